@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Sets up a fresh machine, builds, creates the demo company (SQLite, in ./demo) when missing and
+# shows it through vesk.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/setup.sh
+./scripts/build.sh
+DEMO=${ARV_DEMO_DIR:-demo}
+VESK=./build/src/cli/vesk
+if [ ! -f "$DEMO/company.ini" ]; then
+    "$VESK" --company "$DEMO" init --code DEMO --name "Assistenza Tecnica Demo S.r.l."
+    "$VESK" --company "$DEMO" user add "Giulia Conti" --email giulia.conti@example.it
+    "$VESK" --company "$DEMO" user add "Luca Ferri" --email luca.ferri@example.it
+fi
+"$VESK" --company "$DEMO" info
+"$VESK" --company "$DEMO" user list
+"$VESK" --company "$DEMO" config list

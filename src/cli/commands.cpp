@@ -1,0 +1,239 @@
+#include "commands.h"
+
+#include "output.h"
+
+#include "host/users.h"
+#include "platform/error.h"
+
+#include <QJsonArray>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace arv::cli {
+
+namespace {
+
+QDate parseDate(const QString& text) {
+    for (const QString& fmt : {QStringLiteral("yyyy-MM-dd"), QStringLiteral("dd/MM/yyyy")}) {
+        const QDate d = QDate::fromString(text, fmt);
+        if (d.isValid())
+            return d;
+    }
+    throw UsageError{QStringLiteral("data non valida: '%1' (usare gg/mm/aaaa o aaaa-mm-gg)").arg(text)};
+}
+
+int parseInt(const QString& text, const QString& what) {
+    bool ok = false;
+    const int v = text.toInt(&ok);
+    if (!ok)
+        throw UsageError{QStringLiteral("%1 non è un numero: '%2'").arg(what, text)};
+    return v;
+}
+
+QString readSecretFromStdin() {
+    QTextStream in(stdin);
+    return in.readLine();
+}
+
+int cmdInit(CommandContext& ctx) {
+    const QString folder = ctx.companyFolder();
+    const QString code = ctx.args().option(QStringLiteral("code"), QStringLiteral("DEMO"));
+    const QString name = ctx.args().option(QStringLiteral("name"), QStringLiteral("Ditta dimostrativa"));
+    const Company c = Company::create(folder, code, name,
+                                      ctx.args().option(QStringLiteral("db"), QString()));
+    printJson(QJsonObject{{QStringLiteral("event"), QStringLiteral("company.created")},
+                     {QStringLiteral("folder"), c.folder()},
+                     {QStringLiteral("code"), c.code()},
+                     {QStringLiteral("name"), c.name()},
+                     {QStringLiteral("database"), c.location().display()}});
+    return 0;
+}
+
+QJsonObject configJson(const ConfigStore& store, const QString& m, const QString& s,
+                       const QString& k) {
+    const bool secret = store.isSecret(m, s, k);
+    const auto value = store.find(m, s, k);
+    QJsonObject o{{QStringLiteral("module"), m},
+                  {QStringLiteral("section"), s},
+                  {QStringLiteral("key"), k},
+                  {QStringLiteral("secret"), secret},
+                  {QStringLiteral("present"), value.has_value()}};
+    o.insert(QStringLiteral("value"), value ? (secret ? ConfigStore::mask() : *value) : QString());
+    return o;
+}
+
+void needWords(const CommandContext& ctx, int count, const QString& usage) {
+    if (ctx.args().words().size() < count)
+        throw UsageError{QStringLiteral("uso: vesk --company DIR %1").arg(usage)};
+}
+
+int cmdConfigGet(CommandContext& ctx) {
+    needWords(ctx, 5, QStringLiteral("config get MODULO SEZIONE CHIAVE"));
+    const auto& a = ctx.args();
+    ConfigStore& store = ctx.host().config();
+    QJsonObject o = configJson(store, a.word(2), a.word(3), a.word(4));
+    // A secret is given in clear only when asked for it explicitly, and only on stdout.
+    if (a.flag(QStringLiteral("reveal")) && o.value(QStringLiteral("present")).toBool())
+        o.insert(QStringLiteral("value"), store.read(a.word(2), a.word(3), a.word(4)));
+    printJson(o);
+    return o.value(QStringLiteral("present")).toBool() ? 0 : 1;
+}
+
+int cmdConfigSet(CommandContext& ctx) {
+    needWords(ctx, 6, QStringLiteral("config set MODULO SEZIONE CHIAVE VALORE|- [--secret|--plain]"));
+    const auto& a = ctx.args();
+    QString value = a.word(5);
+    // "-" reads the value from stdin, so that a password never shows in the process list.
+    if (value == QLatin1String("-"))
+        value = readSecretFromStdin();
+    auto secrecy = ConfigStore::Secrecy::Auto;
+    if (a.flag(QStringLiteral("secret")))
+        secrecy = ConfigStore::Secrecy::Secret;
+    else if (a.flag(QStringLiteral("plain")))
+        secrecy = ConfigStore::Secrecy::Plain;
+    ConfigStore& store = ctx.host().config();
+    store.write(a.word(2), a.word(3), a.word(4), value, secrecy);
+    QJsonObject o = configJson(store, a.word(2), a.word(3), a.word(4));
+    o.insert(QStringLiteral("event"), QStringLiteral("config.set"));
+    printJson(o);
+    return 0;
+}
+
+int cmdConfigList(CommandContext& ctx) {
+    for (const auto& e : ctx.host().config().list(ctx.args().word(2))) {
+        printJson(QJsonObject{{QStringLiteral("module"), e.module},
+                         {QStringLiteral("section"), e.section},
+                         {QStringLiteral("key"), e.key},
+                         {QStringLiteral("secret"), e.secret},
+                         {QStringLiteral("value"), e.display}});
+    }
+    return 0;
+}
+
+int cmdConfigDelete(CommandContext& ctx) {
+    needWords(ctx, 5, QStringLiteral("config delete MODULO SEZIONE CHIAVE"));
+    const auto& a = ctx.args();
+    const bool removed = ctx.host().config().remove(a.word(2), a.word(3), a.word(4));
+    printJson(QJsonObject{{QStringLiteral("event"), QStringLiteral("config.deleted")},
+                     {QStringLiteral("removed"), removed}});
+    return removed ? 0 : 1;
+}
+
+QJsonObject userJson(const User& u) {
+    return QJsonObject{{QStringLiteral("IdUtente"), u.IdUtente},
+                       {QStringLiteral("DsUtente"), u.DsUtente},
+                       {QStringLiteral("Email"), u.Email},
+                       {QStringLiteral("FlAttivo"), u.FlAttivo ? 1 : 0}};
+}
+
+int cmdUserAdd(CommandContext& ctx) {
+    needWords(ctx, 3, QStringLiteral("user add NOME [--email E] [--id N]"));
+    const auto& a = ctx.args();
+    const int id = a.option(QStringLiteral("id")) ? parseInt(*a.option(QStringLiteral("id")), QStringLiteral("--id")) : 0;
+    UserRepository users(ctx.host().db());
+    const User u = users.add(a.words().mid(2).join(QLatin1Char(' ')),
+                             a.option(QStringLiteral("email"), QString()), id);
+    QJsonObject o = userJson(u);
+    o.insert(QStringLiteral("event"), QStringLiteral("user.added"));
+    printJson(o);
+    return 0;
+}
+
+int cmdUserList(CommandContext& ctx) {
+    for (const User& u : UserRepository(ctx.host().db()).list())
+        printJson(userJson(u));
+    return 0;
+}
+
+int cmdInfo(CommandContext& ctx) {
+    Host& h = ctx.host();
+    printJson(QJsonObject{{QStringLiteral("code"), h.company().code()},
+                     {QStringLiteral("name"), h.company().name()},
+                     {QStringLiteral("folder"), h.company().folder()},
+                     {QStringLiteral("database"), h.company().location().display()},
+                     {QStringLiteral("dialect"), h.db().dialect().name()},
+                     {QStringLiteral("user"), h.user().IdUtente},
+                     {QStringLiteral("workingDate"), h.user().DataLavoro.toString(Qt::ISODate)}});
+    return 0;
+}
+
+void printUsage() {
+    QString text = QStringLiteral(
+        "uso: vesk [--company DIR] [--db postgresql://utente@host/db] [--user N] "
+        "[--date gg/mm/aaaa] COMANDO ...\n\ncomandi:\n");
+    for (const Command& c : commands())
+        text += QStringLiteral("  vesk ... %1\n").arg(c.usage);
+    std::fputs(text.toUtf8().constData(), stderr);
+}
+
+} // namespace
+
+QString CommandContext::companyFolder() const {
+    const auto folder = m_args.option(QStringLiteral("company"));
+    if (!folder || folder->trimmed().isEmpty())
+        throw UsageError{QStringLiteral("indicare la cartella della ditta con --company DIR")};
+    return *folder;
+}
+
+Host& CommandContext::host() {
+    if (!m_host) {
+        const Company c = Company::open(companyFolder(), m_args.option(QStringLiteral("db"), QString()));
+        const int user = parseInt(m_args.option(QStringLiteral("user"), QStringLiteral("1")), QStringLiteral("--user"));
+        const auto date = m_args.option(QStringLiteral("date"));
+        m_host = Host::open(c, user, date ? parseDate(*date) : QDate());
+    }
+    return *m_host;
+}
+
+QList<Command>& commands() {
+    static QList<Command> list = {
+        {{QStringLiteral("init")}, QStringLiteral("init [--code CODICE] [--name NOME]"), cmdInit},
+        {{QStringLiteral("info")}, QStringLiteral("info"), cmdInfo},
+        {{QStringLiteral("config"), QStringLiteral("get")},
+         QStringLiteral("config get MODULO SEZIONE CHIAVE [--reveal]"), cmdConfigGet},
+        {{QStringLiteral("config"), QStringLiteral("set")},
+         QStringLiteral("config set MODULO SEZIONE CHIAVE VALORE|- [--secret|--plain]"), cmdConfigSet},
+        {{QStringLiteral("config"), QStringLiteral("list")}, QStringLiteral("config list [MODULO]"),
+         cmdConfigList},
+        {{QStringLiteral("config"), QStringLiteral("delete")},
+         QStringLiteral("config delete MODULO SEZIONE CHIAVE"), cmdConfigDelete},
+        {{QStringLiteral("user"), QStringLiteral("add")},
+         QStringLiteral("user add NOME [--email E] [--id N]"), cmdUserAdd},
+        {{QStringLiteral("user"), QStringLiteral("list")}, QStringLiteral("user list"), cmdUserList},
+    };
+    return list;
+}
+
+QStringList commandFlags() {
+    return {QStringLiteral("help"), QStringLiteral("reveal"), QStringLiteral("secret"),
+            QStringLiteral("plain")};
+}
+
+int runVesk(const QStringList& arguments) {
+    try {
+        const CliArgs args(arguments, commandFlags());
+        if (args.flag(QStringLiteral("help")) || args.words().isEmpty()) {
+            printUsage();
+            return args.words().isEmpty() && !args.flag(QStringLiteral("help")) ? 2 : 0;
+        }
+        const Command* best = nullptr;
+        for (const Command& c : commands()) {
+            if (args.words().mid(0, c.words.size()) == c.words &&
+                (!best || c.words.size() > best->words.size()))
+                best = &c;
+        }
+        if (!best)
+            throw UsageError{QStringLiteral("comando sconosciuto: %1").arg(args.words().join(QLatin1Char(' ')))};
+        CommandContext ctx(args);
+        return best->run(ctx);
+    } catch (const UsageError& e) {
+        complain(e.text);
+        return 2;
+    } catch (const Error& e) {
+        complain(e.text());
+        return 1;
+    }
+}
+
+} // namespace arv::cli

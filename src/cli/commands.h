@@ -1,0 +1,43 @@
+#pragma once
+
+#include "cliargs.h"
+
+#include "host/host.h"
+
+#include <functional>
+#include <memory>
+
+namespace arv::cli {
+
+/// What a command works on: the command line and, on demand, the company and its host.
+class CommandContext {
+public:
+    explicit CommandContext(const CliArgs& args) : m_args(args) {}
+    const CliArgs& args() const { return m_args; }
+
+    /// The company folder of --company; throws UsageError when missing.
+    QString companyFolder() const;
+    /// Opens the company and logs the user of --user (default 1) in, on the date of --date.
+    Host& host();
+
+private:
+    const CliArgs& m_args;
+    std::unique_ptr<Host> m_host;
+};
+
+/// One command: its words ("config", "get"), a usage line and its handler, which returns the
+/// process's exit code (0 only on success).
+struct Command {
+    QStringList words;
+    QString usage;
+    std::function<int(CommandContext&)> run;
+};
+
+/// Every command vesk knows; later subsystems add theirs.
+QList<Command>& commands();
+/// Flags (options without a value) of every command.
+QStringList commandFlags();
+/// Runs vesk with its arguments (without the program name); returns the exit code.
+int runVesk(const QStringList& arguments);
+
+} // namespace arv::cli

@@ -1,0 +1,16 @@
+-- Righe Frazionate: contract rows split into instalments.
+ALTER TABLE PAST_ContrattiR ADD COLUMN Periodi SMALLINT NOT NULL DEFAULT 0
+GO
+
+ALTER TABLE PAST_ContrattiR ADD COLUMN FlFrazionata SMALLINT NOT NULL DEFAULT 0
+GO
+
+ALTER TABLE PAST_ContrattiR ADD COLUMN IdRigaFrazionata VARCHAR(30) DEFAULT ''
+GO
+
+ALTER TABLE PAST_ContrattiR ADD COLUMN NrRataFrazionata SMALLINT NOT NULL DEFAULT 0
+GO
+
+CREATE INDEX IF NOT EXISTS IX_PAST_ContrattiR_Frazionata ON PAST_ContrattiR (IdRigaFrazionata)
+GO
+

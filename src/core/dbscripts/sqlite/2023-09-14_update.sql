@@ -1,0 +1,44 @@
+-- Modifiche Interventi: rows taken from offers, linked rows, delivery-note and
+-- invoice notes of rows; host document, stock movement and invoice number on heads.
+ALTER TABLE PAST_InterventiR ADD COLUMN KOffertaR INTEGER NOT NULL DEFAULT 0
+GO
+
+ALTER TABLE PAST_InterventiR ADD COLUMN FlSaldoRigo SMALLINT NOT NULL DEFAULT 0
+GO
+
+ALTER TABLE PAST_InterventiR ADD COLUMN QuantitaSaldo NUMERIC(19,6) NOT NULL DEFAULT 0
+GO
+
+ALTER TABLE PAST_InterventiR ADD COLUMN KInterventiRColl INTEGER NOT NULL DEFAULT 0
+GO
+
+ALTER TABLE PAST_InterventiR ADD COLUMN NoteDT TEXT DEFAULT ''
+GO
+
+ALTER TABLE PAST_InterventiR ADD COLUMN NoteFT TEXT DEFAULT ''
+GO
+
+ALTER TABLE PAST_InterventiR ADD COLUMN FlNonFatturare SMALLINT NOT NULL DEFAULT 0
+GO
+
+ALTER TABLE PAST_InterventiT ADD COLUMN FlTipoDocumento SMALLINT NOT NULL DEFAULT -1
+GO
+
+ALTER TABLE PAST_InterventiT ADD COLUMN KMovMag INTEGER NOT NULL DEFAULT 0
+GO
+
+ALTER TABLE PAST_InterventiT ADD COLUMN ProtMagazzino INTEGER NOT NULL DEFAULT 0
+GO
+
+ALTER TABLE PAST_InterventiT ADD COLUMN IdCausale VARCHAR(3) DEFAULT ''
+GO
+
+ALTER TABLE PAST_InterventiT ADD COLUMN NumIntFatt VARCHAR(8) DEFAULT ''
+GO
+
+CREATE INDEX IF NOT EXISTS IX_PAST_InterventiR_Offerta ON PAST_InterventiR (KOffertaR)
+GO
+
+CREATE INDEX IF NOT EXISTS IX_PAST_InterventiT_Documento ON PAST_InterventiT (KTestaDoc)
+GO
+

@@ -1,0 +1,68 @@
+#include "host/dates.h"
+
+#include <array>
+
+namespace arv {
+
+namespace {
+
+constexpr std::array<const char*, 12> kMonths = {"gennaio",   "febbraio", "marzo",    "aprile",
+                                                 "maggio",    "giugno",   "luglio",   "agosto",
+                                                 "settembre", "ottobre",  "novembre", "dicembre"};
+
+/// Indexed by QDate::dayOfWeek() - 1 (Monday first).
+constexpr std::array<const char*, 7> kWeekdays = {"lunedì",  "martedì", "mercoledì", "giovedì",
+                                                  "venerdì", "sabato",  "domenica"};
+
+QString twoDigits(int v) {
+    return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+int GetAnno(const QDate& date) {
+    return date.isValid() ? date.year() : 0;
+}
+
+QDate DataFineMese(const QDate& date) {
+    if (!date.isValid()) {
+        return {};
+    }
+    return QDate(date.year(), date.month(), date.daysInMonth());
+}
+
+QString DataToStringa(const QDate& date, DateText format) {
+    if (!date.isValid()) {
+        return {};
+    }
+    const QString year = QString::number(date.year());
+    const QString month = nomeMese(date.month());
+    switch (format) {
+    case DateText::ShortYear2:
+        return twoDigits(date.day()) + QLatin1Char('/') + twoDigits(date.month()) +
+               QLatin1Char('/') + twoDigits(date.year() % 100);
+    case DateText::Long:
+        return QStringLiteral("%1 %2 %3").arg(date.day()).arg(month, year);
+    case DateText::MonthYear:
+        return month + QLatin1Char(' ') + year;
+    case DateText::WeekdayLong:
+        return QStringLiteral("%1 %2 %3 %4")
+            .arg(QString::fromUtf8(kWeekdays[static_cast<std::size_t>(date.dayOfWeek() - 1)]))
+            .arg(date.day())
+            .arg(month, year);
+    case DateText::Short:
+        break;
+    }
+    // Short, and any stored format number this version does not know.
+    return twoDigits(date.day()) + QLatin1Char('/') + twoDigits(date.month()) + QLatin1Char('/') +
+           QStringLiteral("%1").arg(date.year(), 4, 10, QLatin1Char('0'));
+}
+
+QString nomeMese(int month) {
+    if (month < 1 || month > 12) {
+        return {};
+    }
+    return QString::fromLatin1(kMonths[static_cast<std::size_t>(month - 1)]);
+}
+
+} // namespace arv

@@ -1,0 +1,91 @@
+#include "hostschema.h"
+
+#include "platform/error.h"
+#include "platform/sqlquery.h"
+#include "platform/transaction.h"
+
+#include <QDateTime>
+
+namespace arv {
+
+namespace {
+
+QStringList baseTables(const Dialect& d) {
+    const QString dt = d.typeName(ColumnType::DateTime);
+    return {
+        QStringLiteral("CREATE TABLE HostDitta (IdDitta VARCHAR(20) NOT NULL PRIMARY KEY, "
+                       "RagioneSociale VARCHAR(120) NOT NULL DEFAULT '', "
+                       "DataCreazione %1)").arg(dt),
+        QStringLiteral("CREATE TABLE Utenti (IdUtente INTEGER NOT NULL PRIMARY KEY, "
+                       "DsUtente VARCHAR(80) NOT NULL DEFAULT '', "
+                       "Email VARCHAR(120) NOT NULL DEFAULT '', "
+                       "FlAttivo SMALLINT NOT NULL DEFAULT 1)"),
+        QStringLiteral("CREATE TABLE HostConfig (Modulo VARCHAR(40) NOT NULL, "
+                       "Sezione VARCHAR(40) NOT NULL, Chiave VARCHAR(80) NOT NULL, "
+                       "Valore TEXT, FlSegreto SMALLINT NOT NULL DEFAULT 0, "
+                       "PRIMARY KEY (Modulo, Sezione, Chiave))"),
+        // One row per running program that opened the company; reservations name it.
+        QStringLiteral("CREATE TABLE HostSessioni (%1, IdUtente INTEGER NOT NULL DEFAULT 0, "
+                       "Macchina VARCHAR(120) NOT NULL DEFAULT '', Pid INTEGER NOT NULL DEFAULT 0, "
+                       "BackendPid INTEGER NOT NULL DEFAULT 0, BackendStart VARCHAR(40), "
+                       "Inizio %2, UltimoSegnale %2)").arg(d.identityColumn(QStringLiteral("KSessione")), dt),
+        QStringLiteral("CREATE TABLE HostPrenotazioni (NomeLock VARCHAR(60) NOT NULL, "
+                       "Chiave VARCHAR(120) NOT NULL, CodiceMenu VARCHAR(60) NOT NULL DEFAULT '', "
+                       "KSessione INTEGER NOT NULL, IdUtente INTEGER NOT NULL DEFAULT 0, "
+                       "Data %1, PRIMARY KEY (NomeLock, Chiave))").arg(dt),
+        QStringLiteral("CREATE INDEX HostPrenotazioni_Sessione ON HostPrenotazioni (KSessione)"),
+    };
+}
+
+} // namespace
+
+const std::vector<HostMigration>& HostSchema::migrations() {
+    static const std::vector<HostMigration> steps = {
+        {1, QStringLiteral("Tabelle di base"), baseTables},
+    };
+    return steps;
+}
+
+int HostSchema::currentVersion() {
+    return migrations().back().version;
+}
+
+int HostSchema::recordedVersion(Db& db) {
+    if (!db.tableExists(QStringLiteral("HostSchemaVersione")))
+        return 0;
+    SqlQuery q(db, QStringLiteral("SELECT MAX(Versione) AS v FROM HostSchemaVersione"));
+    q.exec();
+    return q.next() ? q.integer(QStringLiteral("v")) : 0;
+}
+
+int HostSchema::upgrade(Db& db) {
+    WriteTx tx(db);
+    if (db.dialect().isPostgres()) {
+        // Held until the transaction ends: a second client waits, then sees the steps done.
+        db.exec(QStringLiteral("SELECT pg_advisory_xact_lock(7254001)"));
+    }
+    if (!db.tableExists(QStringLiteral("HostSchemaVersione"))) {
+        db.exec(QStringLiteral("CREATE TABLE HostSchemaVersione (Versione INTEGER NOT NULL "
+                               "PRIMARY KEY, DsVersione VARCHAR(80), Data %1)")
+                    .arg(db.dialect().typeName(ColumnType::DateTime)));
+    }
+    const int from = recordedVersion(db);
+    int ran = 0;
+    for (const HostMigration& m : migrations()) {
+        if (m.version <= from)
+            continue;
+        for (const QString& sql : m.statements(db.dialect()))
+            db.exec(sql);
+        SqlQuery ins(db, QStringLiteral("INSERT INTO HostSchemaVersione (Versione, DsVersione, Data) "
+                                        "VALUES (:v, :ds, :data)"));
+        ins.bind(QStringLiteral(":v"), m.version)
+            .bind(QStringLiteral(":ds"), m.description)
+            .bind(QStringLiteral(":data"), QDateTime::currentDateTime())
+            .exec();
+        ++ran;
+    }
+    tx.commit();
+    return ran;
+}
+
+} // namespace arv

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "configstore.h"
+
+namespace arv {
+
+/// Host settings the module reads, kept in the configuration store under module "HOST" with
+/// defaults for a firm that never changed them.
+///
+/// Number formats (section "FORMATI", keys "Decimali1".."Decimali9"): 1 whole numbers (0),
+/// 2 amounts in the accounting currency (2), 3 quantities (3), 4 amounts in the document
+/// currency (2), 5 prices (4), 6 exchange rates (6), 7 percentages and discounts (2),
+/// 8 and 9 spare (2).
+/// Discounts (section "SCONTI"): "ScontiRiga" and "ScontiTestata" in use (0..5, default 3 and
+/// 2) and "Segno" (1 or -1, default -1: a discount of 10 lowers the value by 10%).
+class HostSettings {
+public:
+    static constexpr auto kModule = "HOST";
+
+    explicit HostSettings(const ConfigStore& config) : m_config(config) {}
+
+    /// Decimals of a number format (1..9). Throws UserError naming the setting when the stored
+    /// value is not a whole number from 0 to 9.
+    int decimals(int format) const;
+    int rowDiscounts() const;
+    int headDiscounts() const;
+    int discountSign() const;
+
+private:
+    int readInt(const QString& section, const QString& key, int fallback, int min, int max) const;
+
+    const ConfigStore& m_config;
+};
+
+} // namespace arv

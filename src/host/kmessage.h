@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace arv {
+
+/// Message types of KMessage.
+enum class MsgType { Warning = 0, Error = 1, Information = 2, Confirmation = 3 };
+/// Button sets of KMessage.
+enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
+
+/// Results of KMessage, with the host's numbers.
+inline constexpr int mrOk = 1;
+inline constexpr int mrCancel = 2;
+inline constexpr int mrYes = 6;
+inline constexpr int mrNo = 7;
+
+/// What a window asks the user.
+struct MessageRequest {
+    QString text;
+    MsgType type = MsgType::Information;
+    MsgButtons buttons = MsgButtons::Ok;
+    int helpContext = 0;
+    /// The answer taken when nobody answers (a headless run with no scripted answer).
+    int defaultResult() const;
+};
+
+/// How messages and questions reach the user: a dialog in the desktop application, a queue of
+/// scripted answers in vesk and in tests. Windows never talk to the user any other way.
+class Prompter {
+public:
+    virtual ~Prompter() = default;
+    /// Shows the message and returns mrOk, mrCancel, mrYes or mrNo.
+    virtual int message(const MessageRequest& request) = 0;
+    /// Asks for a text; nullopt when cancelled.
+    virtual std::optional<QString> input(const QString& caption, const QString& prompt,
+                                         const QString& defaultValue) = 0;
+};
+
+/// Answers from a queue ("yes", "no", "ok", "cancel", or any text for an input box) and records
+/// everything shown. An unanswered question takes its request's default: No for Yes/No questions,
+/// Cancel for OK/Cancel, OK for plain messages; an unanswered input box is cancelled.
+class ScriptedPrompter : public Prompter {
+public:
+    struct Shown {
+        QString kind; ///< "message" or "input"
+        MessageRequest request;
+        QString caption; ///< input boxes
+        int result = 0;
+        std::optional<QString> text; ///< input boxes
+        bool answered = false;
+    };
+    using Listener = std::function<void(const Shown&)>;
+
+    void queueAnswer(const QString& answer) { m_answers.append(answer); }
+    int pendingAnswers() const { return static_cast<int>(m_answers.size()); }
+    const QList<Shown>& shown() const { return m_shown; }
+    /// Texts of every message shown so far.
+    QStringList texts() const;
+    void clear();
+    void setListener(Listener listener) { m_listener = std::move(listener); }
+
+    int message(const MessageRequest& request) override;
+    std::optional<QString> input(const QString& caption, const QString& prompt,
+                                 const QString& defaultValue) override;
+
+private:
+    void record(const Shown& s);
+
+    QStringList m_answers;
+    QList<Shown> m_shown;
+    Listener m_listener;
+};
+
+/// The process's prompter (a ScriptedPrompter until the application sets its own). The caller
+/// keeps ownership of what it sets; nullptr goes back to the built-in one.
+Prompter& currentPrompter();
+void setCurrentPrompter(Prompter* prompter);
+
+/// Shows a message through the current prompter; returns mrOk, mrCancel, mrYes or mrNo.
+int KMessage(const QString& text, MsgType type = MsgType::Information,
+             MsgButtons buttons = MsgButtons::Ok, int helpContext = 0);
+/// Asks for a text through the current prompter; nullopt when cancelled.
+std::optional<QString> KInputBox(const QString& caption, const QString& prompt,
+                                 const QString& defaultValue = {});
+
+} // namespace arv

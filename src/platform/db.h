@@ -1,0 +1,86 @@
+#pragma once
+
+#include "dialect.h"
+
+#include <QSqlDatabase>
+#include <QString>
+
+#include <memory>
+
+namespace arv {
+
+/// Where a company database lives: a SQLite file or a PostgreSQL server database.
+struct DbLocation {
+    Dialect::Kind kind = Dialect::Kind::Sqlite;
+    QString sqliteFile;    ///< SQLite: the database file
+    QString host;          ///< PostgreSQL
+    int port = 5432;
+    QString databaseName;
+    QString user;
+    QString password;      ///< from the URL only; libpq also reads PGPASSWORD and ~/.pgpass
+    QString options;       ///< libpq options from the URL query ("sslmode=require")
+
+    /// Parses "postgresql://user[:password]@host[:port]/database[?key=value&...]" or a SQLite
+    /// file path. Throws UserError with a clear text for a malformed URL.
+    static DbLocation parse(const QString& text);
+    static DbLocation sqlite(const QString& file);
+    /// The location as text, without the password: safe to show, log or store.
+    QString display() const;
+    /// The same server with another database name (used to create or drop databases).
+    DbLocation withDatabase(const QString& name) const;
+};
+
+/// One connection to a company database. Owns a QSqlDatabase connection, knows its dialect and
+/// its transaction state (one transaction at a time: see WriteTx and Savepoint).
+class Db {
+public:
+    /// Opens the connection; throws DbError with the driver's message (never the password).
+    static std::unique_ptr<Db> open(const DbLocation& location);
+    ~Db();
+    Db(const Db&) = delete;
+    Db& operator=(const Db&) = delete;
+
+    /// A second, independent connection to the same database.
+    std::unique_ptr<Db> openAnother() const;
+
+    const Dialect& dialect() const { return m_dialect; }
+    const DbLocation& location() const { return m_location; }
+    QSqlDatabase handle() const;
+    QString connectionName() const { return m_name; }
+
+    /// Runs a statement without values (DDL, PRAGMA); throws DbError on failure.
+    void exec(const QString& sql);
+
+    /// Whether the named table or view exists in this connection's own schema (case-insensitive).
+    bool tableExists(const QString& table);
+    bool columnExists(const QString& table, const QString& column);
+
+    bool inTransaction() const { return m_txOpen; }
+    /// A statement failed inside the open transaction: PostgreSQL refuses everything after it,
+    /// so the transaction can no longer commit unless a savepoint rolled the failure back.
+    bool transactionFailed() const { return m_txFailed; }
+
+    // Used by WriteTx, Savepoint and SqlQuery.
+    void beginTransaction();
+    void commitTransaction();
+    void rollbackTransaction() noexcept;
+    void markStatementFailed() {
+        if (m_txOpen)
+            m_txFailed = true;
+    }
+    void clearStatementFailed(bool failed) { m_txFailed = failed; }
+    int nextSavepointId() { return ++m_savepointCounter; }
+
+private:
+    Db(const DbLocation& location, const QString& name);
+    void configure();
+
+    DbLocation m_location;
+    Dialect m_dialect;
+    QString m_name;
+    bool m_txOpen = false;
+    bool m_txFailed = false;
+    int m_savepointCounter = 0;
+};
+
+} // namespace arv

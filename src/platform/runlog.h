@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace arv {
+
+/// The outcome of a batch run: the "Risultati" and "Errori" panes. A skipped item adds an error
+/// line and the run goes on; a listener shows lines as they come (GUI panes, vesk's stdout and
+/// stderr). Progress and cancellation travel through it too.
+class RunLog {
+public:
+    enum class Kind { Result, Error };
+    struct Line {
+        Kind kind;
+        QString text;
+        QDateTime at;
+    };
+    using Listener = std::function<void(const Line&)>;
+    using ProgressListener = std::function<void(qint64 done, qint64 total)>;
+
+    void result(const QString& text);
+    void error(const QString& text);
+    void clear();
+
+    const QList<Line>& lines() const { return m_lines; }
+    QStringList results() const;
+    QStringList errors() const;
+    bool hasErrors() const { return m_errorCount > 0; }
+
+    void setListener(Listener listener) { m_listener = std::move(listener); }
+    void setProgressListener(ProgressListener listener) { m_progress = std::move(listener); }
+    void progress(qint64 done, qint64 total);
+
+    /// Asked by the user (a button, a signal); the run checks it between items.
+    void requestCancel() { m_cancel = true; }
+    bool cancelRequested() const { return m_cancel; }
+
+private:
+    void append(Kind kind, const QString& text);
+
+    QList<Line> m_lines;
+    int m_errorCount = 0;
+    bool m_cancel = false;
+    Listener m_listener;
+    ProgressListener m_progress;
+};
+
+} // namespace arv
