@@ -37,7 +37,23 @@ QString DataToStringa(const QDate& date, DateText format) {
     }
     const QString year = QString::number(date.year());
     const QString month = nomeMese(date.month());
+    const QString dd = twoDigits(date.day());
+    const QString mm = twoDigits(date.month());
+    const QString yy = twoDigits(date.year() % 100);
+    const QString yyyy = QStringLiteral("%1").arg(date.year(), 4, 10, QLatin1Char('0'));
     switch (format) {
+    case DateText::Compact:
+        return dd + mm + yyyy;
+    case DateText::Iso8:
+        return yyyy + mm + dd;
+    case DateText::YearSlash:
+        return yyyy + QLatin1Char('/') + mm + QLatin1Char('/') + dd;
+    case DateText::Iso:
+        return yyyy + QLatin1Char('-') + mm + QLatin1Char('-') + dd;
+    case DateText::Compact6Y:
+        return yy + mm + dd;
+    case DateText::Compact6D:
+        return dd + mm + yy;
     case DateText::ShortYear2:
         return twoDigits(date.day()) + QLatin1Char('/') + twoDigits(date.month()) +
                QLatin1Char('/') + twoDigits(date.year() % 100);
@@ -50,12 +66,17 @@ QString DataToStringa(const QDate& date, DateText format) {
             .arg(QString::fromUtf8(kWeekdays[static_cast<std::size_t>(date.dayOfWeek() - 1)]))
             .arg(date.day())
             .arg(month, year);
+    case DateText::ShortYear:
     case DateText::Short:
         break;
     }
     // Short, and any stored format number this version does not know.
     return twoDigits(date.day()) + QLatin1Char('/') + twoDigits(date.month()) + QLatin1Char('/') +
            QStringLiteral("%1").arg(date.year(), 4, 10, QLatin1Char('0'));
+}
+
+QString DataToStringa(const QDate& date, int format) {
+    return DataToStringa(date, static_cast<DateText>(format));
 }
 
 QString nomeMese(int month) {

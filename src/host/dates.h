@@ -11,17 +11,27 @@ int GetAnno(const QDate& date);
 /// Last day of the date's month; an invalid date stays invalid.
 QDate DataFineMese(const QDate& date);
 
-/// Date text formats of DataToStringa.
+/// Date text formats of DataToStringa, numbered as the host numbers them.
 enum class DateText {
-    Short = 0,      ///< "13/12/2026"
-    ShortYear2 = 1, ///< "13/12/26"
-    Long = 2,       ///< "13 dicembre 2026"
-    MonthYear = 3,  ///< "dicembre 2026"
-    WeekdayLong = 4 ///< "domenica 13 dicembre 2026"
+    Compact = 0,    ///< "13122026"
+    Iso8 = 1,       ///< "20261213"
+    YearSlash = 2,  ///< "2026/12/13"
+    Iso = 3,        ///< "2026-12-13"
+    Compact6Y = 4,  ///< "261213"
+    Compact6D = 5,  ///< "131226"
+    ShortYear2 = 6, ///< "13/12/26"
+    ShortYear = 7,  ///< "13/12/2026" (three year letters still print the whole year)
+    Short = 8,      ///< "13/12/2026", the host's usual date text
+    Long = 20,      ///< "13 dicembre 2026"
+    MonthYear = 21, ///< "dicembre 2026"
+    WeekdayLong = 22 ///< "domenica 13 dicembre 2026"
 };
 
-/// Italian text of a date in the given format; an invalid date gives an empty text.
+/// Italian text of a date in the given format; an invalid date gives an empty text and a
+/// format number this version does not know gives the short form.
 QString DataToStringa(const QDate& date, DateText format = DateText::Short);
+/// The same with the host's format number as stored in settings and reports.
+QString DataToStringa(const QDate& date, int format);
 
 /// Italian month name, 1..12 ("gennaio"); empty outside the range.
 QString nomeMese(int month);

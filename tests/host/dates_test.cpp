@@ -43,6 +43,13 @@ TEST(Dates, Text) {
         {QDate(2005, 1, 5), DateText::Long, "5 gennaio 2005"},
         {QDate(2026, 12, 16), DateText::WeekdayLong, "mercoledì 16 dicembre 2026"},
         {QDate(2026, 12, 13), static_cast<DateText>(9), "13/12/2026"},
+        {QDate(2026, 3, 7), DateText::Compact, "07032026"},
+        {QDate(2026, 3, 7), DateText::Iso8, "20260307"},
+        {QDate(2026, 3, 7), DateText::YearSlash, "2026/03/07"},
+        {QDate(2026, 3, 7), DateText::Iso, "2026-03-07"},
+        {QDate(2026, 3, 7), DateText::Compact6Y, "260307"},
+        {QDate(2026, 3, 7), DateText::Compact6D, "070326"},
+        {QDate(2026, 3, 7), DateText::ShortYear, "07/03/2026"},
         {QDate(), DateText::Long, ""},
     };
     for (const auto& r : rows) {
