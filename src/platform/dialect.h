@@ -33,6 +33,8 @@ public:
     /// Dates are stored in one canonical form per database: SQLite holds 'yyyy-MM-dd' text and
     /// PostgreSQL a DATE. An invalid date binds as NULL.
     QVariant dateValue(const QDate& date) const;
+    /// The host's name for dateValue(): a date as the value bound in its place.
+    QVariant FormatDataSQL(const QDate& date) const { return dateValue(date); }
     /// Date-times: SQLite 'yyyy-MM-dd HH:mm:ss' text, PostgreSQL TIMESTAMP (seconds only).
     QVariant dateTimeValue(const QDateTime& dateTime) const;
     /// Reads a date as either database returns it (text or QDate); NULL or '' gives an invalid

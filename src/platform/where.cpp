@@ -70,4 +70,10 @@ QString Where::apply(QString sqlTemplate, const Where& where) {
     return sqlTemplate;
 }
 
+QString XWideQuotedStr(const QString& text) {
+    QString out = text;
+    out.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + out + QLatin1Char('\'');
+}
+
 } // namespace arv

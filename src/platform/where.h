@@ -46,4 +46,8 @@ private:
     QList<QPair<QString, QVariant>> m_bindings;
 };
 
+/// The SQL literal of a text with its quotes doubled ('O''Brien'). Only for statements that
+/// cannot take bound values, such as a column default in DDL; query values are always bound.
+QString XWideQuotedStr(const QString& text);
+
 } // namespace arv

@@ -256,3 +256,12 @@ TEST(DbOpenTest, WrongPasswordIsNotEchoed) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(SqlTextTest, QuotedLiteralsDoubleTheirQuotes) {
+    EXPECT_EQ(arv::XWideQuotedStr(QStringLiteral("O'Brien")), QStringLiteral("'O''Brien'"));
+    EXPECT_EQ(arv::XWideQuotedStr(QString()), QStringLiteral("''"));
+}
+
+} // namespace
