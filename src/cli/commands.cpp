@@ -205,9 +205,22 @@ QList<Command>& commands() {
     return list;
 }
 
+namespace {
+QStringList& flagList() {
+    static QStringList flags = {QStringLiteral("help"), QStringLiteral("reveal"),
+                                QStringLiteral("secret"), QStringLiteral("plain")};
+    return flags;
+}
+} // namespace
+
 QStringList commandFlags() {
-    return {QStringLiteral("help"), QStringLiteral("reveal"), QStringLiteral("secret"),
-            QStringLiteral("plain")};
+    return flagList();
+}
+
+bool registerCommands(const QList<Command>& more, const QStringList& flags) {
+    commands() += more;
+    flagList() += flags;
+    return true;
 }
 
 int runVesk(const QStringList& arguments) {

@@ -33,8 +33,12 @@ struct Command {
     std::function<int(CommandContext&)> run;
 };
 
-/// Every command vesk knows; later subsystems add theirs.
+/// Every command vesk knows.
 QList<Command>& commands();
+/// Adds commands; a file of commands registers them at start-up with
+/// `static const bool registered = registerCommands({...});` (vesk compiles its command files
+/// into the executable, so the registration always runs).
+bool registerCommands(const QList<Command>& more, const QStringList& flags = {});
 /// Flags (options without a value) of every command.
 QStringList commandFlags();
 /// Runs vesk with its arguments (without the program name); returns the exit code.
