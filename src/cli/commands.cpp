@@ -2,7 +2,10 @@
 
 #include "output.h"
 
+#include "core/dbupdate.h"
+#include "host/kmessage.h"
 #include "host/users.h"
+#include "platform/sqlquery.h"
 #include "platform/error.h"
 
 #include <QJsonArray>
@@ -42,6 +45,7 @@ int cmdInit(CommandContext& ctx) {
     const QString name = ctx.args().option(QStringLiteral("name"), QStringLiteral("Ditta dimostrativa"));
     const Company c = Company::create(folder, code, name,
                                       ctx.args().option(QStringLiteral("db"), QString()));
+    ctx.host(); // opening the new company installs the module's tables
     printJson(QJsonObject{{QStringLiteral("event"), QStringLiteral("company.created")},
                      {QStringLiteral("folder"), c.folder()},
                      {QStringLiteral("code"), c.code()},
@@ -146,6 +150,21 @@ int cmdUserList(CommandContext& ctx) {
     return 0;
 }
 
+int cmdVersions(CommandContext& ctx) {
+    Db& db = ctx.host().db();
+    SqlQuery q(db, QStringLiteral("SELECT IdModulo, IdVersione, DsVersione, Data FROM TavoVersione "
+                                  "ORDER BY IdModulo, Data, IdVersione"));
+    q.exec();
+    while (q.next()) {
+        printJson(QJsonObject{
+            {QStringLiteral("IdModulo"), q.text(QStringLiteral("IdModulo"))},
+            {QStringLiteral("IdVersione"), q.integer(QStringLiteral("IdVersione"))},
+            {QStringLiteral("DsVersione"), q.text(QStringLiteral("DsVersione"))},
+            {QStringLiteral("Data"), q.dateTime(QStringLiteral("Data")).toString(Qt::ISODate)}});
+    }
+    return 0;
+}
+
 int cmdInfo(CommandContext& ctx) {
     Host& h = ctx.host();
     printJson(QJsonObject{{QStringLiteral("code"), h.company().code()},
@@ -182,6 +201,7 @@ Host& CommandContext::host() {
         const int user = parseInt(m_args.option(QStringLiteral("user"), QStringLiteral("1")), QStringLiteral("--user"));
         const auto date = m_args.option(QStringLiteral("date"));
         m_host = Host::open(c, user, date ? parseDate(*date) : QDate());
+        TFVeskDMDBUpdate::ensureUpToDate(*m_host);
     }
     return *m_host;
 }
@@ -190,6 +210,7 @@ QList<Command>& commands() {
     static QList<Command> list = {
         {{QStringLiteral("init")}, QStringLiteral("init [--code CODICE] [--name NOME]"), cmdInit},
         {{QStringLiteral("info")}, QStringLiteral("info"), cmdInfo},
+        {{QStringLiteral("versions")}, QStringLiteral("versions"), cmdVersions},
         {{QStringLiteral("config"), QStringLiteral("get")},
          QStringLiteral("config get MODULO SEZIONE CHIAVE [--reveal]"), cmdConfigGet},
         {{QStringLiteral("config"), QStringLiteral("set")},
@@ -223,7 +244,46 @@ bool registerCommands(const QList<Command>& more, const QStringList& flags) {
     return true;
 }
 
+namespace {
+
+const char* typeName(MsgType t) {
+    switch (t) {
+    case MsgType::Warning:
+        return "warning";
+    case MsgType::Error:
+        return "error";
+    case MsgType::Information:
+        return "information";
+    case MsgType::Confirmation:
+        return "confirmation";
+    }
+    return "information";
+}
+
+} // namespace
+
+QJsonObject shownJson(const ScriptedPrompter::Shown& s) {
+    QJsonObject o{{QStringLiteral("event"), s.kind},
+                  {QStringLiteral("type"), QString::fromLatin1(typeName(s.request.type))},
+                  {QStringLiteral("text"), s.request.text},
+                  {QStringLiteral("result"), s.result},
+                  {QStringLiteral("answered"), s.answered}};
+    if (!s.caption.isEmpty())
+        o.insert(QStringLiteral("caption"), s.caption);
+    if (s.text)
+        o.insert(QStringLiteral("value"), *s.text);
+    return o;
+}
+
 int runVesk(const QStringList& arguments) {
+    // Every message a command shows becomes a JSON line; questions take the documented default
+    // unless a command queues answers.
+    ScriptedPrompter prompter;
+    prompter.setListener([](const ScriptedPrompter::Shown& s) { printJson(shownJson(s)); });
+    setCurrentPrompter(&prompter);
+    struct Restore {
+        ~Restore() { setCurrentPrompter(nullptr); }
+    } restore;
     try {
         const CliArgs args(arguments, commandFlags());
         if (args.flag(QStringLiteral("help")) || args.words().isEmpty()) {

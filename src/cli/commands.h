@@ -3,6 +3,9 @@
 #include "cliargs.h"
 
 #include "host/host.h"
+#include "host/kmessage.h"
+
+#include <QJsonObject>
 
 #include <functional>
 #include <memory>
@@ -41,6 +44,8 @@ QList<Command>& commands();
 bool registerCommands(const QList<Command>& more, const QStringList& flags = {});
 /// Flags (options without a value) of every command.
 QStringList commandFlags();
+/// The JSON line of a message or question shown through the prompter.
+QJsonObject shownJson(const ScriptedPrompter::Shown& shown);
 /// Runs vesk with its arguments (without the program name); returns the exit code.
 int runVesk(const QStringList& arguments);
 
