@@ -2,6 +2,7 @@
 
 #include "output.h"
 
+#include "core/configurazione.h"
 #include "core/dbupdate.h"
 #include "host/kmessage.h"
 #include "host/users.h"
@@ -115,6 +116,37 @@ int cmdConfigList(CommandContext& ctx) {
     return 0;
 }
 
+int cmdConfigDump(CommandContext& ctx) {
+    ctx.host();
+    VESK_LeggiParametri();
+    const auto& c = VESK_CfgModulo;
+    for (const auto& f : TRVESK_ConfigurazioneModulo::fields()) {
+        const QVariant v = f.get(c);
+        QJsonValue value;
+        switch (f.kind) {
+        case FieldKind::Integer:
+            value = v.toInt();
+            break;
+        case FieldKind::Flag:
+            value = v.toBool();
+            break;
+        case FieldKind::Decimal:
+            value = v.value<Decimal>().toString();
+            break;
+        case FieldKind::Enum:
+            value = f.enumNames.value(v.toInt());
+            break;
+        default:
+            value = v.toString();
+        }
+        // The mail password is never printed, not even from the module's own record.
+        if (ConfigStore::looksSecret(f.name) && !v.toString().isEmpty())
+            value = ConfigStore::mask();
+        printJson(QJsonObject{{QStringLiteral("field"), f.name}, {QStringLiteral("value"), value}});
+    }
+    return 0;
+}
+
 int cmdConfigDelete(CommandContext& ctx) {
     needWords(ctx, 5, QStringLiteral("config delete MODULO SEZIONE CHIAVE"));
     const auto& a = ctx.args();
@@ -217,6 +249,7 @@ QList<Command>& commands() {
          QStringLiteral("config set MODULO SEZIONE CHIAVE VALORE|- [--secret|--plain]"), cmdConfigSet},
         {{QStringLiteral("config"), QStringLiteral("list")}, QStringLiteral("config list [MODULO]"),
          cmdConfigList},
+        {{QStringLiteral("config"), QStringLiteral("dump")}, QStringLiteral("config dump"), cmdConfigDump},
         {{QStringLiteral("config"), QStringLiteral("delete")},
          QStringLiteral("config delete MODULO SEZIONE CHIAVE"), cmdConfigDelete},
         {{QStringLiteral("user"), QStringLiteral("add")},
