@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/decimal.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+
+namespace arv {
+
+/// Times of day are stored as hours.minutes decimals (9.30 is half past nine); durations are
+/// decimal hours (1.5 is an hour and a half).
+
+/// Minutes after midnight of an hours.minutes value. Throws UserError with a clear text for a
+/// negative value, hours above 24, minutes above 59, or more than two decimals of minutes.
+int minutiDaOra(const Decimal& hm);
+/// The hours.minutes value of minutes after midnight (0..1440).
+Decimal oraDaMinuti(int minutes);
+/// Checks a typed time of day; throws UserError with the message the windows show.
+void controllaOra(const Decimal& hm);
+
+/// Hours between two times of day, with the configured rounding (VESK_CfgModulo.FlArrotonda:
+/// 1 = 15 minutes, 2 = 30, 3 = 60, other = exact). A start or end of 0 gives 0; an end before
+/// the start shows "Attenzione ora fine, inferiore a ora inizio" and gives 0.
+Decimal VESK_CalcoloDurataInterv(const Decimal& fine, const Decimal& inizio);
+/// The same with an explicit rounding setting.
+Decimal calcoloDurata(const Decimal& fine, const Decimal& inizio, int flArrotonda);
+/// The date at the time of an hours.minutes value (seconds 0); 24.00 is the next midnight.
+QDateTime VESK_CalcoloDataTime(const Decimal& hm, const QDate& date);
+/// The time of a date-time as hours.minutes.
+Decimal VESK_CalcoloOra(const QDateTime& dt);
+QDate VESK_CalcoloData(const QDateTime& dt);
+/// base + increment, as a time of day (past midnight it wraps: 23.30 + 1.00 = 0.30).
+Decimal VESK_IncrementaOra(const Decimal& incremento, const Decimal& base);
+/// With 0 hours the date unchanged; otherwise the date at the time plus that many hours.
+QDateTime VESK_CalcoloDataScadenza(int ore, const Decimal& hm, const QDateTime& date);
+int VESK_GiornoDelMese(const QDate& date);
+
+/// Months touched from `earlier` to `later` (January-March = 3, March to March of the next
+/// year = 12); at least 1.
+int CalcolaMesi(const QDate& later, const QDate& earlier);
+/// Units of a period: 0 days, 1 months, 2 years.
+/// Last day of the first period starting on `start` (step = duration / periods, rounded).
+QDate VESK_CalcolaScandenza(int unit, int periods, int duration, const QDate& start);
+/// First day of the period that ends on `end`.
+QDate VESK_CalcolaInizio(int unit, int periods, int duration, const QDate& end);
+
+} // namespace arv
