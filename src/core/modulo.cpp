@@ -73,16 +73,6 @@ void apri(WindowHost& main, const ChoiceRow& row, const QString& choice) {
 
 } // namespace
 
-std::optional<PreferenzeUtente> TDMIVESK::lkPreferenzeUtenti(int idUtente) {
-    SqlQuery q(Host::current().db(), QStringLiteral("SELECT IdUtente, FlLetturaContratti "
-                                                    "FROM PAST_PreferenzeUtenti WHERE IdUtente = :u"));
-    q.bind(QStringLiteral(":u"), idUtente).exec();
-    if (!q.next())
-        return std::nullopt;
-    return PreferenzeUtente{q.integer(QStringLiteral("IdUtente")),
-                            q.integer(QStringLiteral("FlLetturaContratti"))};
-}
-
 bool TDMIVESKSCE::VESK_EseguiScelta(WindowHost& form, const QString& choice) {
     Q_UNUSED(form);
     Q_UNUSED(choice);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "choicetable.h"
+#include "dmivesk.h"
 
 #include "host/host.h"
 
@@ -32,20 +33,6 @@ public:
     virtual bool openPopup(const QString& name) = 0;
     /// Places a button on the main window's toolbar that opens a pop-up.
     virtual void addToolbarButton(const QString& caption, const QString& popup) = 0;
-};
-
-/// A user's preferences (table PAST_PreferenzeUtenti).
-struct PreferenzeUtente {
-    int IdUtente = 0;
-    int FlLetturaContratti = 0;
-};
-
-/// The module's service object: lookups and the operations customisation packages override.
-class TDMIVESK {
-public:
-    virtual ~TDMIVESK() = default;
-    /// The preferences row of a user, if any.
-    virtual std::optional<PreferenzeUtente> lkPreferenzeUtenti(int idUtente);
 };
 
 /// Holds the choice hook a customisation package may override to take any choice over.

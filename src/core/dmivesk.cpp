@@ -1,0 +1,175 @@
+#include "dmivesk.h"
+
+#include "configurazione.h"
+
+#include "host/dates.h"
+#include "host/kmessage.h"
+#include "platform/error.h"
+#include "platform/sqlquery.h"
+#include "platform/transaction.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+#include <QUrlQuery>
+
+namespace arv {
+
+std::optional<PreferenzeUtente> TDMIVESK::lkPreferenzeUtenti(int idUtente) {
+    SqlQuery q(db(), QStringLiteral("SELECT IdUtente, FlLetturaContratti FROM PAST_PreferenzeUtenti "
+                                    "WHERE IdUtente = :u"));
+    q.bind(QStringLiteral(":u"), idUtente).exec();
+    if (!q.next())
+        return std::nullopt;
+    return PreferenzeUtente{q.integer(QStringLiteral("IdUtente")),
+                            q.integer(QStringLiteral("FlLetturaContratti"))};
+}
+
+QString TDMIVESK::fileAbilitazioneCampi() const {
+    const Host& host = Host::current();
+    const QDir dir(host.company().path(QStringLiteral("modelli/VESK")));
+    const QString user = QString::number(host.user().IdUtente);
+    const QString code = host.company().code();
+    for (const QString& name : {code + QLatin1Char('_') + user + QStringLiteral(".cfg"),
+                                code + QStringLiteral(".cfg"),
+                                QStringLiteral("VESK_") + user + QStringLiteral(".cfg"),
+                                QStringLiteral("VESK.cfg")}) {
+        if (QFileInfo::exists(dir.filePath(name)))
+            return dir.filePath(name);
+    }
+    return {};
+}
+
+QStringList righeSezioneCfg(const QString& file, const QString& sezione) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    const QString header = QLatin1Char('[') + sezione.toUpper() + QLatin1Char(']');
+    QStringList out;
+    bool inSection = false;
+    QTextStream in(&f);
+    while (!in.atEnd()) {
+        const QString line = in.readLine().trimmed();
+        if (line.startsWith(QLatin1Char('['))) {
+            if (inSection)
+                break;
+            inSection = line.toUpper() == header;
+            continue;
+        }
+        if (!inSection || line.isEmpty() || line.startsWith(QLatin1Char(';')))
+            continue;
+        out << line;
+    }
+    return out;
+}
+
+void TDMIVESK::VESK_AbilitazioneCampi(const QString& sezione, CampiFinestra& finestra) {
+    const QString file = fileAbilitazioneCampi();
+    if (file.isEmpty())
+        return;
+    for (const QString& line : righeSezioneCfg(file, sezione)) {
+        finestra.nascondiCampo(line.toUpper());
+        finestra.nascondiPagina(line);
+        finestra.nascondiEtichetta(QStringLiteral("lbl") + line);
+    }
+}
+
+void TDMIVESK::VESK_AggiornoInterventi(const DocumentoVendita& documento, QList<int>& interventi) {
+    Db& d = db();
+    std::optional<WriteTx> tx;
+    if (!d.inTransaction())
+        tx.emplace(d);
+    for (int key : interventi) {
+        SqlQuery q(d, QStringLiteral("UPDATE PAST_InterventiT SET Numero = :n, Serie = :s, "
+                                     "DataDocumento = :d, FlTipoDocumento = :t, KTestaDoc = :k "
+                                     "WHERE KInterventiT = :i"));
+        q.bind(QStringLiteral(":n"), documento.Numero)
+            .bind(QStringLiteral(":s"), documento.Serie)
+            .bind(QStringLiteral(":d"), documento.DataDocumento)
+            .bind(QStringLiteral(":t"), documento.FlTipoDocumento)
+            .bind(QStringLiteral(":k"), documento.KTestaDoc)
+            .bind(QStringLiteral(":i"), key)
+            .exec();
+    }
+    if (tx)
+        tx->commit();
+    interventi.clear();
+}
+
+void TDMIVESK::UpdateInterventiT() {
+    Db& d = db();
+    std::optional<WriteTx> tx;
+    if (!d.inTransaction())
+        tx.emplace(d);
+    d.exec(QStringLiteral("UPDATE PAST_InterventiT SET IdCliente = IdConto WHERE IdCliente = ''"));
+    d.exec(QStringLiteral("UPDATE PAST_InterventiT SET IdConto = IdCliente WHERE IdConto = ''"));
+    if (tx)
+        tx->commit();
+}
+
+QString TDMIVESK::VESK_RecuperaTecnicoIntCont(const QString& predefinito, int kContrattiT) {
+    const QString limit = db().dialect().limit(1);
+    QString found;
+    if (VESK_CfgModulo.FlTecnicoIni == 1) {
+        SqlQuery q(db(), QStringLiteral("SELECT IdTecnico FROM PAST_InterventiT WHERE KContrattiT = :k "
+                                        "ORDER BY DataInter DESC, IdIntervento DESC") + limit);
+        q.bind(QStringLiteral(":k"), kContrattiT).exec();
+        if (q.next())
+            found = q.text(QStringLiteral("IdTecnico"));
+    } else if (VESK_CfgModulo.FlTecnicoIni == 2) {
+        SqlQuery q(db(), QStringLiteral("SELECT I.IdTecnico FROM PAST_InterventiT I "
+                                        "JOIN PAST_ContrattiT C ON C.KContrattiT = I.KContrattiT "
+                                        "WHERE C.IdTipoContratto = (SELECT IdTipoContratto FROM "
+                                        "PAST_ContrattiT WHERE KContrattiT = :k) "
+                                        "ORDER BY I.DataInter DESC, I.IdIntervento DESC") + limit);
+        q.bind(QStringLiteral(":k"), kContrattiT).exec();
+        if (q.next())
+            found = q.text(QStringLiteral("IdTecnico"));
+    }
+    return found.trimmed().isEmpty() ? predefinito : found;
+}
+
+bool TDMIVESK::VESK_ControllaStatoContratti(const QString& idContoTp, const QString& idConto) {
+    SqlQuery q(db(), QStringLiteral("SELECT IdTipoContratto, IdContratto, Data, DsContratto FROM PAST_ContrattiT "
+                                    "WHERE IdContoTp = :tp AND IdConto = :c AND FlSospeso <> 0 "
+                                    "ORDER BY Anno, Serie, IdContratto"));
+    q.bind(QStringLiteral(":tp"), idContoTp).bind(QStringLiteral(":c"), idConto).exec();
+    QStringList lines;
+    while (q.next()) {
+        lines << QStringLiteral("Contratto Nr. %1/%2 - Del %3 - %4")
+                     .arg(q.text(QStringLiteral("IdTipoContratto")), q.text(QStringLiteral("IdContratto")),
+                          DataToStringa(q.date(QStringLiteral("Data"))), q.text(QStringLiteral("DsContratto")));
+    }
+    if (!lines.isEmpty()) {
+        KMessage(QStringLiteral("Elenco contratti sospesi/bloccati \n") + lines.join(QLatin1Char('\n')),
+                 MsgType::Warning);
+    }
+    return true;
+}
+
+QUrl TDMIVESK::VESK_VisualizzaMappa(const QString& nome, const QString& indirizzo, const QString& cap,
+                                    const QString& localita, const QString& provincia) {
+    const auto clean = [](QString t) {
+        t.replace(QLatin1Char('&'), QLatin1Char('e'));
+        t.replace(QLatin1Char('?'), QLatin1Char(' '));
+        t.replace(QLatin1Char('/'), QLatin1Char('-'));
+        t.replace(QLatin1Char('\\'), QLatin1Char('-'));
+        return t;
+    };
+    const QString text = clean(cap) + QStringLiteral(" - ") + clean(localita) + QStringLiteral(" (") +
+                         clean(provincia) + QStringLiteral(") - ") + clean(indirizzo) + QStringLiteral(" (") +
+                         clean(nome) + QLatin1Char(')');
+    QString base = Host::current().config().read(QStringLiteral("HOST"), QStringLiteral("MAPPE"),
+                                                 QStringLiteral("Indirizzo"));
+    if (base.trimmed().isEmpty())
+        base = QStringLiteral("https://www.openstreetmap.org/search");
+    QUrl url(base.trimmed());
+    // The free text is one query value: QUrlQuery percent-encodes it.
+    QUrlQuery query(url);
+    query.addQueryItem(QStringLiteral("q"), QString::fromLatin1(QUrl::toPercentEncoding(text)));
+    url.setQuery(query.query(QUrl::FullyEncoded), QUrl::StrictMode);
+    return url;
+}
+
+} // namespace arv

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "host/host.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <optional>
+
+namespace arv {
+
+/// A user's preferences (table PAST_PreferenzeUtenti).
+struct PreferenzeUtente {
+    int IdUtente = 0;
+    int FlLetturaContratti = 0;
+};
+
+/// What field hiding needs of a window: its fields and pages by name.
+class CampiFinestra {
+public:
+    virtual ~CampiFinestra() = default;
+    /// Hides the edit, combo or check box bound to this field of the main dataset (the name in
+    /// upper case; fields compare without case).
+    virtual void nascondiCampo(const QString& campoMaiuscolo) = 0;
+    virtual void nascondiPagina(const QString& nome) = 0;
+    /// Hides the label of that exact name ("lbl" + the line as written).
+    virtual void nascondiEtichetta(const QString& nome) = 0;
+};
+
+/// A sales document the intervention heads are marked with.
+struct DocumentoVendita {
+    int FlTipoDocumento = 0; ///< 0 delivery note, 1 invoice, 4 offer
+    int KTestaDoc = 0;       ///< KBolleCliT, KFattCliT or KOfferteCliT of the document
+    int Numero = 0;
+    int Serie = 0;
+    QDate DataDocumento;
+};
+
+/// The module's service object: lookups and the rule operations that windows share. A
+/// customisation package registers a subclass under "TDMIVESK" to change any of them.
+class TDMIVESK {
+public:
+    virtual ~TDMIVESK() = default;
+
+    /// The preferences row of a user, if any.
+    virtual std::optional<PreferenzeUtente> lkPreferenzeUtenti(int idUtente);
+
+    /// The field-hiding file for the current company and user: the first that exists of
+    /// modelli/VESK/<company>_<user>.cfg, <company>.cfg, VESK_<user>.cfg, VESK.cfg.
+    virtual QString fileAbilitazioneCampi() const;
+    /// Hides the fields, pages and labels listed in the file's section [SECTION].
+    virtual void VESK_AbilitazioneCampi(const QString& sezione, CampiFinestra& finestra);
+
+    /// Marks each listed intervention with the sales document that carries it; empties the list.
+    virtual void VESK_AggiornoInterventi(const DocumentoVendita& documento, QList<int>& interventi);
+    /// Fills empty customer codes of intervention heads from the account and back.
+    virtual void UpdateInterventiT();
+    /// The technician to propose for a contract: by FlTecnicoIni, that of the contract's latest
+    /// intervention (1) or of the latest intervention of a contract of the same type (2);
+    /// otherwise, or when none is found, the given default.
+    virtual QString VESK_RecuperaTecnicoIntCont(const QString& predefinito, int kContrattiT);
+    /// Shows the account's suspended or blocked contracts, if any. Always true.
+    virtual bool VESK_ControllaStatoContratti(const QString& idContoTp, const QString& idConto);
+    /// The web map search of an account's address; the query is percent-encoded.
+    virtual QUrl VESK_VisualizzaMappa(const QString& nome, const QString& indirizzo,
+                                      const QString& cap, const QString& localita,
+                                      const QString& provincia);
+
+protected:
+    Db& db() const { return Host::current().db(); }
+};
+
+/// The lines of section [sezione] of a field-hiding file (blank and ";" lines skipped).
+QStringList righeSezioneCfg(const QString& file, const QString& sezione);
+
+} // namespace arv

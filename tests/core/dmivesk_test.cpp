@@ -1,0 +1,152 @@
+#include "support/testcompany.h"
+
+#include "core/configurazione.h"
+#include "core/dbupdate.h"
+#include "core/dmivesk.h"
+#include "host/kmessage.h"
+#include "platform/sqlquery.h"
+
+#include <QDir>
+#include <QFile>
+#include <QUrlQuery>
+
+using namespace arv;
+using arv::test::CompanyTest;
+
+namespace {
+
+class Campi : public CampiFinestra {
+public:
+    QStringList log;
+    void nascondiCampo(const QString& c) override { log << QStringLiteral("campo ") + c; }
+    void nascondiPagina(const QString& p) override { log << QStringLiteral("pagina ") + p; }
+    void nascondiEtichetta(const QString& e) override { log << QStringLiteral("etichetta ") + e; }
+};
+
+class DmiveskTest : public CompanyTest {
+protected:
+    void SetUp() override {
+        CompanyTest::SetUp();
+        if (IsSkipped())
+            return;
+        m_host = m_company->openHost();
+        setCurrentPrompter(&m_prompter);
+        TFVeskDMDBUpdate::forgetDone();
+        TFVeskDMDBUpdate::ensureUpToDate(*m_host);
+        m_prompter.clear();
+    }
+    void TearDown() override {
+        setCurrentPrompter(nullptr);
+        m_host.reset();
+        CompanyTest::TearDown();
+    }
+    void writeCfg(const QString& name, const QByteArray& text) {
+        const QDir dir(m_host->company().path(QStringLiteral("modelli/VESK")));
+        QDir().mkpath(dir.path());
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    void intervento(int anno, const char* id, const char* tecnico, const QDate& data, int kContratto) {
+        SqlQuery q(m_host->db(), QStringLiteral("INSERT INTO PAST_InterventiT (Anno, IdIntervento, IdTecnico, "
+                                                "DataInter, KContrattiT) VALUES (:a, :i, :t, :d, :k)"));
+        q.bind(QStringLiteral(":a"), anno).bind(QStringLiteral(":i"), QString::fromLatin1(id))
+            .bind(QStringLiteral(":t"), QString::fromLatin1(tecnico)).bind(QStringLiteral(":d"), data)
+            .bind(QStringLiteral(":k"), kContratto).exec();
+    }
+    int contratto(const char* numero, const char* tipo) {
+        SqlQuery q(m_host->db(), QStringLiteral("INSERT INTO PAST_ContrattiT (Anno, Serie, IdContratto, "
+                                                "IdTipoContratto, IdContoTp, IdConto, DsContratto, Data, FlSospeso) "
+                                                "VALUES (2026, 1, :n, :t, 'C', '001', 'Assistenza', :d, 0) "
+                                                "RETURNING KContrattiT"));
+        q.bind(QStringLiteral(":n"), QString::fromLatin1(numero)).bind(QStringLiteral(":t"), QString::fromLatin1(tipo))
+            .bind(QStringLiteral(":d"), QDate(2026, 1, 1)).exec().next();
+        return q.integer(QStringLiteral("KContrattiT"));
+    }
+
+    std::unique_ptr<Host> m_host;
+    ScriptedPrompter m_prompter;
+    TDMIVESK m_dmi;
+};
+
+TEST_P(DmiveskTest, FieldHidingTakesTheFirstFileAndItsSection) {
+    Campi none;
+    m_dmi.VESK_AbilitazioneCampi(QStringLiteral("PAST_ChiamateT"), none);
+    EXPECT_TRUE(none.log.isEmpty());
+
+    writeCfg(QStringLiteral("VESK.cfg"), "[PAST_CHIAMATET]\nGenerale\n");
+    writeCfg(QStringLiteral("TEST.cfg"), "[past_chiamatet]\n; commento\n\nNoteInterne\ntsCosti\n[ALTRA]\nX\n");
+    Campi c;
+    m_dmi.VESK_AbilitazioneCampi(QStringLiteral("PAST_ChiamateT"), c);
+    EXPECT_EQ(c.log, (QStringList{QStringLiteral("campo NOTEINTERNE"), QStringLiteral("pagina NoteInterne"),
+                                  QStringLiteral("etichetta lblNoteInterne"), QStringLiteral("campo TSCOSTI"),
+                                  QStringLiteral("pagina tsCosti"), QStringLiteral("etichetta lbltsCosti")}));
+    // The user's own file comes first; a missing section hides nothing.
+    writeCfg(QStringLiteral("TEST_1.cfg"), "[PAST_INTERVENTIT]\nDurata\n");
+    Campi u;
+    m_dmi.VESK_AbilitazioneCampi(QStringLiteral("PAST_ChiamateT"), u);
+    EXPECT_TRUE(u.log.isEmpty());
+    EXPECT_TRUE(m_dmi.fileAbilitazioneCampi().endsWith(QStringLiteral("TEST_1.cfg")));
+}
+
+TEST_P(DmiveskTest, TechnicianOfAContract) {
+    const int k1 = contratto("1", "MAN");
+    const int k2 = contratto("2", "MAN");
+    const int k3 = contratto("3", "NOL");
+    intervento(2026, "000001", "T1", QDate(2026, 2, 1), k1);
+    intervento(2026, "000002", "T2", QDate(2026, 3, 1), k1);
+    intervento(2026, "000003", "T3", QDate(2026, 4, 1), k2);
+    const struct {
+        int fl, k;
+        const char* expected;
+    } cases[] = {{1, k1, "T2"}, {2, k1, "T3"}, {1, k3, "DEF"}, {0, k1, "DEF"}, {2, k3, "DEF"}};
+    for (const auto& c : cases) {
+        VESK_CfgModulo.FlTecnicoIni = c.fl;
+        EXPECT_EQ(m_dmi.VESK_RecuperaTecnicoIntCont(QStringLiteral("DEF"), c.k), QString::fromLatin1(c.expected))
+            << c.fl << " " << c.k;
+    }
+    VESK_CfgModulo.FlTecnicoIni = 0;
+}
+
+TEST_P(DmiveskTest, InterventionsTakeTheirDocumentAndCustomerCodes) {
+    intervento(2026, "000001", "T1", QDate(2026, 2, 1), 0);
+    m_host->db().exec(QStringLiteral("UPDATE PAST_InterventiT SET IdConto = '00042', IdCliente = ''"));
+    m_dmi.UpdateInterventiT();
+    SqlQuery q(m_host->db(), QStringLiteral("SELECT KInterventiT, IdCliente FROM PAST_InterventiT"));
+    q.exec().next();
+    EXPECT_EQ(q.text(QStringLiteral("IdCliente")), QStringLiteral("00042"));
+    QList<int> keys{q.integer(QStringLiteral("KInterventiT"))};
+    m_dmi.VESK_AggiornoInterventi({1, 77, 15, 2, QDate(2026, 5, 31)}, keys);
+    EXPECT_TRUE(keys.isEmpty());
+    SqlQuery d(m_host->db(), QStringLiteral("SELECT FlTipoDocumento, KTestaDoc, Numero, Serie, DataDocumento "
+                                            "FROM PAST_InterventiT"));
+    d.exec().next();
+    EXPECT_EQ(d.integer(QStringLiteral("FlTipoDocumento")), 1);
+    EXPECT_EQ(d.integer(QStringLiteral("KTestaDoc")), 77);
+    EXPECT_EQ(d.integer(QStringLiteral("Numero")), 15);
+    EXPECT_EQ(d.date(QStringLiteral("DataDocumento")), QDate(2026, 5, 31));
+}
+
+TEST_P(DmiveskTest, SuspendedContractsAreListed) {
+    contratto("1", "MAN");
+    EXPECT_TRUE(m_dmi.VESK_ControllaStatoContratti(QStringLiteral("C"), QStringLiteral("001")));
+    EXPECT_TRUE(m_prompter.shown().isEmpty());
+    m_host->db().exec(QStringLiteral("UPDATE PAST_ContrattiT SET FlSospeso = 1"));
+    EXPECT_TRUE(m_dmi.VESK_ControllaStatoContratti(QStringLiteral("C"), QStringLiteral("001")));
+    ASSERT_EQ(m_prompter.shown().size(), 1);
+    EXPECT_TRUE(m_prompter.texts()[0].contains(QStringLiteral("Contratto Nr. MAN/1 - Del 01/01/2026 - Assistenza")));
+}
+
+TEST_P(DmiveskTest, TheMapAddressIsEncoded) {
+    const QUrl url = m_dmi.VESK_VisualizzaMappa(QStringLiteral("Rossi & Figli"), QStringLiteral("Via Roma 1/A #2"),
+                                                QStringLiteral("20100"), QStringLiteral("Milano?"),
+                                                QStringLiteral("MI"));
+    EXPECT_EQ(QUrlQuery(url).queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded),
+              QStringLiteral("20100 - Milano  (MI) - Via Roma 1-A #2 (Rossi e Figli)"));
+    EXPECT_FALSE(url.toString(QUrl::FullyEncoded).contains(QLatin1Char(' ')));
+    EXPECT_EQ(url.fragment(), QString());
+}
+
+ARV_INSTANTIATE_BACKENDS(DmiveskTest);
+
+} // namespace
