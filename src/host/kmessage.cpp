@@ -23,7 +23,9 @@ std::optional<int> answerFor(const QString& answer, MsgButtons buttons) {
     const QString a = answer.trimmed().toLower();
     const bool yesNo = buttons == MsgButtons::YesNo || buttons == MsgButtons::YesNoCancel;
     const bool cancel = buttons == MsgButtons::OkCancel || buttons == MsgButtons::YesNoCancel;
-    if (yesNo && (a == QLatin1String("yes") || a == QLatin1String("si") || a == QLatin1String("sì")))
+    // "sì" is not Latin-1 text in this UTF-8 source: it must be compared as a UTF-16 literal.
+    if (yesNo &&
+        (a == QLatin1String("yes") || a == QLatin1String("si") || a == QStringLiteral("sì")))
         return mrYes;
     if (yesNo && a == QLatin1String("no"))
         return mrNo;
@@ -87,6 +89,29 @@ std::optional<QString> ScriptedPrompter::input(const QString& caption, const QSt
     return s.text;
 }
 
+std::optional<QString> Prompter::secretInput(const QString& caption, const QString& prompt) {
+    return input(caption, prompt, {});
+}
+
+std::optional<QString> ScriptedPrompter::secretInput(const QString& caption,
+                                                     const QString& prompt) {
+    Shown s{QStringLiteral("input"), MessageRequest{prompt, MsgType::Confirmation,
+                                                    MsgButtons::OkCancel, 0},
+            caption, mrCancel, std::nullopt, false, true};
+    std::optional<QString> answer;
+    if (!m_answers.isEmpty()) {
+        const QString a = m_answers.takeFirst();
+        s.answered = true;
+        if (a.trimmed().toLower() != QLatin1String("cancel")) {
+            answer = a;
+            s.text = QStringLiteral("********");
+            s.result = mrOk;
+        }
+    }
+    record(s);
+    return answer;
+}
+
 namespace {
 ScriptedPrompter& builtInPrompter() {
     static ScriptedPrompter p;
@@ -110,6 +135,10 @@ int KMessage(const QString& text, MsgType type, MsgButtons buttons, int helpCont
 std::optional<QString> KInputBox(const QString& caption, const QString& prompt,
                                  const QString& defaultValue) {
     return currentPrompter().input(caption, prompt, defaultValue);
+}
+
+std::optional<QString> KInputSecret(const QString& caption, const QString& prompt) {
+    return currentPrompter().secretInput(caption, prompt);
 }
 
 } // namespace arv

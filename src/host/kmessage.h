@@ -40,6 +40,9 @@ public:
     /// Asks for a text; nullopt when cancelled.
     virtual std::optional<QString> input(const QString& caption, const QString& prompt,
                                          const QString& defaultValue) = 0;
+    /// Asks for a secret (a password) without echoing it; nullopt when cancelled. The base asks
+    /// through input().
+    virtual std::optional<QString> secretInput(const QString& caption, const QString& prompt);
 };
 
 /// Answers from a queue ("yes", "no", "ok", "cancel", or any text for an input box) and records
@@ -52,8 +55,9 @@ public:
         MessageRequest request;
         QString caption; ///< input boxes
         int result = 0;
-        std::optional<QString> text; ///< input boxes
+        std::optional<QString> text; ///< input boxes (the mask for a secret)
         bool answered = false;
+        bool secret = false; ///< a secret input box
     };
     using Listener = std::function<void(const Shown&)>;
 
@@ -68,6 +72,8 @@ public:
     int message(const MessageRequest& request) override;
     std::optional<QString> input(const QString& caption, const QString& prompt,
                                  const QString& defaultValue) override;
+    /// As input(), but what is recorded and passed to the listener holds the mask.
+    std::optional<QString> secretInput(const QString& caption, const QString& prompt) override;
 
 private:
     void record(const Shown& s);
@@ -88,5 +94,7 @@ int KMessage(const QString& text, MsgType type = MsgType::Information,
 /// Asks for a text through the current prompter; nullopt when cancelled.
 std::optional<QString> KInputBox(const QString& caption, const QString& prompt,
                                  const QString& defaultValue = {});
+/// Asks for a secret through the current prompter, never shown; nullopt when cancelled.
+std::optional<QString> KInputSecret(const QString& caption, const QString& prompt);
 
 } // namespace arv

@@ -1,0 +1,138 @@
+// arv: the desktop application. Chooses the company, the user and the working date, then opens
+// the main window; with --offscreen it opens windows without a display and can render one to a
+// PNG file.
+
+#include "appoptions.h"
+#include "companychooser.h"
+#include "host/host.h"
+#include "host/ui/dialogprompter.h"
+#include "host/ui/mainwindow.h"
+#include "moduleentry.h"
+#include "platform/error.h"
+
+#include <QApplication>
+#include <QLocale>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPixmap>
+#include <QStyleFactory>
+#include <cstdio>
+
+using namespace arv;
+
+namespace {
+
+void complain(const QString& text) {
+    std::fputs(QStringLiteral("arv: %1\n").arg(text).toUtf8().constData(), stderr);
+}
+
+/// Without a display nobody answers: messages go to stderr and questions take their default.
+class StderrPrompter : public ScriptedPrompter {
+public:
+    StderrPrompter() {
+        setListener([](const Shown& s) {
+            complain(s.kind == QLatin1String("input")
+                         ? QStringLiteral("%1: %2 (annullato)").arg(s.caption, s.request.text)
+                         : s.request.text);
+        });
+    }
+};
+
+/// Opens the windows asked for and renders the one in front (or the main window) to `file`.
+int offscreenRun(MainWindow& window, const AppOptions& options) {
+    window.setRememberPlacement(false);
+    window.resize(1280, 800);
+    window.show();
+    QApplication::processEvents();
+    for (const QString& code : options.open) {
+        const ChoiceOutcome outcome = runChoice(window, code);
+        if (outcome != ChoiceOutcome::Module && outcome != ChoiceOutcome::HostWindow) {
+            complain(QStringLiteral("la scelta %1 non ha aperto una finestra").arg(code));
+            return 1;
+        }
+    }
+    QApplication::processEvents();
+    QMdiSubWindow* front = window.mdiArea()->activeSubWindow();
+    if (!options.open.isEmpty() && !front) {
+        complain(QStringLiteral("nessuna finestra aperta"));
+        return 1;
+    }
+    if (options.screenshot.isEmpty())
+        return 0;
+    QWidget* target = front ? static_cast<QWidget*>(front) : &window;
+    const QPixmap picture = target->grab();
+    if (picture.isNull() || !picture.save(options.screenshot, "PNG")) {
+        complain(QStringLiteral("impossibile scrivere %1").arg(options.screenshot));
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (AppOptions::wantsOffscreen(argc, argv))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("arv"));
+    QApplication::setApplicationName(QStringLiteral("arv"));
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+
+    AppOptions options;
+    try {
+        options = AppOptions::parse(QApplication::arguments().mid(1));
+    } catch (const AppOptionsError& e) {
+        complain(e.text);
+        std::fputs(AppOptions::usage().toUtf8().constData(), stderr);
+        return 2;
+    }
+    registerWindows();
+    StderrPrompter quiet;
+    DialogPrompter dialogs;
+    setCurrentPrompter(options.offscreen ? static_cast<Prompter*>(&quiet) : &dialogs);
+
+    QString folder = options.company;
+    int user = options.user;
+    QDate date = options.workingDate;
+    if (folder.isEmpty()) {
+        CompanyChooser chooser;
+        if (chooser.exec() != QDialog::Accepted)
+            return 0;
+        folder = chooser.folder();
+        user = chooser.user();
+        date = chooser.workingDate();
+    }
+    std::unique_ptr<Host> host;
+    try {
+        host = Host::open(Company::open(folder, options.database), user, date);
+    } catch (const Error& e) {
+        KMessage(e.text(), MsgType::Error);
+        if (!options.offscreen)
+            complain(e.text());
+        return 1;
+    }
+    if (!options.offscreen)
+        CompanyChooser::rememberFolder(folder);
+
+    int result = 0;
+    {
+        MainWindow window;
+        dialogs.setParent(&window);
+        window.showSession(host->company().code() + QStringLiteral(" - ") + host->company().name(),
+                           host->user().DsUtente, host->user().DataLavoro);
+        initCompanyModules(window);
+        if (options.offscreen) {
+            result = offscreenRun(window, options);
+        } else {
+            window.showMaximized();
+            for (const QString& code : options.open)
+                window.runMenuChoice(code);
+            result = QApplication::exec();
+        }
+        dialogs.setParent(nullptr);
+    }
+    liberaModulo();
+    setCurrentPrompter(nullptr);
+    return result;
+}

@@ -1,0 +1,98 @@
+#include "moduleentry.h"
+
+#include "host/classregistry.h"
+#include "host/kmessage.h"
+#include "host/window/hostwindows.h"
+
+namespace arv {
+
+namespace {
+
+OpenMode openMode(int mode) {
+    return mode == 0 ? OpenMode::Table : OpenMode::Document;
+}
+
+} // namespace
+
+bool ShellWindowHost::hasWindow(const QString& windowClass) const {
+    return WindowRegistry::instance().findClass(windowClass) != nullptr;
+}
+
+bool ShellWindowHost::isOpen(const QString& variable) const {
+    return !WindowRegistry::instance().variable(variable).isNull();
+}
+
+bool ShellWindowHost::CreaFinestraProt(const ChoiceRow& row, const QString& caption) {
+    WindowRegistry& registry = WindowRegistry::instance();
+    const WindowClass* found = registry.findClass(row.windowClass);
+    if (!found)
+        return false;
+    WindowClass cls = *found;
+    cls.caption = caption;
+    cls.create = [make = found->create, code = row.codes.value(0)] {
+        std::unique_ptr<WindowController> window = make();
+        window->setCode(code);
+        return window;
+    };
+    WindowVariable& variable = registry.variable(row.variable);
+    return m_shell.CreaFinestraProt(cls, variable, openMode(row.mode)) && variable;
+}
+
+bool ShellWindowHost::followUp(const QString& variable, const FollowUpCall& call) {
+    WindowVariable& window = WindowRegistry::instance().variable(variable);
+    if (!window)
+        return false;
+    bool result = false;
+    WindowController* w = window.data();
+    WindowController::guarded([&] { result = w->followUp(call.operation, call.arguments); });
+    return result;
+}
+
+void ShellWindowHost::closeWindow(const QString& variable) {
+    WindowVariable& window = WindowRegistry::instance().variable(variable);
+    if (window)
+        m_shell.closeWindow(window.data());
+}
+
+void ShellWindowHost::runMenu(const QString& module, const QString& choice) {
+    Q_UNUSED(module);
+    runChoice(m_shell, choice);
+}
+
+bool ShellWindowHost::openPopup(const QString& name) {
+    Q_UNUSED(name);
+    return false;
+}
+
+void ShellWindowHost::addToolbarButton(const QString& caption, const QString& popup) {
+    WindowShell* shell = &m_shell;
+    m_shell.addToolButton(caption, popup, [shell, popup] {
+        ShellWindowHost host(*shell);
+        if (!host.openPopup(popup))
+            KMessage(notAvailableText(), MsgType::Information);
+    });
+}
+
+bool VeskModuleEntry::EseguiScelta(WindowShell& mainWindow, const QString& choice) {
+    ShellWindowHost host(mainWindow);
+    return arv::EseguiScelta(host, choice);
+}
+
+void registerWindows() {
+    static VeskModuleEntry entry;
+    static const bool done = [] {
+        registerHostWindows();
+        setModuleEntry(&entry);
+        return true;
+    }();
+    Q_UNUSED(done);
+}
+
+void initCompanyModules(WindowShell& mainWindow) {
+    ShellWindowHost host(mainWindow);
+    WindowController::guarded([&] {
+        XGetDMClass<TDMIBase_vesk>(QStringLiteral("TDMIBase"))->InitDatiDitta(host, false);
+    });
+}
+
+} // namespace arv

@@ -1,0 +1,111 @@
+#include "formwidget.h"
+#include "host/window/parscontroller.h"
+#include "rowsgrid.h"
+#include "views.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace arv {
+
+BatchView::BatchView(ControllerRef controller, QWidget* parent)
+    : WindowView(std::move(controller), parent) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+
+    m_pages = new QStackedWidget(this);
+    auto* params = new QGroupBox(QStringLiteral("Parametri"), m_pages);
+    (new QVBoxLayout(params))->addWidget(form());
+    m_pages->addWidget(params);
+    if (batch().pageCount() > 1) {
+        auto* selection = new QGroupBox(QStringLiteral("Selezione"), m_pages);
+        auto* grid = new RowsGrid(this->controller(), selection);
+        grid->setObjectName(QStringLiteral("selection"));
+        (new QVBoxLayout(selection))->addWidget(grid);
+        m_pages->addWidget(selection);
+    }
+    layout->addWidget(m_pages);
+
+    auto* runLine = new QHBoxLayout;
+    if (batch().pageCount() > 1)
+        runLine->addWidget(actionBar({QStringLiteral("pages")}));
+    runLine->addWidget(actionBar({QStringLiteral("run")}));
+    m_progress = new QProgressBar(this);
+    m_progress->setRange(0, 1);
+    m_progress->setValue(0);
+    m_progress->setFormat(QStringLiteral("%p%"));
+    runLine->addWidget(m_progress, 1);
+    layout->addLayout(runLine);
+
+    m_panes = new QTabWidget(this);
+    m_results = new QPlainTextEdit(m_panes);
+    m_errors = new QPlainTextEdit(m_panes);
+    for (QPlainTextEdit* pane : {m_results, m_errors}) {
+        pane->setReadOnly(true);
+        pane->setLineWrapMode(QPlainTextEdit::NoWrap);
+    }
+    m_results->setObjectName(QStringLiteral("Risultati"));
+    m_errors->setObjectName(QStringLiteral("Errori"));
+    m_panes->addTab(m_results, QStringLiteral("Risultati"));
+    m_panes->addTab(m_errors, QStringLiteral("Errori"));
+    layout->addWidget(m_panes, 1);
+    layout->addWidget(stateLine());
+
+    RunLog& log = batch().runLog();
+    log.setListener([this](const RunLog::Line& line) {
+        const QString text =
+            line.at.toString(QStringLiteral("HH:mm:ss")) + QLatin1Char(' ') + line.text;
+        if (line.kind == RunLog::Kind::Error) {
+            m_errors->appendPlainText(text);
+            m_panes->setCurrentWidget(m_errors);
+        } else {
+            m_results->appendPlainText(text);
+        }
+    });
+    log.setProgressListener([this](qint64 done, qint64 total) {
+        m_progress->setRange(0, static_cast<int>(qMax<qint64>(total, 1)));
+        m_progress->setValue(static_cast<int>(qMin(done, total)));
+        // Runs happen on the user-interface thread: let the window paint and "Interrompi" be
+        // pressed between items.
+        QApplication::processEvents();
+    });
+    connect(&this->controller(), &WindowController::stateChanged, this, [this] {
+        if (batch().isRunning() && batch().runLog().lines().isEmpty()) {
+            m_results->clear();
+            m_errors->clear();
+            m_panes->setCurrentWidget(m_results);
+            m_progress->setValue(0);
+        }
+        if (!batch().isRunning() && batch().hasRun() && !batch().lastRunFailed())
+            m_progress->setValue(m_progress->maximum());
+    });
+    connect(&this->controller(), &WindowController::recordChanged, this, &BatchView::showPage);
+    showPage();
+}
+
+BatchView::~BatchView() {
+    batch().runLog().setListener(nullptr);
+    batch().runLog().setProgressListener(nullptr);
+}
+
+TFDBChildPars& BatchView::batch() const {
+    return static_cast<TFDBChildPars&>(controller());
+}
+
+void BatchView::showPage() {
+    m_pages->setCurrentIndex(qMin(batch().currentPage(), m_pages->count() - 1));
+}
+
+QSize BatchView::preferredSize() const {
+    return QSize(760, 560);
+}
+
+} // namespace arv

@@ -1,0 +1,136 @@
+#include "fieldeditor.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace arv {
+
+namespace {
+
+/// Width in pixels for `chars` characters of the widget's font, with room for the frame.
+int widthFor(const QWidget* w, int chars) {
+    return w->fontMetrics().averageCharWidth() * chars + 16;
+}
+
+} // namespace
+
+FieldEditor::FieldEditor(WindowController& controller, const FieldDef& field, QWidget* parent)
+    : QObject(parent), m_controller(controller), m_name(field.name) {
+    m_label = new QLabel(field.caption + QLatin1Char(':'), parent);
+    m_label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    const int chars = field.displayWidth();
+    if (field.type == FieldType::Flag) {
+        m_check = new QCheckBox(parent);
+        connect(m_check, &QCheckBox::clicked, this, [this](bool on) {
+            if (!m_busy)
+                m_controller.trySetText(m_name, on ? QStringLiteral("1") : QStringLiteral("0"));
+            refresh();
+        });
+    } else if (field.type == FieldType::Lookup) {
+        m_combo = new QComboBox(parent);
+        m_combo->setMinimumWidth(widthFor(m_combo, qMax(chars, 24)));
+        connect(m_combo, &QComboBox::activated, this, [this](int) {
+            if (!m_busy)
+                m_controller.trySetText(m_name, m_combo->currentData().toString());
+            refresh();
+        });
+    } else {
+        m_edit = new QLineEdit(parent);
+        if (field.type == FieldType::Integer || field.type == FieldType::Decimal)
+            m_edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        if (field.type == FieldType::Date)
+            m_edit->setPlaceholderText(QStringLiteral("gg/mm/aaaa"));
+        if (field.type == FieldType::Text && field.length > 0)
+            m_edit->setMaxLength(field.length);
+        const int w = widthFor(m_edit, chars);
+        m_edit->setMinimumWidth(w);
+        // Short fields keep their size; long texts may grow with the window.
+        if (chars <= 16)
+            m_edit->setMaximumWidth(w);
+        connect(m_edit, &QLineEdit::editingFinished, this, [this] { commit(); });
+    }
+    m_label->setBuddy(widget());
+    widget()->setObjectName(field.name);
+    widget()->setToolTip(field.name);
+    refresh();
+}
+
+QWidget* FieldEditor::widget() const {
+    if (m_check)
+        return m_check;
+    if (m_combo)
+        return m_combo;
+    return m_edit;
+}
+
+QString FieldEditor::typedText() const {
+    return m_edit ? m_edit->text() : QString();
+}
+
+void FieldEditor::refresh() {
+    m_busy = true;
+    const bool hidden = m_controller.isHidden(m_name);
+    const bool readOnly = m_controller.isReadOnly(m_name);
+    m_label->setVisible(!hidden);
+    widget()->setVisible(!hidden);
+    if (m_check) {
+        m_check->setChecked(m_controller.value(m_name).toInt() != 0);
+        m_check->setEnabled(!readOnly);
+    } else if (m_combo) {
+        const QVariant code = m_controller.value(m_name);
+        m_combo->clear();
+        m_combo->addItem(QString(), QString());
+        for (const LookupChoice& c : m_controller.lookupChoices(m_name)) {
+            m_combo->addItem(QStringLiteral("%1 - %2").arg(c.code.toString(), c.text),
+                             c.code.toString());
+        }
+        m_combo->setCurrentIndex(qMax(0, m_combo->findData(code.toString())));
+        m_combo->setEnabled(!readOnly);
+    } else if (!m_edit->isModified()) {
+        // A text typed and not yet handed over (or refused) stays until it is.
+        const bool masked = m_controller.isMasked(m_name);
+        m_edit->setEchoMode(masked ? QLineEdit::Password : QLineEdit::Normal);
+        m_edit->setText(m_controller.text(m_name));
+        m_edit->setCursorPosition(0); // a long value shows its beginning
+        m_edit->setModified(false);
+    }
+    if (m_edit && m_edit->isReadOnly() != readOnly) {
+        // A field that cannot be typed into looks it: the window's colour behind the text.
+        m_edit->setReadOnly(readOnly);
+        QPalette p = m_edit->palette();
+        p.setColor(QPalette::Base,
+                   readOnly ? p.color(QPalette::Window) : QPalette().color(QPalette::Base));
+        m_edit->setPalette(p);
+    }
+    m_busy = false;
+}
+
+void FieldEditor::discard() {
+    if (m_edit)
+        m_edit->setModified(false);
+    refresh();
+}
+
+bool FieldEditor::commit() {
+    if (!m_edit || m_busy || m_edit->isReadOnly())
+        return true;
+    const QString typed = typedText();
+    if (typed == m_controller.text(m_name)) {
+        m_edit->setModified(false);
+        return true;
+    }
+    m_busy = true;
+    const bool ok = m_controller.trySetText(m_name, typed);
+    m_busy = false;
+    if (!ok) {
+        m_edit->setFocus();
+        return false;
+    }
+    m_edit->setModified(false);
+    refresh();
+    return true;
+}
+
+} // namespace arv

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "windowcontroller.h"
+
+namespace arv {
+
+/// Base of the dialogs: fields to fill and the buttons "Conferma" and "Annulla". Confirming
+/// checks the fields and runs conferma(); a refusal is shown and the dialog stays open.
+class TfdlgBase : public WindowController {
+    Q_OBJECT
+public:
+    WindowKind kind() const override { return WindowKind::Dialog; }
+    /// The dialog was confirmed (and conferma() went through).
+    bool accepted() const { return m_accepted; }
+
+protected:
+    explicit TfdlgBase(const FieldSet& fields, QObject* parent = nullptr);
+    /// What confirming does; throws UserError to refuse.
+    virtual void conferma() {}
+
+private:
+    bool m_accepted = false;
+};
+
+/// Where a print goes.
+enum class PrintOutput { Preview, Printer, Pdf };
+
+/// Base of the print windows, parameter side: the parameters of the print (the record) and the
+/// buttons "Anteprima", "Stampa" and "PDF", which check the parameters and call print().
+class PrintWindowController : public WindowController {
+    Q_OBJECT
+public:
+    WindowKind kind() const override { return WindowKind::Print; }
+
+protected:
+    explicit PrintWindowController(const FieldSet& parameters, QObject* parent = nullptr);
+    /// Checks the parameters; throws UserError with the text to show.
+    virtual void validateParameters() {}
+    /// Produces the print; the base refuses, as no print engine is attached to it.
+    virtual void print(PrintOutput output);
+};
+
+} // namespace arv

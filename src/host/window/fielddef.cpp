@@ -1,0 +1,230 @@
+#include "fielddef.h"
+
+#include "platform/decimal.h"
+#include "platform/error.h"
+
+#include <QDate>
+
+namespace arv {
+
+QVariant FieldDef::emptyValue() const {
+    switch (type) {
+    case FieldType::Text:
+        return QString::fromLatin1("");
+    case FieldType::Integer:
+        return QVariant();
+    case FieldType::Decimal:
+        return QVariant::fromValue(Decimal());
+    case FieldType::Date:
+        return QDate();
+    case FieldType::Flag:
+        return 0;
+    case FieldType::Lookup:
+        return lookup.integerCode ? QVariant() : QVariant(QString::fromLatin1(""));
+    }
+    return {};
+}
+
+QVariant FieldDef::initialValue() const {
+    return defaultValue.isValid() ? defaultValue : emptyValue();
+}
+
+bool FieldDef::isEmpty(const QVariant& value) const {
+    switch (type) {
+    case FieldType::Text:
+        return value.toString().trimmed().isEmpty();
+    case FieldType::Date:
+        return !value.toDate().isValid();
+    case FieldType::Decimal:
+    case FieldType::Flag:
+        return false; // zero is a value
+    case FieldType::Integer:
+    case FieldType::Lookup:
+        return value.isNull() || value.toString().trimmed().isEmpty();
+    }
+    return value.isNull();
+}
+
+int FieldDef::displayWidth() const {
+    if (width > 0)
+        return width;
+    switch (type) {
+    case FieldType::Text:
+        return length > 0 ? qBound(6, length, 40) : 30;
+    case FieldType::Integer:
+        return 8;
+    case FieldType::Decimal:
+        return 14;
+    case FieldType::Date:
+        return 12; // "gg/mm/aaaa" and its digits, which are wider than the average letter
+    case FieldType::Flag:
+        return 4;
+    case FieldType::Lookup:
+        return 12;
+    }
+    return 12;
+}
+
+int FieldSet::indexOf(const QString& name) const {
+    for (int i = 0; i < size(); ++i) {
+        if (m_fields.at(i).name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+const FieldDef* FieldSet::find(const QString& name) const {
+    const int i = indexOf(name);
+    return i < 0 ? nullptr : &m_fields.at(i);
+}
+
+FieldDef* FieldSet::find(const QString& name) {
+    const int i = indexOf(name);
+    return i < 0 ? nullptr : &m_fields[i];
+}
+
+const FieldDef& FieldSet::require(const QString& name) const {
+    if (const FieldDef* f = find(name))
+        return *f;
+    throw UserError(QStringLiteral("Campo inesistente: %1").arg(name));
+}
+
+QStringList FieldSet::names() const {
+    QStringList out;
+    for (const FieldDef& f : m_fields)
+        out << f.name;
+    return out;
+}
+
+QStringList FieldSet::keyNames() const {
+    QStringList out;
+    for (const FieldDef& f : m_fields)
+        if (f.key)
+            out << f.name;
+    return out;
+}
+
+namespace {
+
+[[noreturn]] void refuse(const FieldDef& f, const QString& text, const QString& hint) {
+    throw UserError(QStringLiteral("Valore non valido per \"%1\": '%2' (%3)")
+                        .arg(f.caption.isEmpty() ? f.name : f.caption, text, hint));
+}
+
+QVariant parseInteger(const FieldDef& f, const QString& t) {
+    if (t.isEmpty())
+        return QVariant();
+    bool ok = false;
+    const int v = t.toInt(&ok);
+    if (!ok)
+        refuse(f, t, QStringLiteral("serve un numero intero"));
+    return v;
+}
+
+QVariant parseDecimal(const FieldDef& f, const QString& t) {
+    if (t.isEmpty())
+        return QVariant::fromValue(Decimal());
+    const auto d = Decimal::parseItalian(t);
+    if (!d)
+        refuse(f, t, QStringLiteral("serve un numero, con la virgola per i decimali: 12,50"));
+    if (d->rounded(f.decimals) != *d) {
+        refuse(f, t, QStringLiteral("al massimo %1 decimali").arg(f.decimals));
+    }
+    return QVariant::fromValue(*d);
+}
+
+QVariant parseDate(const FieldDef& f, const QString& t) {
+    if (t.isEmpty())
+        return QDate();
+    for (const QString& fmt :
+         {QStringLiteral("dd/MM/yyyy"), QStringLiteral("d/M/yyyy"), QStringLiteral("yyyy-MM-dd")}) {
+        const QDate d = QDate::fromString(t, fmt);
+        if (d.isValid())
+            return d;
+    }
+    refuse(f, t, QStringLiteral("usare gg/mm/aaaa"));
+}
+
+QVariant parseFlag(const FieldDef& f, const QString& t) {
+    const QString l = t.toLower();
+    if (l == QLatin1String("1") || l == QStringLiteral("sì") || l == QLatin1String("si") ||
+        l == QLatin1String("s") || l == QLatin1String("true") || l == QLatin1String("yes"))
+        return 1;
+    if (l.isEmpty() || l == QLatin1String("0") || l == QLatin1String("no") ||
+        l == QLatin1String("n") || l == QLatin1String("false"))
+        return 0;
+    refuse(f, t, QStringLiteral("usare sì o no"));
+}
+
+} // namespace
+
+QVariant parseFieldText(const FieldDef& field, const QString& text) {
+    const QString t = text.trimmed();
+    switch (field.type) {
+    case FieldType::Text:
+        return field.key ? t : text;
+    case FieldType::Integer:
+        return parseInteger(field, t);
+    case FieldType::Decimal:
+        return parseDecimal(field, t);
+    case FieldType::Date:
+        return parseDate(field, t);
+    case FieldType::Flag:
+        return parseFlag(field, t);
+    case FieldType::Lookup:
+        return field.lookup.integerCode ? parseInteger(field, t) : QVariant(t);
+    }
+    return text;
+}
+
+QString formatFieldText(const FieldDef& field, const QVariant& value) {
+    switch (field.type) {
+    case FieldType::Text:
+        return value.toString();
+    case FieldType::Integer:
+        return value.isNull() ? QString() : QString::number(value.toLongLong());
+    case FieldType::Decimal:
+        return Decimal::fromVariant(value).toItalian(field.decimals);
+    case FieldType::Date: {
+        const QDate d = value.toDate();
+        return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+    }
+    case FieldType::Flag:
+        return value.toInt() != 0 ? QStringLiteral("Sì") : QStringLiteral("No");
+    case FieldType::Lookup:
+        return value.isNull() ? QString() : value.toString();
+    }
+    return value.toString();
+}
+
+void checkFieldValue(const FieldDef& field, const QVariant& value) {
+    const QString caption = field.caption.isEmpty() ? field.name : field.caption;
+    if (field.required && field.isEmpty(value))
+        throw UserError(QStringLiteral("Il campo \"%1\" è obbligatorio").arg(caption));
+    if (field.type == FieldType::Text && field.length > 0 &&
+        value.toString().size() > field.length) {
+        throw UserError(
+            QStringLiteral("Il campo \"%1\" supera %2 caratteri").arg(caption).arg(field.length));
+    }
+}
+
+bool sameFieldValue(const FieldDef& field, const QVariant& a, const QVariant& b) {
+    switch (field.type) {
+    case FieldType::Decimal:
+        return Decimal::fromVariant(a) == Decimal::fromVariant(b);
+    case FieldType::Date:
+        return a.toDate() == b.toDate();
+    case FieldType::Integer:
+    case FieldType::Flag:
+        return a.isNull() == b.isNull() && a.toLongLong() == b.toLongLong();
+    case FieldType::Lookup:
+        if (field.lookup.integerCode)
+            return a.isNull() == b.isNull() && a.toLongLong() == b.toLongLong();
+        return a.toString() == b.toString();
+    case FieldType::Text:
+        return a.toString() == b.toString();
+    }
+    return a == b;
+}
+
+} // namespace arv

@@ -1,0 +1,113 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <initializer_list>
+
+namespace arv {
+
+/// Kinds of window fields. Values held: Text QString, Integer int (null when blank), Decimal
+/// arv::Decimal, Date QDate (invalid when blank), Flag int 0/1, Lookup the code (QString, or
+/// int when the lookup's codes are whole numbers).
+enum class FieldType { Text, Integer, Decimal, Date, Flag, Lookup };
+
+/// How a key column gets its value on insert: typed by the user, the next free number
+/// (highest + 1, retried when another user took it), or assigned by the database.
+enum class KeyGen { None, Next, Identity };
+
+/// One choice of a lookup field: the stored code and the text shown beside it.
+struct LookupChoice {
+    QVariant code;
+    QString text;
+};
+
+/// Where a lookup field takes its codes: a table (read by the repository layer) or a fixed list.
+struct LookupDef {
+    QString table{};
+    QString codeColumn{};
+    QString textColumn{};
+    QList<LookupChoice> choices{}; ///< fixed choices when there is no table
+    bool integerCode = false;      ///< the codes are whole numbers
+    bool isSet() const { return !table.isEmpty() || !choices.isEmpty(); }
+};
+
+/// A field of a window: a column of its table (or a parameter), named as the column is named, so
+/// that views, scripts and field hiding find it by that name. Built with designated
+/// initializers: `FieldDef{.name = "DsUtente", .caption = "Nome", .length = 80}`.
+struct FieldDef {
+    QString name{};
+    QString caption{};
+    FieldType type = FieldType::Text;
+    int length = 0;   ///< texts: most characters allowed (0: no limit)
+    int decimals = 2; ///< Decimal: fractional digits kept and shown
+    bool key = false;
+    KeyGen keyGen = KeyGen::None;
+    bool required = false;
+    bool readOnly = false;
+    bool hidden = false;
+    bool calculated = false; ///< shown, never written (the "_" display fields)
+    int width = 0;           ///< editor and column width in characters (0: from the type)
+    QVariant defaultValue{}; ///< value of a new record (the empty value when invalid)
+    LookupDef lookup{};
+
+    /// The value of a blank field of this type.
+    QVariant emptyValue() const;
+    /// The value a new record starts with.
+    QVariant initialValue() const;
+    bool isEmpty(const QVariant& value) const;
+    /// Width hint in characters.
+    int displayWidth() const;
+};
+
+/// The fields of a record, found by name without case (PostgreSQL folds names to lower case and
+/// script writers type them as they like).
+class FieldSet {
+public:
+    FieldSet() = default;
+    explicit FieldSet(QList<FieldDef> fields) : m_fields(std::move(fields)) {}
+    FieldSet(std::initializer_list<FieldDef> fields) : m_fields(fields) {}
+
+    int size() const { return static_cast<int>(m_fields.size()); }
+    const FieldDef& at(int i) const { return m_fields.at(i); }
+    FieldDef& operator[](int i) { return m_fields[i]; }
+    const QList<FieldDef>& list() const { return m_fields; }
+    QList<FieldDef>::const_iterator begin() const { return m_fields.begin(); }
+    QList<FieldDef>::const_iterator end() const { return m_fields.end(); }
+    void append(const FieldDef& field) { m_fields.append(field); }
+
+    /// Index of the field, -1 when there is none.
+    int indexOf(const QString& name) const;
+    bool contains(const QString& name) const { return indexOf(name) >= 0; }
+    const FieldDef* find(const QString& name) const;
+    FieldDef* find(const QString& name);
+    /// The field; throws UserError "Campo inesistente: NAME" when there is none.
+    const FieldDef& require(const QString& name) const;
+    QStringList names() const;
+    QStringList keyNames() const;
+
+private:
+    QList<FieldDef> m_fields;
+};
+
+/// A button of a window, named as the button is named ("Salva", "Esegui").
+struct ActionDef {
+    QString name{};
+    QString caption{};
+    QString group{};    ///< where the view puts it: "navigator", "rows", "run", "dialog", "print"
+    QString shortcut{}; ///< key sequence text ("Ctrl+S", "F2")
+    QString icon{};     ///< a hint the view maps to an icon ("new", "save", "run", ...)
+};
+
+/// Reads a typed text into a field's value: Italian numbers ("1.234,56"), dates gg/mm/aaaa (or
+/// aaaa-mm-gg), flags sì/no/1/0. Throws UserError naming the field's caption and the text.
+QVariant parseFieldText(const FieldDef& field, const QString& text);
+/// The text a field shows and edits for a value (Italian form).
+QString formatFieldText(const FieldDef& field, const QVariant& value);
+/// Checks a value against the field's own rules (required, length); throws UserError.
+void checkFieldValue(const FieldDef& field, const QVariant& value);
+/// True when two values of the field are the same (Decimal and dates by value).
+bool sameFieldValue(const FieldDef& field, const QVariant& a, const QVariant& b);
+
+} // namespace arv

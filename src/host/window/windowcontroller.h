@@ -1,0 +1,162 @@
+#pragma once
+
+#include "editingcopy.h"
+#include "fielddef.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+#include <functional>
+
+namespace arv {
+
+/// The window kinds a generic view knows how to build.
+enum class WindowKind { CodeTable, Document, Batch, Dialog, Print };
+
+/// How a window opens (the host's TTipoApertura, of which only 0 and 3 are used): a table
+/// maintenance window or a document or process window.
+enum class OpenMode { Table = 0, Document = 3 };
+using TTipoApertura = OpenMode;
+
+/// A window without widgets: its fields and rows (by the columns' names), its actions (by the
+/// buttons' names), their rules and state. Views bind to it, `vesk` drives it headless, and a
+/// later customisation hides its fields by name. Messages and questions go through KMessage.
+///
+/// The record (the current record of a table, the head of a document, the parameters of a run)
+/// is a one-row editing copy, so it carries a `Stato` like any row.
+class WindowController : public QObject {
+    Q_OBJECT
+public:
+    explicit WindowController(QObject* parent = nullptr);
+    ~WindowController() override;
+
+    virtual WindowKind kind() const = 0;
+
+    const QString& code() const { return m_code; }
+    const QString& caption() const { return m_caption; }
+    const QString& className() const { return m_className; }
+    OpenMode mode() const { return m_mode; }
+    /// Set by whoever opens the window: the class name keys its form variable and its remembered
+    /// size; the caption is the window's title.
+    void setIdentity(const QString& className, const QString& caption, OpenMode mode);
+    void setCode(const QString& code) { m_code = code; }
+    void setCaption(const QString& caption);
+
+    /// Reads what the window shows when it opens. Throws UserError to refuse the opening.
+    virtual void load() {}
+    /// The follow-up of an opening with the text after ";" of the choice code (a record key);
+    /// false when it found nothing to show.
+    virtual bool initForm(const QString& keyText);
+    /// A follow-up operation named by the module's choice table ("InitForm", "EseguiUI") with its
+    /// arguments; the base runs "InitForm" with one key through initForm() (a key 0 or empty
+    /// means none). False when it failed or the window has no such operation.
+    virtual bool followUp(const QString& operation, const QVariantList& arguments);
+    /// Asked before the window closes; false keeps it open.
+    virtual bool canClose() { return true; }
+    /// The window's state as a short Italian text ("Modifica"), empty when it has none.
+    virtual QString stateText() const { return {}; }
+    /// Unsaved changes.
+    virtual bool isModified() const { return false; }
+
+    // The record.
+    const FieldSet& fields() const { return m_record.fields(); }
+    QVariant value(const QString& field) const;
+    /// The value as shown: Italian text, the mask for a masked field.
+    QString text(const QString& field) const;
+    /// Sets a value after the field's checks; throws UserError for an unknown or read-only field
+    /// or a refused value, leaving the old value in place.
+    void setValue(const QString& field, const QVariant& value);
+    /// Sets a value typed as text (parseFieldText); throws UserError like setValue.
+    void setText(const QString& field, const QString& text);
+    /// setText showing a refusal through KMessage; false when refused.
+    bool trySetText(const QString& field, const QString& text);
+    virtual bool isReadOnly(const QString& field) const;
+    /// A secret: views and dumps show the mask, never the value.
+    virtual bool isMasked(const QString& field) const;
+    bool isHidden(const QString& field) const;
+    /// Field hiding by name, in the record and among the row columns; false when the window has
+    /// no such field.
+    bool setFieldHidden(const QString& field, bool hidden);
+    bool setFieldReadOnly(const QString& field, bool readOnly);
+    /// The choices of a lookup field (read again after load()).
+    QList<LookupChoice> lookupChoices(const QString& field) const;
+    Stato recordStato() const;
+
+    // Rows: the rows of a document, the records of a code table, a run's selection.
+    virtual const FieldSet* rowFields() const { return nullptr; }
+    /// The row columns, for hiding them by name; null when the window has none of its own.
+    virtual FieldSet* rowFieldsToChange() { return nullptr; }
+    virtual int rowCount() const { return 0; }
+    virtual QVariant rowValue(int row, const QString& field) const;
+    QString rowText(int row, const QString& field) const;
+    virtual Stato rowStato(int row) const;
+    virtual int currentRow() const { return -1; }
+    /// Makes `row` current; false when refused (unsaved changes kept) or out of range.
+    virtual bool selectRow(int row);
+    /// Whether rows can be added, changed and removed here.
+    virtual bool rowsEditable() const { return false; }
+    virtual bool isRowReadOnly(const QString& field) const;
+    virtual void appendRow();
+    /// Sets a value of the current row; throws UserError like setValue.
+    virtual void setRowValue(const QString& field, const QVariant& value);
+    void setRowText(const QString& field, const QString& text);
+    bool trySetRowText(const QString& field, const QString& text);
+    virtual void deleteRow();
+
+    // Actions.
+    const QList<ActionDef>& actions() const { return m_actions; }
+    /// The action named `name` (without case; a leading "bt" of a button name is allowed).
+    const ActionDef* findAction(const QString& name) const;
+    virtual bool isActionEnabled(const QString& name) const;
+    /// Runs an action; a refusal is shown through KMessage. False when the action is unknown,
+    /// disabled or refused.
+    bool trigger(const QString& name);
+
+    /// Runs `work`, showing a refusal (UserError) or a database failure through KMessage; a
+    /// refusal already shown (SilentAbort) ends it quietly. False when it did not complete.
+    static bool guarded(const std::function<void()>& work);
+
+Q_SIGNALS:
+    /// Values or field states of the record changed.
+    void recordChanged();
+    void rowsChanged();
+    /// The editing state, the enabled actions or the caption changed.
+    void stateChanged();
+    /// The window asks to be closed (a dialog confirmed).
+    void closeRequested();
+
+protected:
+    void setRecordFields(const FieldSet& fields);
+    EditingCopy& record() { return m_record; }
+    const EditingCopy& record() const { return m_record; }
+    /// Shows `values` as the record: Loaded, or New when `asNew`.
+    void resetRecord(const QVariantMap& values, bool asNew);
+    /// Sets a value with no read-only check (computed fields, rules between fields).
+    void putValue(const QString& field, const QVariant& value);
+    /// Before a value of the record changes (a data-entry window starts editing here).
+    virtual void beforeValueChange(const FieldDef& field);
+    /// After a value of the record changed (rules between fields, totals).
+    virtual void onValueChanged(const FieldDef& field);
+    /// Checks a lookup code against its choices; throws UserError when missing.
+    void checkLookup(const FieldDef& field, const QVariant& value) const;
+    /// Every field rule of the record (required, length); throws UserError.
+    void checkRecord() const;
+    /// Reads a lookup's choices; the base gives the fixed ones.
+    virtual QList<LookupChoice> readLookup(const FieldDef& field) const;
+    void clearLookupCache() { m_lookupCache.clear(); }
+
+    void addAction(const ActionDef& action, std::function<void()> handler);
+
+private:
+    QString m_code;
+    QString m_caption;
+    QString m_className;
+    OpenMode m_mode = OpenMode::Table;
+    EditingCopy m_record;
+    QList<ActionDef> m_actions;
+    QHash<QString, std::function<void()>> m_handlers;
+    mutable QHash<QString, QList<LookupChoice>> m_lookupCache;
+};
+
+} // namespace arv

@@ -1,0 +1,211 @@
+#include "support/testcompany.h"
+
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+using namespace arv;
+using arv::test::CompanyTest;
+
+namespace {
+
+struct ProcessRun {
+    int exitCode = -1;
+    QList<QJsonObject> lines;
+    QString out;
+    QString err;
+    /// The lines whose "event" is `event`.
+    QList<QJsonObject> events(const QString& event) const {
+        QList<QJsonObject> found;
+        for (const QJsonObject& o : lines)
+            if (o.value(QStringLiteral("event")).toString() == event)
+                found << o;
+        return found;
+    }
+    /// The texts of the messages shown (opening a company may show some of its own).
+    QStringList messages() const {
+        QStringList texts;
+        for (const QJsonObject& o : events(QStringLiteral("message")))
+            texts << o.value(QStringLiteral("text")).toString();
+        return texts;
+    }
+    /// The lines that describe a user (vesk user list).
+    int users() const {
+        int n = 0;
+        for (const QJsonObject& o : lines)
+            n += o.contains(QStringLiteral("IdUtente")) ? 1 : 0;
+        return n;
+    }
+};
+
+ProcessRun runProcess(const QString& program, const QStringList& args) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    EXPECT_TRUE(p.waitForFinished(120000));
+    ProcessRun r;
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    for (const QString& line : r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        QJsonParseError e{};
+        const QJsonDocument d = QJsonDocument::fromJson(line.toUtf8(), &e);
+        EXPECT_EQ(e.error, QJsonParseError::NoError) << line.toStdString();
+        r.lines << d.object();
+    }
+    return r;
+}
+
+class AppTest : public CompanyTest {
+protected:
+    QStringList base() const {
+        QStringList a{QStringLiteral("--company"), m_company->folder()};
+        if (!m_company->databaseArgument().isEmpty())
+            a << QStringLiteral("--db") << m_company->databaseArgument();
+        return a;
+    }
+    QString script(const QString& text) {
+        const QString path = m_dir.filePath(QStringLiteral("prova.vesk"));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text.toUtf8());
+        return path;
+    }
+    ProcessRun vesk(const QStringList& args) {
+        return runProcess(QStringLiteral(VESK_PATH), base() + args);
+    }
+    QTemporaryDir m_dir;
+};
+
+TEST_P(AppTest, TheScreenshotOptionRendersARealWindow) {
+    for (const QString& code : {QStringLiteral("HOSTUTENTI"), QStringLiteral("HOSTCONFIG")}) {
+        const QString png = m_dir.filePath(code + QStringLiteral(".png"));
+        const ProcessRun r =
+            runProcess(QStringLiteral(ARV_PATH), base() << QStringLiteral("--offscreen")
+                                                        << QStringLiteral("--open") << code
+                                                        << QStringLiteral("--screenshot") << png);
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        const QImage image(png);
+        ASSERT_FALSE(image.isNull());
+        EXPECT_GT(image.width(), 300);
+        EXPECT_GT(image.height(), 200);
+    }
+    const ProcessRun bad =
+        runProcess(QStringLiteral(ARV_PATH),
+                   base() << QStringLiteral("--offscreen") << QStringLiteral("--open")
+                          << QStringLiteral("NESSUNA") << QStringLiteral("--screenshot")
+                          << m_dir.filePath(QStringLiteral("x.png")));
+    EXPECT_NE(bad.exitCode, 0);
+    EXPECT_TRUE(bad.err.contains(QStringLiteral("Funzione non ancora disponibile")));
+}
+
+TEST_P(AppTest, AScriptAddsAUserThroughTheUsersWindow) {
+    const ProcessRun r =
+        vesk({QStringLiteral("script"), script(QStringLiteral("# a new user\n"
+                                                              "open HOSTUTENTI\n"
+                                                              "do Nuovo\n"
+                                                              "set DsUtente Anna Neri\n"
+                                                              "set Email anna@example.it\n"
+                                                              "do Salva\n"
+                                                              "dump\n"
+                                                              "\n"
+                                                              "rows.select 1\n"
+                                                              "answer yes\n"
+                                                              "do Elimina\n"))});
+    ASSERT_EQ(r.exitCode, 1) << r.err.toStdString(); // the logged-in user cannot be deleted
+    ASSERT_EQ(r.events(QStringLiteral("window.opened")).size(), 1);
+    EXPECT_EQ(
+        r.events(QStringLiteral("window.opened")).at(0).value(QStringLiteral("code")).toString(),
+        QStringLiteral("HOSTUTENTI"));
+    const QJsonObject dump = r.events(QStringLiteral("dump")).value(0);
+    EXPECT_EQ(
+        dump.value(QStringLiteral("record")).toObject().value(QStringLiteral("IdUtente")).toInt(),
+        2);
+    EXPECT_EQ(dump.value(QStringLiteral("rows")).toArray().size(), 2);
+    const QList<QJsonObject> questions = r.events(QStringLiteral("question"));
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(questions.at(0).value(QStringLiteral("scripted")).toBool());
+    EXPECT_EQ(questions.at(0).value(QStringLiteral("result")).toInt(), 6);
+    EXPECT_TRUE(r.messages().contains(QStringLiteral("Impossibile eliminare l'utente collegato")));
+    EXPECT_EQ(
+        r.events(QStringLiteral("line.failed")).value(0).value(QStringLiteral("line")).toInt(), 11);
+
+    EXPECT_EQ(vesk({QStringLiteral("user"), QStringLiteral("list")}).users(), 2);
+}
+
+TEST_P(AppTest, TheConfigurationEditorNeverPrintsAProtectedValue) {
+    ASSERT_EQ(
+        vesk({QStringLiteral("config"), QStringLiteral("set"), QStringLiteral("VESK"),
+              QStringLiteral("06"), QStringLiteral("UserPassword"), QStringLiteral("vecchia")})
+            .exitCode,
+        0);
+    const ProcessRun r =
+        vesk({QStringLiteral("script"), QStringLiteral("--keep-going"),
+              script(QStringLiteral("open HOSTCONFIG;VESK;06;UserPassword\n"
+                                    "show Valore\n"
+                                    "do Modifica\n" // nobody answers: the question is cancelled
+                                    "answer nuova\n"
+                                    "do Modifica\n"
+                                    "do Salva\n"
+                                    "dump\n"))});
+    EXPECT_EQ(r.exitCode, 1) << r.err.toStdString(); // line 3 was refused, the rest went on
+    EXPECT_FALSE(r.out.contains(QStringLiteral("vecchia")));
+    EXPECT_FALSE(r.out.contains(QStringLiteral("nuova")));
+    EXPECT_EQ(r.events(QStringLiteral("value")).value(0).value(QStringLiteral("value")).toString(),
+              QStringLiteral("********"));
+    const QList<QJsonObject> inputs = r.events(QStringLiteral("input"));
+    ASSERT_EQ(inputs.size(), 2);
+    EXPECT_TRUE(inputs.at(0).value(QStringLiteral("default")).toBool());
+    EXPECT_TRUE(inputs.at(1).value(QStringLiteral("secret")).toBool());
+    EXPECT_EQ(inputs.at(1).value(QStringLiteral("answer")).toString(), QStringLiteral("********"));
+    const ProcessRun reveal =
+        vesk({QStringLiteral("config"), QStringLiteral("get"), QStringLiteral("VESK"),
+              QStringLiteral("06"), QStringLiteral("UserPassword"), QStringLiteral("--reveal")});
+    EXPECT_EQ(reveal.lines.value(0).value(QStringLiteral("value")).toString(),
+              QStringLiteral("nuova"));
+}
+
+TEST_P(AppTest, ABadScriptLineStopsBeforeAnythingRuns) {
+    const ProcessRun r =
+        vesk({QStringLiteral("script"), script(QStringLiteral("open HOSTUTENTI\n"
+                                                              "do Nuovo\n"
+                                                              "set DsUtente Mai Salvato\n"
+                                                              "do Salva\n"
+                                                              "rows.select zero\n"))});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("riga 5"))) << r.err.toStdString();
+    EXPECT_TRUE(r.lines.isEmpty());
+    EXPECT_EQ(vesk({QStringLiteral("user"), QStringLiteral("list")}).users(), 1);
+}
+
+TEST_P(AppTest, RunExecutesAParameterWindowAndFailsOnErrors) {
+    const ProcessRun ok = vesk({QStringLiteral("run"), QStringLiteral("HOSTVERIFICA")});
+    ASSERT_EQ(ok.exitCode, 0) << ok.err.toStdString();
+    EXPECT_FALSE(ok.events(QStringLiteral("result")).isEmpty());
+    EXPECT_TRUE(ok.events(QStringLiteral("error")).isEmpty());
+
+    ASSERT_EQ(vesk({QStringLiteral("config"), QStringLiteral("set"), QStringLiteral("HOST"),
+                    QStringLiteral("SCONTI"), QStringLiteral("Segno"), QStringLiteral("2")})
+                  .exitCode,
+              0);
+    const ProcessRun bad = vesk({QStringLiteral("run"), QStringLiteral("HOSTVERIFICA"),
+                                 QStringLiteral("--set"), QStringLiteral("Modulo=HOST")});
+    EXPECT_EQ(bad.exitCode, 1);
+    ASSERT_EQ(bad.events(QStringLiteral("error")).size(), 1);
+    EXPECT_TRUE(bad.err.contains(QStringLiteral("Segno")));
+    const QJsonObject finished = bad.events(QStringLiteral("run.finished")).value(0);
+    EXPECT_EQ(finished.value(QStringLiteral("Errori")).toArray().size(), 1);
+
+    EXPECT_EQ(vesk({QStringLiteral("run"), QStringLiteral("HOSTUTENTI")}).exitCode, 2);
+}
+
+ARV_INSTANTIATE_BACKENDS(AppTest);
+
+} // namespace

@@ -1,0 +1,198 @@
+#include "host/kmessage.h"
+#include "host/window/headlessshell.h"
+#include "platform/error.h"
+#include "printers.h"
+#include "testwindows.h"
+
+#include <gtest/gtest.h>
+
+using namespace arv;
+
+namespace {
+
+class ShellTest : public ::testing::Test {
+protected:
+    void SetUp() override { setCurrentPrompter(&m_prompter); }
+    void TearDown() override {
+        setModuleEntry(nullptr);
+        setCurrentPrompter(nullptr);
+    }
+    template <class C> static WindowClass windowClass(const QString& name) {
+        return WindowClass{name, QStringLiteral("Finestra %1").arg(name),
+                           [] { return std::unique_ptr<WindowController>(std::make_unique<C>()); }};
+    }
+    ScriptedPrompter m_prompter;
+};
+
+TEST_F(ShellTest, OneWindowPerVariableBroughtForwardWhileOpenAndClearedOnClose) {
+    HeadlessShell shell;
+    QStringList events;
+    shell.setListener([&](HeadlessShell::Event e, WindowController& w) {
+        events << QStringLiteral("%1 %2").arg(static_cast<int>(e)).arg(w.className());
+    });
+    WindowVariable variable;
+    const WindowClass cls = windowClass<test::TestBatchController>(QStringLiteral("TFProva"));
+    ASSERT_TRUE(shell.CreaFinestraProt(cls, variable, OpenMode::Document));
+    ASSERT_TRUE(variable);
+    WindowController* first = variable.data();
+    EXPECT_EQ(first->caption(), QStringLiteral("Finestra TFProva"));
+    EXPECT_EQ(first->mode(), OpenMode::Document);
+
+    WindowVariable other;
+    ASSERT_TRUE(
+        shell.CreaFinestraProt(windowClass<test::TestDialogController>(QStringLiteral("TFAltro")),
+                               other, OpenMode::Table));
+    EXPECT_EQ(shell.current(), other.data());
+    ASSERT_TRUE(shell.CreaFinestraProt(cls, variable, OpenMode::Document));
+    EXPECT_EQ(variable.data(), first);
+    EXPECT_EQ(shell.current(), first);
+    EXPECT_EQ(shell.windows().size(), 2);
+
+    ASSERT_TRUE(shell.close(first));
+    EXPECT_TRUE(variable.isNull());
+    ASSERT_TRUE(shell.CreaFinestraProt(cls, variable, OpenMode::Document));
+    EXPECT_TRUE(variable);
+    EXPECT_EQ(events, (QStringList{QStringLiteral("0 TFProva"), QStringLiteral("0 TFAltro"),
+                                   QStringLiteral("1 TFProva"), QStringLiteral("2 TFProva"),
+                                   QStringLiteral("0 TFProva")}));
+}
+
+class TakesSome : public ModuleEntry {
+public:
+    bool EseguiScelta(WindowShell&, const QString& choice) override {
+        seen << choice;
+        return choice.startsWith(QLatin1String("VESK"));
+    }
+    QStringList seen;
+};
+
+TEST_F(ShellTest, TheMenuRunnerOffersTheModuleFirstThenHostWindows) {
+    WindowRegistry::instance().add(
+        QStringLiteral("HOSTPROVA"),
+        windowClass<test::TestPagesController>(QStringLiteral("TFHostProva")), OpenMode::Document,
+        QStringLiteral("Servizi"));
+    HeadlessShell shell;
+    EXPECT_EQ(runChoice(shell, QStringLiteral("HOSTPROVA")), ChoiceOutcome::HostWindow);
+    EXPECT_EQ(shell.windows().size(), 1);
+    EXPECT_EQ(shell.current()->code(), QStringLiteral("HOSTPROVA"));
+
+    EXPECT_EQ(runChoice(shell, QStringLiteral("VESK0009F")), ChoiceOutcome::NotAvailable);
+    EXPECT_EQ(m_prompter.texts(), QStringList{notAvailableText()});
+    EXPECT_EQ(m_prompter.shown().at(0).request.type, MsgType::Information);
+
+    TakesSome module;
+    setModuleEntry(&module);
+    EXPECT_EQ(runChoice(shell, QStringLiteral("_VESKVIEWCONTRATTILETTURA")), ChoiceOutcome::Module);
+    EXPECT_EQ(runChoice(shell, QStringLiteral("__HOSTPROVA")), ChoiceOutcome::NotAvailable);
+    EXPECT_EQ(runChoice(shell, QStringLiteral("HOSTPROVA")), ChoiceOutcome::HostWindow);
+    EXPECT_EQ(module.seen,
+              (QStringList{QStringLiteral("VESKVIEWCONTRATTILETTURA"), QStringLiteral("_HOSTPROVA"),
+                           QStringLiteral("HOSTPROVA")}));
+    EXPECT_EQ(shell.windows().size(), 1);
+
+    // A module that fails has its say; the host's own windows still open.
+    class Failing : public ModuleEntry {
+    public:
+        bool EseguiScelta(WindowShell&, const QString&) override {
+            throw UserError(QStringLiteral("Aggiornamento del database non riuscito"));
+        }
+    } failing;
+    setModuleEntry(&failing);
+    m_prompter.clear();
+    EXPECT_EQ(runChoice(shell, QStringLiteral("VESK0009F")), ChoiceOutcome::Refused);
+    EXPECT_EQ(runChoice(shell, QStringLiteral("HOSTPROVA")), ChoiceOutcome::HostWindow);
+    EXPECT_EQ(m_prompter.texts(),
+              (QStringList{QStringLiteral("Aggiornamento del database non riuscito"),
+                           QStringLiteral("Aggiornamento del database non riuscito")}));
+}
+
+TEST_F(ShellTest, ABatchReportsResultsAndErrorsAndStops) {
+    struct Case {
+        const char* numero;
+        bool errori;
+        bool eccezione;
+        bool cancelAtSecond;
+        const char* results; ///< lines joined by "|"
+        const char* errors;
+    };
+    const QList<Case> cases = {
+        {"3", false, false, false, "Elemento 1|Elemento 2|Elemento 3", ""},
+        {"4", true, false, false, "Elemento 1|Elemento 2|Elemento 4", "Elemento 3 scartato"},
+        {"4", false, true, false, "Elemento 1", "Errore grave all'elemento 2"},
+        {"5", false, false, true, "Elemento 1|Elemento 2|Elemento 3",
+         "Elaborazione interrotta dall'utente"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.numero);
+        test::TestBatchController w;
+        w.setText(QStringLiteral("Numero"), QString::fromLatin1(c.numero));
+        w.setValue(QStringLiteral("FlErrori"), c.errori ? 1 : 0);
+        w.setValue(QStringLiteral("FlEccezione"), c.eccezione ? 1 : 0);
+        w.runLog().setProgressListener([&](qint64 done, qint64) {
+            // As the "Interrompi" button would, while the run goes.
+            if (c.cancelAtSecond && done == 2) {
+                EXPECT_TRUE(w.isActionEnabled(QStringLiteral("Interrompi")));
+                w.trigger(QStringLiteral("Interrompi"));
+            }
+        });
+        ASSERT_TRUE(w.trigger(QStringLiteral("Esegui")));
+        EXPECT_EQ(w.runLog().results().join(u'|'), QString::fromUtf8(c.results));
+        EXPECT_EQ(w.runLog().errors().join(u'|'), QString::fromUtf8(c.errors));
+        EXPECT_EQ(w.lastRunFailed(), *c.errors != 0);
+        EXPECT_FALSE(w.isRunning());
+    }
+
+    test::TestBatchController refused;
+    EXPECT_FALSE(refused.trigger(QStringLiteral("Esegui")));
+    refused.setText(QStringLiteral("Numero"), QStringLiteral("101"));
+    EXPECT_FALSE(refused.trigger(QStringLiteral("Esegui")));
+    EXPECT_EQ(m_prompter.texts(),
+              (QStringList{QStringLiteral("Il campo \"Elementi\" è obbligatorio"),
+                           QStringLiteral("Al massimo 100 elementi")}));
+    EXPECT_FALSE(refused.hasRun());
+}
+
+TEST_F(ShellTest, TheSecondPageRunsOnTheSelectedItems) {
+    test::TestPagesController w;
+    EXPECT_FALSE(w.isActionEnabled(QStringLiteral("Esegui")));
+    w.setText(QStringLiteral("Numero"), QStringLiteral("3"));
+    ASSERT_TRUE(w.trigger(QStringLiteral("Avanti")));
+    EXPECT_EQ(w.currentPage(), 1);
+    ASSERT_EQ(w.rowCount(), 3);
+    ASSERT_TRUE(w.selectRow(1));
+    EXPECT_THROW(w.setRowText(QStringLiteral("Descrizione"), QStringLiteral("x")), UserError);
+    w.setRowText(QStringLiteral("FlSeleziona"), QStringLiteral("no"));
+    ASSERT_TRUE(w.trigger(QStringLiteral("Esegui")));
+    EXPECT_EQ(w.runLog().results(),
+              (QStringList{QStringLiteral("Elemento 1"), QStringLiteral("Elemento 3")}));
+    ASSERT_TRUE(w.trigger(QStringLiteral("Indietro")));
+    EXPECT_EQ(w.currentPage(), 0);
+}
+
+TEST_F(ShellTest, ADialogClosesOnlyWhenConfirmedOrCancelled) {
+    HeadlessShell shell;
+    WindowVariable variable;
+    ASSERT_TRUE(
+        shell.CreaFinestraProt(windowClass<test::TestDialogController>(QStringLiteral("TFDlg")),
+                               variable, OpenMode::Document));
+    auto* dialog = static_cast<TfdlgBase*>(variable.data());
+    EXPECT_FALSE(dialog->trigger(QStringLiteral("Conferma")));
+    dialog->setText(QStringLiteral("Nome"), QStringLiteral("nessuno"));
+    EXPECT_FALSE(dialog->trigger(QStringLiteral("Conferma")));
+    shell.closeRequested();
+    ASSERT_TRUE(variable);
+    EXPECT_EQ(m_prompter.texts().last(), QStringLiteral("Nome non ammesso"));
+    dialog->setText(QStringLiteral("Nome"), QStringLiteral("Giulia"));
+    ASSERT_TRUE(dialog->trigger(QStringLiteral("Conferma")));
+    EXPECT_TRUE(dialog->accepted());
+    shell.closeRequested();
+    EXPECT_TRUE(variable.isNull());
+
+    test::TestPrintController print;
+    print.setText(QStringLiteral("DataDa"), QStringLiteral("31/12/2026"));
+    print.setText(QStringLiteral("DataA"), QStringLiteral("01/01/2026"));
+    EXPECT_FALSE(print.trigger(QStringLiteral("Stampa")));
+    EXPECT_EQ(m_prompter.texts().last(), QStringLiteral("La data finale precede quella iniziale"));
+}
+
+} // namespace
