@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Sets up a fresh machine, builds, creates the demo company (SQLite, in ./demo) when missing and
-# shows it through vesk.
+# Sets up a fresh machine, builds, creates the demo company (SQLite, in ./demo) with its demo
+# master data when missing and shows it through vesk.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
@@ -11,6 +11,7 @@ if [ ! -f "$DEMO/company.ini" ]; then
     "$VESK" --company "$DEMO" init --code DEMO --name "Assistenza Tecnica Demo S.r.l."
     "$VESK" --company "$DEMO" user add "Giulia Conti" --email giulia.conti@example.it
     "$VESK" --company "$DEMO" user add "Luca Ferri" --email luca.ferri@example.it
+    "$VESK" --company "$DEMO" demo --seed 1 --customers 60 --articles 20 | tail -n 1
 fi
 "$VESK" --company "$DEMO" info
 "$VESK" --company "$DEMO" user list

@@ -1,5 +1,7 @@
 #include "hostschema.h"
 
+#include "host/masters/mastertables.h"
+
 #include "platform/error.h"
 #include "platform/sqlquery.h"
 #include "platform/transaction.h"
@@ -40,9 +42,12 @@ QStringList baseTables(const Dialect& d) {
 } // namespace
 
 const std::vector<HostMigration>& HostSchema::migrations() {
-    static const std::vector<HostMigration> steps = {
-        {1, QStringLiteral("Tabelle di base"), baseTables},
-    };
+    static const std::vector<HostMigration> steps = [] {
+        std::vector<HostMigration> all{{1, QStringLiteral("Tabelle di base"), baseTables}};
+        for (HostMigration& m : masterMigrations())
+            all.push_back(std::move(m));
+        return all;
+    }();
     return steps;
 }
 

@@ -1,0 +1,58 @@
+#include "commands.h"
+#include "host/masters/demodata.h"
+#include "output.h"
+
+#include <QJsonObject>
+
+namespace arv::cli {
+
+namespace {
+
+qint64 numberOption(const CommandContext& ctx, const QString& name, qint64 fallback, qint64 min,
+                    qint64 max) {
+    const auto text = ctx.args().option(name);
+    if (!text)
+        return fallback;
+    bool ok = false;
+    const qint64 v = text->toLongLong(&ok);
+    if (!ok || v < min || v > max) {
+        throw UsageError{QStringLiteral("--%1 vuole un numero da %2 a %3: '%4'")
+                             .arg(name)
+                             .arg(min)
+                             .arg(max)
+                             .arg(*text)};
+    }
+    return v;
+}
+
+int cmdDemo(CommandContext& ctx) {
+    DemoOptions o;
+    o.seed = static_cast<quint64>(numberOption(ctx, QStringLiteral("seed"), 1, 0, 2147483647));
+    o.customers = static_cast<int>(numberOption(ctx, QStringLiteral("customers"), 40, 1, 999999));
+    o.articles = static_cast<int>(numberOption(ctx, QStringLiteral("articles"), 0, 0, 99999));
+    Host& host = ctx.host();
+    // The data is current in the year of the working date unless told otherwise, so the same
+    // seed and year always give the same data.
+    o.year = static_cast<int>(
+        numberOption(ctx, QStringLiteral("year"), host.user().DataLavoro.year(), 2000, 2098));
+    const DemoSummary summary = generaDatiDemo(host.db(), host.config(), o);
+    for (const auto& [table, rows] : summary.rows)
+        printJson(QJsonObject{{QStringLiteral("table"), table}, {QStringLiteral("rows"), rows}});
+    printJson(QJsonObject{{QStringLiteral("event"), QStringLiteral("demo.created")},
+                          {QStringLiteral("seed"), static_cast<qint64>(o.seed)},
+                          {QStringLiteral("customers"), o.customers},
+                          {QStringLiteral("articles"), o.articles},
+                          {QStringLiteral("year"), o.year},
+                          {QStringLiteral("rows"), summary.total()}});
+    return 0;
+}
+
+const bool registered = registerCommands({
+    {{QStringLiteral("demo")},
+     QStringLiteral("demo [--seed N] [--customers N] [--articles N] [--year AAAA]"),
+     cmdDemo},
+});
+
+} // namespace
+
+} // namespace arv::cli

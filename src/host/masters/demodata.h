@@ -1,0 +1,38 @@
+#pragma once
+
+#include "host/configstore.h"
+#include "platform/db.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+namespace arv {
+
+/// What the demo generator makes.
+struct DemoOptions {
+    quint64 seed = 1;
+    int customers = 40; ///< customers (the firm's suppliers and provisional customers follow)
+    int articles = 0;   ///< extra consumables beyond the fixed catalogue
+    int year = 2026;    ///< the year the data is current in: fiscal years, prices, rates
+};
+
+/// Rows written, per table in creation order.
+struct DemoSummary {
+    QList<QPair<QString, int>> rows;
+    int total() const;
+};
+
+/// Fills a company without master data with plausible Italian masters for a firm that sells,
+/// rents and services copiers, printers and fiscal registers from Bologna: zones, agents,
+/// postal codes, ledger accounts, customers across cities (VAT numbers and tax codes with
+/// their check digits), destinations, contacts, provisional customers and suppliers; units,
+/// the catalogue (machines, fiscal registers, consumables, services) and its price lists with
+/// quantity breaks and periods, customer prices, an agreement and promotions; VAT 22, 10, 4 and
+/// exemptions with declarations of intent; euro and the US dollar with monthly rates; payments
+/// with instalments, banks and agencies; causals, row types, fiscal years, revenue types, cost
+/// centres and fixed accounts. The same options give the same data. One transaction; throws
+/// UserError when the company already has customers or the options are out of range.
+DemoSummary generaDatiDemo(Db& db, ConfigStore& config, const DemoOptions& options);
+
+} // namespace arv

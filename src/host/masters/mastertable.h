@@ -1,0 +1,128 @@
+#pragma once
+
+#include "platform/dialect.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+
+namespace arv {
+
+class MasterRecord;
+class MasterStore;
+
+/// Column kinds of the host's master tables.
+enum class MasterColKind {
+    Code,    ///< VARCHAR(n) NOT NULL without default: a code that must be given
+    Text,    ///< VARCHAR(n) NOT NULL DEFAULT ''
+    Memo,    ///< long text, NOT NULL DEFAULT ''
+    Small,   ///< SMALLINT NOT NULL DEFAULT d (flags, small numbers)
+    Integer, ///< INTEGER NOT NULL DEFAULT d
+    Decimal, ///< NUMERIC(19,6) NOT NULL DEFAULT 0: amounts, prices, quantities, rates
+    Date,    ///< nullable date in the dialect's canonical form (NULL = no date)
+    Identity ///< record counter assigned by the database (the table's key)
+};
+
+/// The values a small-integer column admits, with their captions.
+using MasterChoices = QList<QPair<int, QString>>;
+
+struct MasterColumn {
+    QString name;
+    MasterColKind kind = MasterColKind::Text;
+    int length = 0;        ///< Code, Text
+    int defaultInt = 0;    ///< Small, Integer
+    QString label;         ///< Italian caption for windows and messages
+    int decimals = 2;      ///< Decimal: the places a window keeps and shows
+    bool flag = false;     ///< Small: 0 or 1, a yes/no
+    MasterChoices choices; ///< Small: the values admitted (empty: any)
+    int since = 0;         ///< the schema step that added it (0: made with its table)
+};
+
+/// A reference to another table: the values of `columns` must name a row of `table` whose
+/// `targetColumns` hold them (plus the fixed `targetValues`). A reference whose values are all
+/// empty or zero is not checked.
+struct MasterLookup {
+    QStringList columns;
+    QString table;
+    QStringList targetColumns;
+    QString message; ///< the refusal, "%1" = the value(s)
+    QList<QPair<QString, QVariant>> targetValues = {};
+};
+
+/// A table whose rows refer to this one: deleting a row they use is refused with `message`.
+struct MasterUse {
+    QString table;
+    QStringList columns; ///< in `table`, matching the key columns in order ("" skips one)
+    QString message;
+};
+
+/// The description of one master table: the single source of its DDL, of the generic
+/// repository's checks and of the code-table windows.
+class MasterTable {
+public:
+    MasterTable(QString name, QString description);
+
+    MasterTable& code(const QString& column, int length, const QString& label = {});
+    MasterTable& text(const QString& column, int length, const QString& label = {});
+    MasterTable& memo(const QString& column, const QString& label = {});
+    MasterTable& small(const QString& column, const QString& label = {}, int defaultValue = 0);
+    MasterTable& integer(const QString& column, const QString& label = {}, int defaultValue = 0);
+    /// A yes/no column (SMALLINT 0 or 1).
+    MasterTable& flag(const QString& column, const QString& label, int defaultValue = 0);
+    /// A small-integer column that admits only the listed values.
+    MasterTable& choice(const QString& column, const QString& label, const MasterChoices& choices,
+                        int defaultValue = 0);
+    MasterTable& decimal(const QString& column, const QString& label = {}, int decimals = 2);
+    MasterTable& date(const QString& column, const QString& label = {});
+    MasterTable& identity(const QString& column);
+    /// The column described last was added to the table by schema step `step`: the table's
+    /// CREATE leaves it out and that step adds it (addedColumnStatements), so databases made
+    /// before and after the change end up alike.
+    MasterTable& since(int step);
+    /// The five row discounts Sconto1..Sconto5.
+    MasterTable& discounts();
+    /// The primary key (not for identity tables, whose counter is the key).
+    MasterTable& key(const QStringList& columns);
+    MasterTable& index(const QStringList& columns, bool unique = false);
+    MasterTable& lookup(const MasterLookup& lookup);
+    MasterTable& usedBy(const QString& table, const QStringList& columns, const QString& message);
+    /// A check of the whole record before it is written; throws UserError.
+    MasterTable& validator(std::function<void(const MasterRecord&, MasterStore&)> check);
+
+    const QString& name() const { return m_name; }
+    const QString& description() const { return m_description; }
+    const QList<MasterColumn>& columns() const { return m_columns; }
+    const MasterColumn* column(const QString& name) const;
+    const QStringList& keyColumns() const { return m_key; }
+    bool hasIdentity() const { return !m_identity.isEmpty(); }
+    const QString& identityColumn() const { return m_identity; }
+    const QList<MasterLookup>& lookups() const { return m_lookups; }
+    const QList<MasterUse>& deleteChecks() const { return m_deleteChecks; }
+    const std::function<void(const MasterRecord&, MasterStore&)>& check() const { return m_check; }
+
+    /// CREATE TABLE and CREATE INDEX statements for the dialect (columns of the first shape).
+    QStringList createStatements(const Dialect& dialect) const;
+    /// ALTER TABLE statements adding the columns of schema step `step`.
+    QStringList addedColumnStatements(const Dialect& dialect, int step) const;
+    /// The value a new record starts with in `column`.
+    QVariant defaultValue(const MasterColumn& column) const;
+
+private:
+    MasterTable& add(const QString& column, MasterColKind kind, int length, int defaultValue,
+                     const QString& label);
+
+    QString m_name;
+    QString m_description;
+    QList<MasterColumn> m_columns;
+    QStringList m_key;
+    QString m_identity;
+    QList<QPair<QStringList, bool>> m_indexes;
+    QList<MasterLookup> m_lookups;
+    QList<MasterUse> m_deleteChecks;
+    std::function<void(const MasterRecord&, MasterStore&)> m_check;
+};
+
+} // namespace arv

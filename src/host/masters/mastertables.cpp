@@ -1,0 +1,54 @@
+#include "mastertables.h"
+
+#include <QHash>
+
+namespace arv {
+
+namespace {
+
+QStringList statements(const QList<MasterTable>& tables, const Dialect& dialect) {
+    QStringList out;
+    for (const MasterTable& t : tables)
+        out << t.createStatements(dialect);
+    return out;
+}
+
+} // namespace
+
+const QList<MasterTable>& masterTables() {
+    static const QList<MasterTable> all =
+        partyTables() + itemTables() + financeTables() + accountingTables();
+    return all;
+}
+
+const MasterTable* findMasterTable(const QString& name) {
+    static const QHash<QString, const MasterTable*> byName = [] {
+        QHash<QString, const MasterTable*> h;
+        for (const MasterTable& t : masterTables())
+            h.insert(t.name().toLower(), &t);
+        return h;
+    }();
+    return byName.value(name.toLower(), nullptr);
+}
+
+QStringList masterColumnsAdded(const Dialect& dialect, int step) {
+    QStringList out;
+    for (const MasterTable& t : masterTables())
+        out << t.addedColumnStatements(dialect, step);
+    return out;
+}
+
+std::vector<HostMigration> masterMigrations() {
+    return {
+        {2, QStringLiteral("Anagrafiche: conti, clienti, destinazioni, contatti"),
+         [](const Dialect& d) { return statements(partyTables(), d); }},
+        {3, QStringLiteral("Articoli, listini, contratti di vendita, promozioni"),
+         [](const Dialect& d) { return statements(itemTables(), d); }},
+        {4, QStringLiteral("IVA, esenzioni, divise, pagamenti, banche"),
+         [](const Dialect& d) { return statements(financeTables(), d); }},
+        {5, QStringLiteral("Causali, tipi rigo, esercizi, analitica, riferimenti"),
+         [](const Dialect& d) { return statements(accountingTables(), d); }},
+    };
+}
+
+} // namespace arv

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "host/hostschema.h"
+#include "mastertable.h"
+
+#include <QList>
+#include <vector>
+
+namespace arv {
+
+/// Every master table of the host, in creation order.
+const QList<MasterTable>& masterTables();
+/// The description of a master table (name compared without case); null when unknown.
+const MasterTable* findMasterTable(const QString& name);
+/// The host schema steps that create the master tables (versions 2 and up). A column added
+/// later is described with `.since(N)` and a step N is appended here running
+/// masterColumnsAdded(dialect, N).
+std::vector<HostMigration> masterMigrations();
+/// The ALTER TABLE statements of every master column added by schema step `step`.
+QStringList masterColumnsAdded(const Dialect& dialect, int step);
+
+/// The groups of tables, one schema step each.
+QList<MasterTable> partyTables();      ///< accounts, customers, destinations, contacts, agents
+QList<MasterTable> itemTables();       ///< units, articles, price lists, agreements, promotions
+QList<MasterTable> financeTables();    ///< VAT, exemption letters, currencies, payments, banks
+QList<MasterTable> accountingTables(); ///< causals, row types, fiscal years, analytic data
+
+} // namespace arv
