@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up a fresh machine, builds, creates the demo company (SQLite, in ./demo) with its demo
-# master data when missing and shows it through vesk.
+# master data and contracts when missing, and opens it in the desktop application (without a
+# display it shows the company through vesk instead).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
@@ -14,5 +15,9 @@ if [ ! -f "$DEMO/company.ini" ]; then
     "$VESK" --company "$DEMO" demo --seed 1 --customers 60 --articles 20 | tail -n 1
 fi
 "$VESK" --company "$DEMO" info
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+    exec ./build/src/app/arv --company "$DEMO"
+fi
+echo "Nessun display: la ditta dimostrativa si apre con ./build/src/app/arv --company $DEMO" >&2
 "$VESK" --company "$DEMO" user list
-"$VESK" --company "$DEMO" config list
+"$VESK" --company "$DEMO" versions | tail -n 1

@@ -2,7 +2,10 @@
 
 #include "host/classregistry.h"
 #include "host/kmessage.h"
+#include "core/ui/finestrecore.h"
+#include "host/masters/ui/masterwindows.h"
 #include "host/window/hostwindows.h"
+#include "interventions/ui/finestrecalendari.h"
 
 namespace arv {
 
@@ -82,6 +85,9 @@ void registerWindows() {
     static VeskModuleEntry entry;
     static const bool done = [] {
         registerHostWindows();
+        registerMasterWindows();
+        registerCoreWindows();
+        registerCalendarWindows();
         setModuleEntry(&entry);
         return true;
     }();

@@ -1,5 +1,8 @@
 #include "commands.h"
+#include "contracts/conversionevaluta.h"
+#include "contracts/democontratti.h"
 #include "host/masters/demodata.h"
+#include "host/masters/masters.h"
 #include "output.h"
 
 #include <QJsonObject>
@@ -35,9 +38,24 @@ int cmdDemo(CommandContext& ctx) {
     // seed and year always give the same data.
     o.year = static_cast<int>(
         numberOption(ctx, QStringLiteral("year"), host.user().DataLavoro.year(), 2000, 2098));
+    const int contratti =
+        static_cast<int>(numberOption(ctx, QStringLiteral("contracts"), 300, 0, 999999));
     const DemoSummary summary = generaDatiDemo(host.db(), host.config(), o);
     for (const auto& [table, rows] : summary.rows)
         printJson(QJsonObject{{QStringLiteral("table"), table}, {QStringLiteral("rows"), rows}});
+    if (contratti > 0) {
+        // Contracts over the customers just made, their amounts in the host's own settings.
+        Masters masters(host);
+        const ConversioneValutaHost conversione(masters.currencies());
+        const EsitoDemoContratti c =
+            creaContrattiDemo(host.db(), static_cast<quint32>(o.seed), contratti,
+                              ParametriImporti::daHost(host, &conversione));
+        printJson(QJsonObject{{QStringLiteral("event"), QStringLiteral("demo.contracts")},
+                              {QStringLiteral("types"), c.tipi},
+                              {QStringLiteral("contracts"), c.contratti},
+                              {QStringLiteral("rows"), c.righe},
+                              {QStringLiteral("splitRows"), c.righeFrazionate}});
+    }
     printJson(QJsonObject{{QStringLiteral("event"), QStringLiteral("demo.created")},
                           {QStringLiteral("seed"), static_cast<qint64>(o.seed)},
                           {QStringLiteral("customers"), o.customers},
@@ -49,7 +67,7 @@ int cmdDemo(CommandContext& ctx) {
 
 const bool registered = registerCommands({
     {{QStringLiteral("demo")},
-     QStringLiteral("demo [--seed N] [--customers N] [--articles N] [--year AAAA]"),
+     QStringLiteral("demo [--seed N] [--customers N] [--articles N] [--year AAAA] [--contracts N]"),
      cmdDemo},
 });
 

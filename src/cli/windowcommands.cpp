@@ -462,8 +462,46 @@ int cmdRun(CommandContext& ctx) {
     }
 }
 
+/// The module's window host, reporting the follow-ups and menu runs it passes on.
+class ReportingWindowHost : public ShellWindowHost {
+public:
+    using ShellWindowHost::ShellWindowHost;
+    bool followUp(const QString& variable, const FollowUpCall& call) override {
+        printJson(QJsonObject{{QStringLiteral("event"), QStringLiteral("window.followup")},
+                              {QStringLiteral("variable"), variable},
+                              {QStringLiteral("operation"), call.operation},
+                              {QStringLiteral("arguments"), QJsonArray::fromVariantList(call.arguments)}});
+        return ShellWindowHost::followUp(variable, call);
+    }
+    void runMenu(const QString& module, const QString& choice) override {
+        printJson(QJsonObject{{QStringLiteral("event"), QStringLiteral("menu.run")},
+                              {QStringLiteral("module"), module},
+                              {QStringLiteral("choice"), choice}});
+        ShellWindowHost::runMenu(module, choice);
+    }
+};
+
+/// vesk choice: the module's entry point without a screen, one or more choices in one session
+/// (so that a second choice of a single-instance window meets the first one open).
+int cmdChoice(CommandContext& ctx) {
+    const QStringList choices = ctx.args().words().mid(1);
+    if (choices.isEmpty())
+        throw UsageError{QStringLiteral("uso: vesk --company DIR choice CODICE [CODICE ...]")};
+    Session session(ctx);
+    ReportingWindowHost host(session.shell());
+    bool result = false;
+    for (const QString& choice : choices) {
+        result = EseguiScelta(host, choice);
+        printJson(QJsonObject{{QStringLiteral("event"), QStringLiteral("choice.result")},
+                              {QStringLiteral("choice"), choice},
+                              {QStringLiteral("result"), result}});
+    }
+    return result ? 0 : 1;
+}
+
 const bool registered = registerCommands(
     {
+        {{QStringLiteral("choice")}, QStringLiteral("choice CODICE[;chiave] [CODICE ...]"), cmdChoice},
         {{QStringLiteral("script")}, QStringLiteral("script FILE [--keep-going]"), cmdScript},
         {{QStringLiteral("run")},
          QStringLiteral("run CODICE --set Campo=Valore ... [--answer yes|no|TESTO ...]"),

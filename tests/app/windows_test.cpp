@@ -172,6 +172,43 @@ TEST_P(AppTest, TheConfigurationEditorNeverPrintsAProtectedValue) {
               QStringLiteral("nuova"));
 }
 
+TEST_P(AppTest, ModuleWindowsOpenThroughTheEntryPoint) {
+    // A calendar with a time whose minutes pass 59 is refused; put right, it is saved with its
+    // day off and the availability rules read it.
+    const ProcessRun cal = vesk(
+        {QStringLiteral("script"), QStringLiteral("--keep-going"),
+         script(QStringLiteral("open VESK0005F\ndo Nuovo\nset IdCalendario FER5\nset FlLunedi 1\n"
+                               "set T1MDa 8,30\nset T1MA 12,75\ndo Salva\nset T1MA 12,30\n"
+                               "rows.append\nrows.set Data 24/12/2026\ndo Salva\ndump\n"))});
+    EXPECT_EQ(cal.exitCode, 1) << cal.err.toStdString();
+    EXPECT_TRUE(cal.messages().contains(QStringLiteral("Orario non valido: 12,75 (i minuti vanno da 00 a 59)")));
+    const QJsonObject dump = cal.events(QStringLiteral("dump")).value(0);
+    EXPECT_EQ(dump.value(QStringLiteral("record")).toObject().value(QStringLiteral("T1MA")).toString(),
+              QStringLiteral("12.30"));
+    EXPECT_EQ(dump.value(QStringLiteral("rows")).toArray().size(), 1);
+    EXPECT_EQ(dump.value(QStringLiteral("Stato")).toInt(), 0);
+
+    // One preferences row per user; the second is refused with the module's text.
+    const ProcessRun pref = vesk(
+        {QStringLiteral("script"), QStringLiteral("--keep-going"),
+         script(QStringLiteral("open VESKVIEWUTENTIPREFERENZE\ndo Nuovo\nset IdUtente 1\n"
+                               "set FlLetturaContratti 1\ndo Salva\ndo Nuovo\nset IdUtente 1\ndo Salva\n"))});
+    EXPECT_TRUE(pref.messages().contains(QStringLiteral("Dati utente già configurati")));
+
+    // The reading list now opens for this user; a single-instance window answers the second time.
+    const ProcessRun choice = vesk({QStringLiteral("choice"), QStringLiteral("VESKVIEWCONTRATTILETTURA"),
+                                    QStringLiteral("VESK0029F"), QStringLiteral("VESK0029F"),
+                                    QStringLiteral("BNAV0001")});
+    EXPECT_EQ(choice.exitCode, 1);
+    const QList<QJsonObject> results = choice.events(QStringLiteral("choice.result"));
+    ASSERT_EQ(results.size(), 4);
+    EXPECT_TRUE(results.at(0).value(QStringLiteral("result")).toBool());
+    EXPECT_TRUE(choice.messages().contains(QStringLiteral("Funzione non ancora disponibile")));
+    EXPECT_EQ(choice.events(QStringLiteral("window.opened")).size(), 1);
+    EXPECT_EQ(choice.events(QStringLiteral("window.raised")).size(), 1);
+    EXPECT_FALSE(results.at(3).value(QStringLiteral("result")).toBool());
+}
+
 TEST_P(AppTest, ABadScriptLineStopsBeforeAnythingRuns) {
     const ProcessRun r =
         vesk({QStringLiteral("script"), script(QStringLiteral("open HOSTUTENTI\n"

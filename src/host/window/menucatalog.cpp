@@ -5,7 +5,7 @@ namespace arv {
 QStringList menuAreas() {
     return {QStringLiteral("Contratti"), QStringLiteral("Interventi"),   QStringLiteral("Chiamate"),
             QStringLiteral("Impianti"),  QStringLiteral("Fatturazione"), QStringLiteral("Stampe"),
-            QStringLiteral("Tabelle"),   QStringLiteral("Servizi")};
+            QStringLiteral("Tabelle"),   QStringLiteral("Tabelle host"), QStringLiteral("Servizi")};
 }
 
 const QList<MenuEntry>& moduleMenu() {
