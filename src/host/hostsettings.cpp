@@ -6,9 +6,9 @@
 
 namespace arv {
 
-int HostSettings::readInt(const QString& section, const QString& key, int fallback, int min,
-                          int max) const {
-    const QString text = m_config.read(QString::fromLatin1(kModule), section, key).trimmed();
+int readIntSetting(const ConfigStore& config, const QString& module, const QString& section,
+                   const QString& key, int fallback, int min, int max) {
+    const QString text = config.read(module, section, key).trimmed();
     if (text.isEmpty())
         return fallback;
     bool ok = false;
@@ -16,11 +16,16 @@ int HostSettings::readInt(const QString& section, const QString& key, int fallba
     if (!ok || v < min || v > max) {
         throw UserError(QStringLiteral("Impostazione %1/%2/%3 non valida: '%4' (ammessi i valori "
                                        "da %5 a %6)")
-                            .arg(QString::fromLatin1(kModule), section, key, text)
+                            .arg(module, section, key, text)
                             .arg(min)
                             .arg(max));
     }
     return v;
+}
+
+int HostSettings::readInt(const QString& section, const QString& key, int fallback, int min,
+                          int max) const {
+    return readIntSetting(m_config, QString::fromLatin1(kModule), section, key, fallback, min, max);
 }
 
 int HostSettings::decimals(int format) const {

@@ -4,6 +4,11 @@
 
 namespace arv {
 
+/// A whole-number setting of the configuration store: `fallback` when absent; throws UserError
+/// naming the setting when the stored text is not a whole number from `min` to `max`.
+int readIntSetting(const ConfigStore& config, const QString& module, const QString& section,
+                   const QString& key, int fallback, int min, int max);
+
 /// Host settings the module reads, kept in the configuration store under module "HOST" with
 /// defaults for a firm that never changed them.
 ///

@@ -10,7 +10,7 @@
 #include "platform/error.h"
 #include "platform/sqlquery.h"
 #include "platform/transaction.h"
-#include "support/testcompany.h"
+#include "support/modulecompany.h"
 
 using namespace arv;
 using arv::test::CompanyTest;
@@ -21,24 +21,8 @@ Decimal D(const char* text) {
     return Decimal::fromString(QString::fromLatin1(text));
 }
 
-class ContrattiRepositoryTest : public CompanyTest {
+class ContrattiRepositoryTest : public arv::test::ModuleCompanyTest {
 protected:
-    void SetUp() override {
-        CompanyTest::SetUp();
-        if (IsSkipped())
-            return;
-        m_host = m_company->openHost();
-        setCurrentPrompter(&m_prompter);
-        TFVeskDMDBUpdate::forgetDone();
-        TFVeskDMDBUpdate::ensureUpToDate(*m_host);
-        m_prompter.clear();
-    }
-    void TearDown() override {
-        setCurrentPrompter(nullptr);
-        m_host.reset();
-        CompanyTest::TearDown();
-    }
-    Db& db() { return m_host->db(); }
 
     ContrattiT testa(const char* numero) {
         ContrattiT t;
@@ -77,8 +61,6 @@ protected:
                                      "KFattCliR INTEGER NOT NULL)"));
     }
 
-    std::unique_ptr<Host> m_host;
-    ScriptedPrompter m_prompter;
 };
 
 TEST_P(ContrattiRepositoryTest, HeadsAndRowsRoundTrip) {

@@ -1,4 +1,4 @@
-#include "support/testcompany.h"
+#include "support/modulecompany.h"
 
 #include "core/configurazione.h"
 #include "core/dbupdate.h"
@@ -12,23 +12,8 @@ using arv::test::CompanyTest;
 
 namespace {
 
-class ConfigurazioneTest : public CompanyTest {
+class ConfigurazioneTest : public arv::test::ModuleCompanyTest {
 protected:
-    void SetUp() override {
-        CompanyTest::SetUp();
-        if (IsSkipped())
-            return;
-        m_host = m_company->openHost();
-        setCurrentPrompter(&m_prompter);
-        TFVeskDMDBUpdate::forgetDone();
-        TFVeskDMDBUpdate::ensureUpToDate(*m_host);
-        m_prompter.clear();
-    }
-    void TearDown() override {
-        setCurrentPrompter(nullptr);
-        m_host.reset();
-        CompanyTest::TearDown();
-    }
     void set(const char* section, const char* key, const QString& value) {
         m_host->config().write(QStringLiteral("VESK"), QString::fromLatin1(section),
                                QString::fromLatin1(key), value);
@@ -38,8 +23,6 @@ protected:
         return VESK_CfgModulo;
     }
 
-    std::unique_ptr<Host> m_host;
-    ScriptedPrompter m_prompter;
 };
 
 TEST_P(ConfigurazioneTest, AnEmptyStoreGivesTheDefaults) {

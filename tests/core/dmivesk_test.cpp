@@ -1,4 +1,4 @@
-#include "support/testcompany.h"
+#include "support/modulecompany.h"
 
 #include "core/configurazione.h"
 #include "core/dbupdate.h"
@@ -23,23 +23,8 @@ public:
     void nascondiEtichetta(const QString& e) override { log << QStringLiteral("etichetta ") + e; }
 };
 
-class DmiveskTest : public CompanyTest {
+class DmiveskTest : public arv::test::ModuleCompanyTest {
 protected:
-    void SetUp() override {
-        CompanyTest::SetUp();
-        if (IsSkipped())
-            return;
-        m_host = m_company->openHost();
-        setCurrentPrompter(&m_prompter);
-        TFVeskDMDBUpdate::forgetDone();
-        TFVeskDMDBUpdate::ensureUpToDate(*m_host);
-        m_prompter.clear();
-    }
-    void TearDown() override {
-        setCurrentPrompter(nullptr);
-        m_host.reset();
-        CompanyTest::TearDown();
-    }
     void writeCfg(const QString& name, const QByteArray& text) {
         const QDir dir(m_host->company().path(QStringLiteral("modelli/VESK")));
         QDir().mkpath(dir.path());
@@ -64,8 +49,6 @@ protected:
         return q.integer(QStringLiteral("KContrattiT"));
     }
 
-    std::unique_ptr<Host> m_host;
-    ScriptedPrompter m_prompter;
     TDMIVESK m_dmi;
 };
 

@@ -1,4 +1,4 @@
-#include "support/testcompany.h"
+#include "support/modulecompany.h"
 
 #include "core/configurazione.h"
 #include "core/dbupdate.h"
@@ -48,24 +48,15 @@ public:
     }
 };
 
-class ModuloTest : public CompanyTest {
+class ModuloTest : public arv::test::ModuleCompanyTest {
 protected:
     void SetUp() override {
-        CompanyTest::SetUp();
-        if (IsSkipped())
-            return;
-        m_host = m_company->openHost();
-        setCurrentPrompter(&m_prompter);
-        TFVeskDMDBUpdate::forgetDone();
-        TFVeskDMDBUpdate::ensureUpToDate(*m_host);
-        m_prompter.clear();
+        ModuleCompanyTest::SetUp();
         liberaModulo();
     }
     void TearDown() override {
         liberaModulo();
-        setCurrentPrompter(nullptr);
-        m_host.reset();
-        CompanyTest::TearDown();
+        ModuleCompanyTest::TearDown();
     }
     void set(const char* section, const char* key, const QString& value) {
         m_host->config().write(QStringLiteral("VESK"), QString::fromLatin1(section),
@@ -73,8 +64,6 @@ protected:
     }
     void exec(const QString& sql) { m_host->db().exec(sql); }
 
-    std::unique_ptr<Host> m_host;
-    ScriptedPrompter m_prompter;
     FakeWindows m_windows;
 };
 

@@ -1,4 +1,4 @@
-#include "support/testcompany.h"
+#include "support/modulecompany.h"
 
 #include "core/dbupdate.h"
 #include "core/numerazione.h"
@@ -17,23 +17,8 @@ using arv::test::CompanyTest;
 
 namespace {
 
-class NumerazioneTest : public CompanyTest {
+class NumerazioneTest : public arv::test::ModuleCompanyTest {
 protected:
-    void SetUp() override {
-        CompanyTest::SetUp();
-        if (IsSkipped())
-            return;
-        m_host = m_company->openHost();
-        setCurrentPrompter(&m_prompter);
-        TFVeskDMDBUpdate::forgetDone();
-        TFVeskDMDBUpdate::ensureUpToDate(*m_host);
-        m_prompter.clear();
-    }
-    void TearDown() override {
-        setCurrentPrompter(nullptr);
-        m_host.reset();
-        CompanyTest::TearDown();
-    }
     int progressivo(int tipo, int anno) {
         SqlQuery q(m_host->db(), QStringLiteral("SELECT Progressivo FROM PAST_ProtDoc WHERE FlTipoDocumento = :t "
                                                 "AND Anno = :a AND Serie = 0"));
@@ -41,8 +26,6 @@ protected:
         return q.next() ? q.integer(QStringLiteral("Progressivo")) : -1;
     }
 
-    std::unique_ptr<Host> m_host;
-    ScriptedPrompter m_prompter;
 };
 
 TEST_P(NumerazioneTest, NextAndStoredNumbers) {

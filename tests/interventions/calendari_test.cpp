@@ -1,4 +1,4 @@
-#include "support/testcompany.h"
+#include "support/modulecompany.h"
 
 #include "core/dbupdate.h"
 #include "host/kmessage.h"
@@ -10,17 +10,12 @@ using arv::test::CompanyTest;
 
 namespace {
 
-class CalendariTest : public CompanyTest {
+class CalendariTest : public arv::test::ModuleCompanyTest {
 protected:
     void SetUp() override {
-        CompanyTest::SetUp();
+        ModuleCompanyTest::SetUp();
         if (IsSkipped())
             return;
-        m_host = m_company->openHost();
-        setCurrentPrompter(&m_prompter);
-        TFVeskDMDBUpdate::forgetDone();
-        TFVeskDMDBUpdate::ensureUpToDate(*m_host);
-        m_prompter.clear();
         // Monday to Friday, holidays of list "NAZ"; one day off on Monday 14 December 2026.
         calendario(QStringLiteral("FERIAL"), {1, 1, 1, 1, 1, 0, 0}, QStringLiteral("NAZ"));
         giornoChiuso(QStringLiteral("FERIAL"), QDate(2026, 12, 14));
@@ -28,12 +23,6 @@ protected:
         tecnico(QStringLiteral("T1"), QStringLiteral("FERIAL"));
         tecnico(QStringLiteral("T2"), QString());
     }
-    void TearDown() override {
-        setCurrentPrompter(nullptr);
-        m_host.reset();
-        CompanyTest::TearDown();
-    }
-    Db& db() { return m_host->db(); }
 
     void calendario(const QString& id, std::array<int, 7> monToSun, const QString& festivita, int utilizzo = 0) {
         SqlQuery q(db(), QStringLiteral("INSERT INTO PAST_CalendarioT (IdCalendario, FlLunedi, FlMartedi, "
@@ -70,8 +59,6 @@ protected:
         return {d, t};
     }
 
-    std::unique_ptr<Host> m_host;
-    ScriptedPrompter m_prompter;
 };
 
 const QDateTime kSabato(QDate(2026, 12, 12), QTime(14, 0));

@@ -1,24 +1,14 @@
 #include "mastersettings.h"
 
+#include "host/hostsettings.h"
+
 #include "platform/error.h"
 
 namespace arv {
 
 int MasterSettings::readInt(const QString& section, const QString& key, int fallback, int min,
                             int max) const {
-    const QString text = m_config.read(QString::fromLatin1(kModule), section, key).trimmed();
-    if (text.isEmpty())
-        return fallback;
-    bool ok = false;
-    const int v = text.toInt(&ok);
-    if (!ok || v < min || v > max) {
-        throw UserError(QStringLiteral("Impostazione %1/%2/%3 non valida: '%4' (ammessi i valori "
-                                       "da %5 a %6)")
-                            .arg(QString::fromLatin1(kModule), section, key, text)
-                            .arg(min)
-                            .arg(max));
-    }
-    return v;
+    return readIntSetting(m_config, QString::fromLatin1(kModule), section, key, fallback, min, max);
 }
 
 QString MasterSettings::monetaConto() const {
