@@ -3,6 +3,7 @@
 #include "configurazione.h"
 
 #include "host/dates.h"
+#include "host/masters/masters.h"
 #include "host/kmessage.h"
 #include "platform/error.h"
 #include "platform/sqlquery.h"
@@ -170,6 +171,78 @@ QUrl TDMIVESK::VESK_VisualizzaMappa(const QString& nome, const QString& indirizz
     query.addQueryItem(QStringLiteral("q"), QString::fromLatin1(QUrl::toPercentEncoding(text)));
     url.setQuery(query.query(QUrl::FullyEncoded), QUrl::StrictMode);
     return url;
+}
+
+bool TDMIVESK::VESK_TestContoTp(const QString& idContoTp, const QString& idConto, int livello,
+                                const QDate& data, bool senzaData) {
+    Masters masters(Host::current());
+    return masters.accounts().TestContoTp(idContoTp, idConto, livello, data, senzaData);
+}
+
+int TDMIVESK::TrovaEsercizioBase(const QDate& data, bool controllaChiusura) {
+    Masters masters(Host::current());
+    const auto esercizio = masters.accounting().esercizioAl(data);
+    if (!esercizio) {
+        KMessage(QString::fromUtf8("Attenzione: la data inserita non appartiene ad alcun esercizio.\n"
+                                   "Utilizzare l'apposita procedura 'Generazione esercizio' presente nel "
+                                   "menù 'Servizi/Generali'"),
+                 MsgType::Warning);
+        return -1;
+    }
+    if (controllaChiusura && esercizio->Chiuso) {
+        KMessage(QString::fromUtf8("Esercizio già chiuso"), MsgType::Warning);
+        return -1;
+    }
+    return esercizio->Esercizio;
+}
+
+void TDMIVESK::PERS_ImpostaIdEsenzione(bool contoAltro, QVariantMap& testa, const QDate& data) {
+    Masters masters(Host::current());
+    const auto text = [&testa](const char* name) {
+        return testa.value(QString::fromLatin1(name)).toString().trimmed();
+    };
+    const bool suCliente = testa.contains(QStringLiteral("IdCliente"));
+    const QString tp = suCliente ? text("IdClienteTp") : text("IdContoTp");
+    const QString conto = suCliente ? text("IdCliente") : text("IdConto");
+    const QString iniziale = text("IdEsenzione");
+    QString e = iniziale;
+    const auto valida = [&](const QString& codice, const QString& t, const QString& c) {
+        return codice.isEmpty() || masters.vat().esenzioneValida(codice, data, t, c);
+    };
+
+    // With a letter of intent on the head the letter decides, not the customer.
+    const bool conLettera = masters.settings().gestioneLettereIntento() &&
+                            testa.value(QStringLiteral("KLettera")).toInt() != 0;
+    if (!conLettera) {
+        if (const auto cliente = masters.store().find(QStringLiteral("Clienti"), {tp, conto})) {
+            const QString suo = cliente->text(QStringLiteral("IdEsenzione")).trimmed();
+            if (suo != e)
+                e = suo;
+            if (!valida(suo, tp, conto))
+                e.clear();
+        }
+    }
+    const int destinazione = testa.value(QStringLiteral("IdDestinazione")).toInt();
+    if (destinazione > 0) {
+        if (const auto d = masters.store().find(QStringLiteral("Destinazioni"), {tp, conto, destinazione})) {
+            const QString sua = d->text(QStringLiteral("IdEsenzione")).trimmed();
+            if (!sua.isEmpty() && sua != e)
+                e = valida(sua, tp, conto) ? sua : QString();
+        }
+    }
+    const QString fattConto = text("IdClienteFatt");
+    if (!fattConto.isEmpty()) {
+        const QString fattTp = text("IdClienteFattTp");
+        const QString tabella = contoAltro ? QStringLiteral("ClientiProvv") : QStringLiteral("Clienti");
+        if (const auto f = masters.store().find(tabella, {fattTp, fattConto})) {
+            // The invoice-to customer's exemption wins, an empty one too.
+            const QString sua = f->text(QStringLiteral("IdEsenzione")).trimmed();
+            if (sua != e)
+                e = valida(sua, fattTp, fattConto) ? sua : QString();
+        }
+    }
+    if (e != iniziale)
+        testa.insert(QStringLiteral("IdEsenzione"), e);
 }
 
 } // namespace arv

@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QList>
+#include <QVariantMap>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -68,6 +69,20 @@ public:
     virtual QUrl VESK_VisualizzaMappa(const QString& nome, const QString& indirizzo,
                                       const QString& cap, const QString& localita,
                                       const QString& provincia);
+
+    /// The account check for a document dated `data` (see AccountService::testConto): a missing
+    /// or obsolete account is refused with its message; other states only warn. `senzaData`:
+    /// the document has no date to test an obsolete account against.
+    virtual bool VESK_TestContoTp(const QString& idContoTp, const QString& idConto, int livello,
+                                  const QDate& data, bool senzaData = false);
+    /// The fiscal year of a date, or -1 with the message (no year, or a closed one when
+    /// `controllaChiusura`).
+    virtual int TrovaEsercizioBase(const QDate& data, bool controllaChiusura);
+    /// Sets the head's IdEsenzione from its customer, destination and invoice-to customer at the
+    /// date, dropping exemptions not valid then. The account is IdClienteTp/IdCliente when the
+    /// head has them, else IdContoTp/IdConto; `contoAltro` looks the invoice-to account up among
+    /// the provisional customers instead of the customers.
+    virtual void PERS_ImpostaIdEsenzione(bool contoAltro, QVariantMap& testa, const QDate& data);
 
 protected:
     Db& db() const { return Host::current().db(); }

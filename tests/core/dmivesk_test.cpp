@@ -3,6 +3,7 @@
 #include "core/configurazione.h"
 #include "core/dbupdate.h"
 #include "core/dmivesk.h"
+#include "host/masters/masters.h"
 #include "host/kmessage.h"
 #include "platform/sqlquery.h"
 
@@ -131,5 +132,105 @@ TEST_P(DmiveskTest, TheMapAddressIsEncoded) {
 }
 
 ARV_INSTANTIATE_BACKENDS(DmiveskTest);
+
+} // namespace
+
+namespace {
+
+using arv::test::ModuleCompanyTest;
+
+class RegoleTest : public ModuleCompanyTest {
+protected:
+    void SetUp() override {
+        ModuleCompanyTest::SetUp();
+        if (IsSkipped())
+            return;
+        m_masters = std::make_unique<Masters>(*m_host);
+        // E15 ends with 2025; E41 is always valid.
+        put(QStringLiteral("Iva"), {{QStringLiteral("IdIva"), QStringLiteral("E15")}, {QStringLiteral("FlEsenzione"), 1},
+                                    {QStringLiteral("Natura"), QStringLiteral("N1")},
+                                    {QStringLiteral("DataFine"), QDate(2025, 12, 31)}});
+        put(QStringLiteral("Iva"), {{QStringLiteral("IdIva"), QStringLiteral("E41")}, {QStringLiteral("FlEsenzione"), 1},
+                                    {QStringLiteral("Natura"), QStringLiteral("N3.1")}});
+        cliente("000001", "E41");
+        cliente("000002", "");
+        cliente("000003", "E15");
+        put(QStringLiteral("Destinazioni"), {{QStringLiteral("IdContoTp"), QStringLiteral("CL")},
+                                             {QStringLiteral("IdConto"), QStringLiteral("000002")},
+                                             {QStringLiteral("IdDestinazione"), 1},
+                                             {QStringLiteral("IdEsenzione"), QStringLiteral("E41")}});
+    }
+    void TearDown() override {
+        m_masters.reset();
+        ModuleCompanyTest::TearDown();
+    }
+    void put(const QString& table, std::initializer_list<std::pair<QString, QVariant>> values) {
+        MasterRecord r(table);
+        for (const auto& [column, value] : values)
+            r.set(column, value);
+        m_masters->store().insert(r);
+    }
+    void cliente(const char* conto, const char* esenzione) {
+        put(QStringLiteral("Clienti"), {{QStringLiteral("IdContoTp"), QStringLiteral("CL")},
+                                        {QStringLiteral("IdConto"), QString::fromLatin1(conto)},
+                                        {QStringLiteral("RagioneSociale"), QStringLiteral("Cliente")},
+                                        {QStringLiteral("IdEsenzione"), QString::fromLatin1(esenzione)}});
+    }
+
+    std::unique_ptr<Masters> m_masters;
+    TDMIVESK m_dmi;
+};
+
+TEST_P(RegoleTest, ExemptionOfAHead) {
+    const struct {
+        const char* name;
+        const char* conto;
+        int destinazione;
+        const char* fatt;
+        const char* esenzione;
+        QDate data;
+        const char* expected;
+    } cases[] = {
+        {"from the customer", "000001", 0, "", "", QDate(2026, 3, 1), "E41"},
+        {"a customer without one clears it", "000002", 0, "", "E41", QDate(2026, 3, 1), ""},
+        {"expired at the date", "000003", 0, "", "", QDate(2026, 3, 1), ""},
+        {"valid at an earlier date", "000003", 0, "", "", QDate(2025, 3, 1), "E15"},
+        {"the destination's", "000002", 1, "", "", QDate(2026, 3, 1), "E41"},
+        {"an invoice-to customer without one drops the customer's", "000001", 0, "000002", "",
+         QDate(2026, 3, 1), ""},
+        {"the invoice-to customer's", "000002", 0, "000001", "", QDate(2026, 3, 1), "E41"},
+    };
+    for (const auto& c : cases) {
+        QVariantMap head{{QStringLiteral("IdContoTp"), QStringLiteral("CL")},
+                         {QStringLiteral("IdConto"), QString::fromLatin1(c.conto)},
+                         {QStringLiteral("IdDestinazione"), c.destinazione},
+                         {QStringLiteral("IdClienteFattTp"), QStringLiteral("CL")},
+                         {QStringLiteral("IdClienteFatt"), QString::fromLatin1(c.fatt)},
+                         {QStringLiteral("IdEsenzione"), QString::fromLatin1(c.esenzione)}};
+        m_dmi.PERS_ImpostaIdEsenzione(false, head, c.data);
+        EXPECT_EQ(head.value(QStringLiteral("IdEsenzione")).toString(), QString::fromLatin1(c.expected)) << c.name;
+    }
+}
+
+TEST_P(RegoleTest, FiscalYearsAndAccounts) {
+    put(QStringLiteral("ProtContabili"), {{QStringLiteral("Esercizio"), 2025}, {QStringLiteral("DataInizio"), QDate(2025, 1, 1)},
+                                          {QStringLiteral("DataFine"), QDate(2025, 12, 31)}, {QStringLiteral("FlChiusura"), 1}});
+    put(QStringLiteral("ProtContabili"), {{QStringLiteral("Esercizio"), 2026}, {QStringLiteral("DataInizio"), QDate(2026, 1, 1)},
+                                          {QStringLiteral("DataFine"), QDate(2026, 12, 31)}});
+    EXPECT_EQ(m_dmi.TrovaEsercizioBase(QDate(2026, 5, 1), true), 2026);
+    EXPECT_EQ(m_dmi.TrovaEsercizioBase(QDate(2025, 5, 1), false), 2025);
+    EXPECT_TRUE(m_prompter.shown().isEmpty());
+    EXPECT_EQ(m_dmi.TrovaEsercizioBase(QDate(2025, 5, 1), true), -1);
+    EXPECT_EQ(m_prompter.texts().last(), QStringLiteral("Esercizio già chiuso"));
+    EXPECT_EQ(m_dmi.TrovaEsercizioBase(QDate(2027, 1, 1), true), -1);
+    EXPECT_TRUE(m_prompter.texts().last().startsWith(QStringLiteral("Attenzione: la data inserita non appartiene")));
+
+    m_prompter.clear();
+    EXPECT_TRUE(m_dmi.VESK_TestContoTp(QStringLiteral("CL"), QStringLiteral("000001"), 99, QDate(2026, 1, 1)));
+    EXPECT_FALSE(m_dmi.VESK_TestContoTp(QStringLiteral("CL"), QStringLiteral("999999"), 99, QDate(2026, 1, 1)));
+    EXPECT_EQ(m_prompter.texts(), QStringList{QStringLiteral("Codice conto non esistente")});
+}
+
+ARV_INSTANTIATE_BACKENDS(RegoleTest);
 
 } // namespace
