@@ -245,4 +245,89 @@ void TDMIVESK::PERS_ImpostaIdEsenzione(bool contoAltro, QVariantMap& testa, cons
         testa.insert(QStringLiteral("IdEsenzione"), e);
 }
 
+bool TDMIVESK::AssegnaPrezzoRigoDoc(const QVariantMap& testa, QVariantMap& riga, int tipoDocumento,
+                                    int tipoChiamata, int& kContratto, bool& flQuantita,
+                                    TDatiListino& risultato) {
+    if (tipoDocumento != kDocInterventi && tipoDocumento != kDocContratti) {
+        KMessage(QStringLiteral("Tipo documento %1 non valido per il calcolo del prezzo").arg(tipoDocumento),
+                 MsgType::Information);
+        return true;
+    }
+    const auto text = [](const QVariantMap& m, const char* name) {
+        return m.value(QString::fromLatin1(name)).toString().trimmed();
+    };
+    try {
+        Host& host = Host::current();
+        Masters masters(host);
+        const int scontiInUso = host.settings().rowDiscounts();
+        const auto scrivi = [&riga, scontiInUso](const ScontiRiga& sconti) {
+            ScriviSconti(sconti, scontiInUso, [&riga](const QString& field, const Decimal& value) {
+                riga.insert(field, QVariant::fromValue(value));
+            });
+        };
+        QString tp = text(testa, "IdContoTp");
+        QString conto = text(testa, "IdConto");
+        // Contracts may be priced on the invoice-to customer's lists.
+        if (tipoDocumento == kDocContratti && VESK_CfgModulo.FlListiniCliFat == 1 &&
+            !text(testa, "IdClienteFatt").isEmpty()) {
+            tp = text(testa, "IdClienteFattTp");
+            conto = text(testa, "IdClienteFatt");
+        }
+        const QString prodotto = text(riga, "IdProdotto");
+        const QDate data = host.user().DataLavoro;
+
+        if (tipoChiamata == 0) {
+            if (const auto articolo = masters.store().find(QStringLiteral("Articoli"), {prodotto}))
+                scrivi(scontiDi(*articolo));
+        }
+        if (kContratto == 0) {
+            TXParamCercaContratto c{text(testa, "IdDivisa"), tp, conto,
+                                    testa.value(QStringLiteral("IdDestinazione")).toInt(),
+                                    text(testa, "IdListino"), data};
+            if (const auto found = masters.prices().CercaContratto(c)) {
+                kContratto = found->KContratto;
+                flQuantita = found->FlQuantita;
+            }
+        }
+        TXParamLeggiPrezzoListino p;
+        p.IdListino = text(testa, "IdListino");
+        p.IdContoTp = tp;
+        p.IdConto = conto;
+        p.IdDestinazione = testa.value(QStringLiteral("IdDestinazione")).toInt();
+        p.IdProdotto = prodotto;
+        p.IdDivisa = text(testa, "IdDivisa");
+        p.Data = data;
+        p.Quantita = Decimal::fromVariant(riga.value(QStringLiteral("Quantita")));
+        p.IdUm = text(riga, "IdUm");
+        // Rate 0: the rate of the working date (a rate of 1 would value a foreign amount as
+        // if it were in the accounting currency).
+        p.Cambio = Decimal();
+        p.KContratto = kContratto;
+        try {
+            risultato = masters.prices().LeggiPrezzoListino(p);
+        } catch (const UserError& e) {
+            riga.insert(QStringLiteral("Prezzo"), QVariant::fromValue(Decimal()));
+            KMessage(QStringLiteral("Prezzo non trovato: %1").arg(e.text()), MsgType::Warning);
+            return true;
+        }
+        bool promozione = false;
+        if (tipoChiamata == 1) {
+            promozione = masters.prices().TestPromozione(prodotto, data, p.IdListino).has_value();
+            if (!promozione && !(kContratto != 0 && flQuantita))
+                return true;
+        }
+        if (tipoChiamata != 2) {
+            if (tipoChiamata == 0 || !risultato.Prezzo.isZero())
+                riga.insert(QStringLiteral("Prezzo"), QVariant::fromValue(risultato.Prezzo));
+            const bool applica = tipoChiamata != 1 || promozione || (kContratto != 0 && flQuantita);
+            if (applica && (tipoChiamata == 0 || risultato.haSconti()))
+                scrivi(risultato.Sconti);
+        }
+        return true;
+    } catch (const Error& e) {
+        KMessage(e.text(), MsgType::Warning);
+        return false;
+    }
+}
+
 } // namespace arv

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/host.h"
+#include "host/masters/pricing.h"
 
 #include <QDate>
 #include <QList>
@@ -83,6 +84,19 @@ public:
     /// head has them, else IdContoTp/IdConto; `contoAltro` looks the invoice-to account up among
     /// the provisional customers instead of the customers.
     virtual void PERS_ImpostaIdEsenzione(bool contoAltro, QVariantMap& testa, const QDate& data);
+
+    /// Document kinds priced by AssegnaPrezzoRigoDoc: interventions and calls, contracts.
+    static constexpr int kDocInterventi = 9000;
+    static constexpr int kDocContratti = 9001;
+    /// Prices a document row (`Prezzo`, `Sconto1`..`Sconto5`) from the host's price lists.
+    /// Call kind 0: the article's own discounts first, then the list's price and discounts;
+    /// kind 1: only when a promotion or a quantity agreement applies; kind 2: nothing is written,
+    /// the caller reads `risultato`. `kContratto`/`flQuantita` carry the sales agreement (found
+    /// when 0). A failed price reading leaves the price at 0, shows why, and still succeeds;
+    /// any other failure is shown and gives false.
+    virtual bool AssegnaPrezzoRigoDoc(const QVariantMap& testa, QVariantMap& riga, int tipoDocumento,
+                                      int tipoChiamata, int& kContratto, bool& flQuantita,
+                                      TDatiListino& risultato);
 
 protected:
     Db& db() const { return Host::current().db(); }

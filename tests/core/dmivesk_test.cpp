@@ -231,6 +231,62 @@ TEST_P(RegoleTest, FiscalYearsAndAccounts) {
     EXPECT_EQ(m_prompter.texts(), QStringList{QStringLiteral("Codice conto non esistente")});
 }
 
+TEST_P(RegoleTest, PriceOfADocumentRow) {
+    m_host->setWorkingDate(QDate(2026, 3, 10));
+    put(QStringLiteral("UnitaMisura"), {{QStringLiteral("IdUm"), QStringLiteral("NR")}});
+    put(QStringLiteral("Divise"), {{QStringLiteral("IdDivisa"), QStringLiteral("EUR")}, {QStringLiteral("DecPrezzo"), 2}});
+    put(QStringLiteral("Listini"), {{QStringLiteral("IdListino"), QStringLiteral("001")},
+                                    {QStringLiteral("IdDivisa"), QStringLiteral("EUR")}});
+    for (const char* a : {"TONER", "CARTA"})
+        put(QStringLiteral("Articoli"), {{QStringLiteral("IdProdotto"), QString::fromLatin1(a)},
+                                         {QStringLiteral("IdUM1"), QStringLiteral("NR")},
+                                         {QStringLiteral("Sconto1"), QVariant::fromValue(Decimal(5))}});
+    put(QStringLiteral("ListiniPrezzi"), {{QStringLiteral("IdListino"), QStringLiteral("001")},
+                                          {QStringLiteral("IdProdotto"), QStringLiteral("TONER")},
+                                          {QStringLiteral("DataInizio"), QDate(2026, 1, 1)},
+                                          {QStringLiteral("Prezzo"), QVariant::fromValue(Decimal::fromString(u"80.50"))},
+                                          {QStringLiteral("Sconto1"), QVariant::fromValue(Decimal(10))}});
+    const QVariantMap testa{{QStringLiteral("IdContoTp"), QStringLiteral("CL")},
+                            {QStringLiteral("IdConto"), QStringLiteral("000001")},
+                            {QStringLiteral("IdDivisa"), QStringLiteral("EUR")},
+                            {QStringLiteral("IdListino"), QStringLiteral("001")}};
+    const auto prezza = [&](const char* articolo, int tipo, int documento = TDMIVESK::kDocInterventi) {
+        QVariantMap riga{{QStringLiteral("IdProdotto"), QString::fromLatin1(articolo)},
+                         {QStringLiteral("Quantita"), QVariant::fromValue(Decimal(2))},
+                         {QStringLiteral("Prezzo"), QVariant::fromValue(Decimal(1))}};
+        int k = 0;
+        bool q = false;
+        TDatiListino r;
+        EXPECT_TRUE(m_dmi.AssegnaPrezzoRigoDoc(testa, riga, documento, tipo, k, q, r));
+        return std::make_pair(riga, r);
+    };
+    const auto dec = [](const QVariant& v) { return v.isValid() ? Decimal::fromVariant(v) : Decimal(-1); };
+
+    auto [r0, l0] = prezza("TONER", 0);
+    EXPECT_EQ(dec(r0.value(QStringLiteral("Prezzo"))), Decimal::fromString(u"80.50"));
+    EXPECT_EQ(dec(r0.value(QStringLiteral("Sconto1"))), Decimal(10));
+    EXPECT_TRUE(l0.Trovato);
+
+    // Kind 2 only reads; kind 1 without a promotion or a quantity agreement writes nothing.
+    for (int tipo : {1, 2}) {
+        auto [r, l] = prezza("TONER", tipo);
+        EXPECT_EQ(dec(r.value(QStringLiteral("Prezzo"))), Decimal(1)) << tipo;
+        EXPECT_FALSE(r.contains(QStringLiteral("Sconto1"))) << tipo;
+    }
+    EXPECT_TRUE(m_prompter.shown().isEmpty());
+
+    // A reading that fails leaves the price at 0 and says why.
+    auto [rx, lx] = prezza("NESSUNO", 0);
+    EXPECT_EQ(dec(rx.value(QStringLiteral("Prezzo"))), Decimal());
+    ASSERT_EQ(m_prompter.shown().size(), 1);
+    EXPECT_EQ(m_prompter.shown().first().request.type, MsgType::Warning);
+    EXPECT_TRUE(m_prompter.texts().first().startsWith(QStringLiteral("Prezzo non trovato: ")));
+
+    m_prompter.clear();
+    prezza("TONER", 0, 7);
+    EXPECT_EQ(m_prompter.texts(), QStringList{QStringLiteral("Tipo documento 7 non valido per il calcolo del prezzo")});
+}
+
 ARV_INSTANTIATE_BACKENDS(RegoleTest);
 
 } // namespace

@@ -1,0 +1,100 @@
+#include "personalizzazioni.h"
+
+#include "host/kmessage.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLibrary>
+
+#include <unistd.h>
+
+namespace arv {
+
+namespace {
+
+using RegistraFn = int (*)(int);
+
+void avvisa(const QString& file, const QString& motivo) {
+    KMessage(QStringLiteral("Personalizzazione %1 non caricata: %2").arg(file, motivo),
+             MsgType::Warning);
+}
+
+/// Why the file must not run, or an empty text when it may: a library runs with the user's
+/// rights, so only its owner or root may have been able to write it.
+QString motivoRifiuto(const QFileInfo& info) {
+    if (!info.isFile())
+        return QStringLiteral("non è un file regolare");
+    const uint owner = info.ownerId();
+    if (owner != static_cast<uint>(::getuid()) && owner != 0)
+        return QStringLiteral("il file appartiene a un altro utente (%1)").arg(info.owner());
+    const QFile::Permissions p = info.permissions();
+    if (p.testFlag(QFile::WriteGroup) || p.testFlag(QFile::WriteOther))
+        return QStringLiteral("il file è scrivibile dal gruppo o da altri utenti "
+                              "(togliere il permesso con chmod go-w)");
+    return {};
+}
+
+bool carica(const QFileInfo& info) {
+    const QString path = info.absoluteFilePath();
+    if (const QString motivo = motivoRifiuto(info); !motivo.isEmpty()) {
+        avvisa(path, motivo);
+        return false;
+    }
+    QLibrary library(path);
+    if (!library.load()) {
+        avvisa(path, QStringLiteral("impossibile caricare la libreria (%1)")
+                         .arg(library.errorString()));
+        return false;
+    }
+    // The library stays loaded for the life of the process (QLibrary never unloads on
+    // destruction): the classes it registered live in its code.
+    const auto registra = reinterpret_cast<RegistraFn>(library.resolve(kSimboloPersonalizzazioni));
+    if (!registra) {
+        avvisa(path, QStringLiteral("manca la funzione %1 (%2)")
+                         .arg(QLatin1String(kSimboloPersonalizzazioni), library.errorString()));
+        return false;
+    }
+    const int esito = registra(kApiPersonalizzazioni);
+    if (esito == 1) {
+        avvisa(path, QStringLiteral("è stata compilata per un'altra versione dell'interfaccia "
+                                    "(questo programma usa la versione %1)")
+                         .arg(kApiPersonalizzazioni));
+        return false;
+    }
+    if (esito != 0) {
+        avvisa(path, QStringLiteral("la registrazione delle classi è fallita (codice %1)")
+                         .arg(esito));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QStringList caricaPersonalizzazioni(const QStringList& folders) {
+    QStringList caricati;
+    for (const QString& folder : folders) {
+        const QDir dir(folder);
+        if (folder.isEmpty() || !dir.exists())
+            continue;
+        const QFileInfoList files = dir.entryInfoList(
+            {QStringLiteral("*.so")}, QDir::Files | QDir::System | QDir::Hidden, QDir::Name);
+        for (const QFileInfo& info : files) {
+            if (carica(info))
+                caricati << info.fileName();
+        }
+    }
+    return caricati;
+}
+
+QStringList cartellePersonalizzazioni(const QString& companyFolder) {
+    const QString bin = QCoreApplication::applicationDirPath();
+    QStringList folders{QDir::cleanPath(bin + QStringLiteral("/../lib/arv/personalizzazioni")),
+                        QDir::cleanPath(bin + QStringLiteral("/personalizzazioni"))};
+    if (!companyFolder.isEmpty())
+        folders << QDir::cleanPath(companyFolder + QStringLiteral("/personalizzazioni"));
+    return folders;
+}
+
+} // namespace arv
