@@ -330,4 +330,131 @@ bool TDMIVESK::AssegnaPrezzoRigoDoc(const QVariantMap& testa, QVariantMap& riga,
     }
 }
 
+bool TDMIVESK::VESK_CalcolaContiRigo(int tipoDocumento, const QVariantMap& testa,
+                                     const QVariantMap& riga, ContiRigo& conti) {
+    conti = ContiRigo{};
+    const auto text = [](const QVariantMap& m, const char* name) {
+        return m.value(QString::fromLatin1(name)).toString().trimmed();
+    };
+    Masters masters(Host::current());
+    const int tipoRigo = riga.value(QStringLiteral("TipoRigo")).toInt();
+    const auto tipo = masters.rowTypes().TRGetTipoRigo(tipoRigo, tipoDocumento);
+    if (!tipo || !tipo->Prodotto)
+        return true;
+    const QString tp = text(testa, "IdContoTp");
+    const QString conto = text(testa, "IdConto");
+    const QDate data = Dialect::readDate(testa.value(QStringLiteral("Data")));
+    AccountingService& contab = masters.accounting();
+
+    ContiRigo base;
+    const auto ricavo = contab.tipoRicavo(text(riga, "IdTipoRicavo"));
+    if (contab.settings().gestioneTipiRicavo() && tipoRigo != 2 && !conto.isEmpty() && ricavo) {
+        base = ContiRigo{ricavo->IdContoRicavo, ricavo->IdContoCCR, ricavo->IdVoceCR, ricavo->IdCommessa};
+    } else {
+        const auto articolo = masters.store().find(QStringLiteral("Articoli"), {text(riga, "IdProdotto")});
+        if (!articolo) {
+            KMessage(QStringLiteral("Codice prodotto non valido"), MsgType::Warning);
+            return false;
+        }
+        base.IdContoRicavo = articolo->text(QStringLiteral("IdContoRicavo"));
+    }
+    const ContiRigo fissi{contab.GetContoFisso(QStringLiteral("IdRicavoForfait")),
+                          contab.GetContoFisso(QStringLiteral("IdContoCCR")),
+                          contab.GetContoFisso(QStringLiteral("IdVoceCR")),
+                          contab.GetContoFisso(QStringLiteral("IdCommessa"))};
+    const auto fill = [](QString& target, const QString& value) {
+        if (target.isEmpty())
+            target = value;
+    };
+
+    if (const auto livelli = contab.configContiCR(tipoDocumento)) {
+        // Level 1 sets all four values; later levels fill only those still empty.
+        bool primo = true;
+        for (int codice : *livelli) {
+            ContiRigo proposta;
+            switch (codice) {
+            case 1:
+                proposta = base;
+                break;
+            case 2:
+                proposta = conti;
+                break;
+            case 3:
+                proposta.IdContoRicavo = masters.accounts().contropartita(tp, conto);
+                break;
+            case 4:
+                proposta = fissi;
+                break;
+            default:
+                break;
+            }
+            if (primo && codice != 0) {
+                conti = proposta;
+                primo = false;
+            } else {
+                fill(conti.IdContoRicavo, proposta.IdContoRicavo);
+                fill(conti.IdContoCCR, proposta.IdContoCCR);
+                fill(conti.IdVoceCR, proposta.IdVoceCR);
+                fill(conti.IdCommessa, proposta.IdCommessa);
+            }
+        }
+    } else {
+        conti = base;
+        fill(conti.IdContoRicavo, masters.accounts().contropartita(tp, conto));
+        fill(conti.IdContoRicavo, fissi.IdContoRicavo);
+        if (conti.IdContoCCR.isEmpty() && !conti.IdContoRicavo.isEmpty()) {
+            const auto quote = contab.ripartizione(QStringLiteral("SC"), conti.IdContoRicavo, data);
+            if (!quote.isEmpty()) {
+                conti.IdContoCCR = quote.first().IdContoCCR;
+                fill(conti.IdVoceCR, quote.first().IdVoceCR);
+            }
+        }
+        fill(conti.IdContoCCR, fissi.IdContoCCR);
+        fill(conti.IdVoceCR, fissi.IdVoceCR);
+        fill(conti.IdCommessa, fissi.IdCommessa);
+    }
+    if (!conti.IdContoRicavo.isEmpty() &&
+        !masters.accounts().testConto(QStringLiteral("SC"), conti.IdContoRicavo, 99, data).accepted)
+        conti.IdContoRicavo.clear();
+    return true;
+}
+
+bool TDMIVESK::VESK_ImpostaContiRigoDoc(int tipoDocumento, const QVariantMap& testa, QVariantMap& riga) {
+    ContiRigo conti;
+    if (!VESK_CalcolaContiRigo(tipoDocumento, testa, riga, conti))
+        return false;
+    riga.insert(QStringLiteral("IdContoRicavo"), conti.IdContoRicavo);
+    riga.insert(QStringLiteral("IdContoCCR"), conti.IdContoCCR);
+    riga.insert(QStringLiteral("IdVoceCR"), conti.IdVoceCR);
+    riga.insert(QStringLiteral("IdCommessa"), conti.IdCommessa);
+    return true;
+}
+
+bool TDMIVESK::VESK_ControllaDatiCCR(const QVariantMap& riga, bool obbligatorio, bool messaggi) {
+    Masters masters(Host::current());
+    AccountingService& contab = masters.accounting();
+    const QString conto = riga.value(QStringLiteral("IdContoRicavo")).toString().trimmed();
+    if (!conto.isEmpty() && masters.store().exists(QStringLiteral("PianoConti"), {QStringLiteral("SC"), conto}) &&
+        !contab.contoAnalitico(conto))
+        return true;
+    bool ok = true;
+    const int livello = contab.settings().livelloAnalitica();
+    if (livello == 1 || livello == 3) {
+        const QString ccr = riga.value(QStringLiteral("IdContoCCR")).toString().trimmed();
+        ok = contab.TestCodiceCCR(ccr, obbligatorio);
+        if (!ok) {
+            if (messaggi)
+                KMessage(QStringLiteral("Codice centro di costo/ricavo %1 non valido").arg(ccr), MsgType::Warning);
+            return false;
+        }
+    }
+    if (contab.settings().gestioneVociCR()) {
+        const QString voce = riga.value(QStringLiteral("IdVoceCR")).toString().trimmed();
+        ok = contab.TestVoceCR(voce, true);
+        if (!ok && messaggi)
+            KMessage(QStringLiteral("Codice voce di costo/ricavo %1 non valido").arg(voce), MsgType::Warning);
+    }
+    return ok;
+}
+
 } // namespace arv

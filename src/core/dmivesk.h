@@ -98,6 +98,28 @@ public:
                                       int tipoChiamata, int& kContratto, bool& flQuantita,
                                       TDatiListino& risultato);
 
+    /// Revenue account, cost centre, cost item and project of a document row.
+    struct ContiRigo {
+        QString IdContoRicavo;
+        QString IdContoCCR;
+        QString IdVoceCR;
+        QString IdCommessa;
+    };
+    /// The accounts of a row that carries an article: from its revenue type (when the host
+    /// manages them) or its article, then by the levels of the row-account configuration of the
+    /// document kind, or else filled from the account's counterpart, its distribution on cost
+    /// centres at the head's date and the fixed accounts. An account the host's check refuses
+    /// at the head's date is dropped. False, with "Codice prodotto non valido", for an unknown
+    /// article; nullopt-like empty result for rows without an article.
+    virtual bool VESK_CalcolaContiRigo(int tipoDocumento, const QVariantMap& testa,
+                                       const QVariantMap& riga, ContiRigo& conti);
+    /// VESK_CalcolaContiRigo written into the row's IdContoRicavo, IdContoCCR, IdVoceCR,
+    /// IdCommessa.
+    virtual bool VESK_ImpostaContiRigoDoc(int tipoDocumento, const QVariantMap& testa, QVariantMap& riga);
+    /// The analytic data of a row: cost centre (when the analytic level is 1 or 3) and cost
+    /// item (when the host manages them) must be valid codes; messages only when `messaggi`.
+    virtual bool VESK_ControllaDatiCCR(const QVariantMap& riga, bool obbligatorio, bool messaggi);
+
 protected:
     Db& db() const { return Host::current().db(); }
 };

@@ -287,6 +287,54 @@ TEST_P(RegoleTest, PriceOfADocumentRow) {
     EXPECT_EQ(m_prompter.texts(), QStringList{QStringLiteral("Tipo documento 7 non valido per il calcolo del prezzo")});
 }
 
+TEST_P(RegoleTest, AccountsOfADocumentRow) {
+    put(QStringLiteral("StatoConti"), {{QStringLiteral("IdStato"), 10}, {QStringLiteral("DsStato"), QStringLiteral("Obsoleto")}});
+    for (const char* c : {"R01", "R02", "R99"})
+        put(QStringLiteral("PianoConti"), {{QStringLiteral("IdContoTp"), QStringLiteral("SC")},
+                                           {QStringLiteral("IdConto"), QString::fromLatin1(c)}});
+    put(QStringLiteral("PianoConti"), {{QStringLiteral("IdContoTp"), QStringLiteral("SC")},
+                                       {QStringLiteral("IdConto"), QStringLiteral("R05")},
+                                       {QStringLiteral("IdStato"), 10},
+                                       {QStringLiteral("DataObsoleto"), QDate(2025, 1, 1)}});
+    m_masters->store().db().exec(QStringLiteral("UPDATE Clienti SET IdContropartita = 'R02' WHERE IdConto = '000001'"));
+    put(QStringLiteral("TipiRigo"), {{QStringLiteral("TipoRigo"), 1}, {QStringLiteral("FlProdotto"), 1}});
+    put(QStringLiteral("TipiRigo"), {{QStringLiteral("TipoRigo"), 5}});
+    put(QStringLiteral("UnitaMisura"), {{QStringLiteral("IdUm"), QStringLiteral("NR")}});
+    put(QStringLiteral("Articoli"), {{QStringLiteral("IdProdotto"), QStringLiteral("ART")}, {QStringLiteral("IdUM1"), QStringLiteral("NR")},
+                                     {QStringLiteral("IdContoRicavo"), QStringLiteral("R01")}});
+    put(QStringLiteral("Articoli"), {{QStringLiteral("IdProdotto"), QStringLiteral("OLD")}, {QStringLiteral("IdUM1"), QStringLiteral("NR")},
+                                     {QStringLiteral("IdContoRicavo"), QStringLiteral("R05")}});
+    for (const auto& [campo, valore] : {std::pair{"IdRicavoForfait", "R99"}, {"IdContoCCR", "CC1"},
+                                        {"IdVoceCR", "V1"}, {"IdCommessa", "C1"}})
+        put(QStringLiteral("ContiFissi"), {{QStringLiteral("IdCampo"), QString::fromLatin1(campo)},
+                                           {QStringLiteral("Valore"), QString::fromLatin1(valore)}});
+    const QVariantMap testa{{QStringLiteral("IdContoTp"), QStringLiteral("CL")},
+                            {QStringLiteral("IdConto"), QStringLiteral("000001")},
+                            {QStringLiteral("Data"), QDate(2026, 3, 1)}};
+    const auto conti = [&](int tipoRigo, const char* articolo, bool* ok = nullptr) {
+        QVariantMap riga{{QStringLiteral("TipoRigo"), tipoRigo}, {QStringLiteral("IdProdotto"), QString::fromLatin1(articolo)}};
+        const bool r = m_dmi.VESK_ImpostaContiRigoDoc(TDMIVESK::kDocInterventi, testa, riga);
+        if (ok)
+            *ok = r;
+        return QStringList{riga.value(QStringLiteral("IdContoRicavo")).toString(), riga.value(QStringLiteral("IdContoCCR")).toString(),
+                           riga.value(QStringLiteral("IdVoceCR")).toString(), riga.value(QStringLiteral("IdCommessa")).toString()};
+    };
+    // Without a configuration: the article's account, the fixed codes for the rest.
+    EXPECT_EQ(conti(1, "ART"), (QStringList{QStringLiteral("R01"), QStringLiteral("CC1"), QStringLiteral("V1"), QStringLiteral("C1")}));
+    // An account obsolete at the head's date is dropped.
+    EXPECT_EQ(conti(1, "OLD").first(), QString());
+    // A row without an article gets nothing; an unknown article is refused.
+    EXPECT_EQ(conti(5, "ART"), (QStringList{QString(), QString(), QString(), QString()}));
+    bool ok = true;
+    conti(1, "NESSUNO", &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(m_prompter.texts().last(), QStringLiteral("Codice prodotto non valido"));
+    // With a configuration: level 1 the counterpart account, level 2 the fixed codes.
+    put(QStringLiteral("ConfigContiCR"), {{QStringLiteral("FlTipoDocumento"), TDMIVESK::kDocInterventi},
+                                          {QStringLiteral("FlLivello01"), 3}, {QStringLiteral("FlLivello02"), 4}});
+    EXPECT_EQ(conti(1, "ART"), (QStringList{QStringLiteral("R02"), QStringLiteral("CC1"), QStringLiteral("V1"), QStringLiteral("C1")}));
+}
+
 ARV_INSTANTIATE_BACKENDS(RegoleTest);
 
 } // namespace
