@@ -457,4 +457,59 @@ bool TDMIVESK::VESK_ControllaDatiCCR(const QVariantMap& riga, bool obbligatorio,
     return ok;
 }
 
+bool TDMIVESK::VESK_CheckRiferimento(int tipoDocumento, const QString& riferimento,
+                                     const QDate& dataRiferimento, const QVariantMap& record) {
+    const QString rif = riferimento.trimmed();
+    if (rif.isEmpty())
+        return true;
+    Masters masters(Host::current());
+    AccountingService& contab = masters.accounting();
+    if (!contab.settings().gestioneRiferimentiNAM())
+        return true;
+    const auto r = contab.riferimento(rif);
+    if (!r) {
+        KMessage(QStringLiteral("Riferimento commessa pubblica <%1> non esistente").arg(rif), MsgType::Warning);
+        return false;
+    }
+    const auto text = [&record](const char* name) {
+        return record.value(QString::fromLatin1(name)).toString().trimmed();
+    };
+    const QString nonValido = QStringLiteral("Riferimento commessa pubblica <%1> non valido per %2").arg(rif, QStringLiteral("cliente"));
+    const QString tpRif = r->text(QStringLiteral("IdContoTp")).trimmed();
+    const bool tipiCliente = (tipoDocumento >= 10 && tipoDocumento <= 13) || tipoDocumento == 899;
+    if (tpRif != QLatin1String("NN") && !(tipiCliente && tpRif == QLatin1String("CL"))) {
+        if (tpRif != text("IdContoTp") || r->text(QStringLiteral("IdConto")).trimmed() != text("IdConto")) {
+            KMessage(nonValido, MsgType::Warning);
+            return false;
+        }
+    }
+    bool controllaDestinazione = tipoDocumento != kDocRiferimentoModulo && tipoDocumento != 899;
+    if (controllaDestinazione && (tipoDocumento == 1 || tipoDocumento == 102)) {
+        // Delivery notes and invoices check it only when their causal asks for another site.
+        const auto causale = masters.store().find(QStringLiteral("CausaliVen"), {text("IdCausale")});
+        controllaDestinazione = causale && causale->integer(QStringLiteral("FlRichiediDestDiversa")) == 1;
+    }
+    const int destRif = r->integer(QStringLiteral("IdDestinazione"));
+    if (controllaDestinazione && contab.settings().riferimentiNAMDestinazione() && destRif != 0 &&
+        destRif != record.value(QStringLiteral("IdDestinazione")).toInt()) {
+        KMessage(nonValido, MsgType::Warning);
+        return false;
+    }
+    switch (AccountingService::statoRiferimento(*r, dataRiferimento)) {
+    case StatoRiferimento::Sospeso:
+        KMessage(QStringLiteral("Attenzione riferimento commessa pubblica <%1> sospeso").arg(rif), MsgType::Warning);
+        break;
+    case StatoRiferimento::Chiuso:
+        KMessage(QStringLiteral("Attenzione riferimento commessa pubblica <%1> chiuso").arg(rif), MsgType::Warning);
+        break;
+    case StatoRiferimento::NonAncoraAperto:
+        KMessage(QStringLiteral("Attenzione riferimento commessa pubblica <%1> non ancora aperto").arg(rif),
+                 MsgType::Warning);
+        break;
+    case StatoRiferimento::Aperto:
+        break;
+    }
+    return true;
+}
+
 } // namespace arv

@@ -120,6 +120,15 @@ public:
     /// item (when the host manages them) must be valid codes; messages only when `messaggi`.
     virtual bool VESK_ControllaDatiCCR(const QVariantMap& riga, bool obbligatorio, bool messaggi);
 
+    /// Document kind the module's windows pass to VESK_CheckRiferimento.
+    static constexpr int kDocRiferimentoModulo = 799;
+    /// Checks a public-procurement reference for a record (IdContoTp, IdConto, IdDestinazione,
+    /// IdCausale): it must exist and belong to the record's account (and destination, where the
+    /// host asks it); a suspended, closed or not yet open reference only warns. True at once
+    /// when the reference is empty or the host does not manage references.
+    virtual bool VESK_CheckRiferimento(int tipoDocumento, const QString& riferimento,
+                                       const QDate& dataRiferimento, const QVariantMap& record);
+
 protected:
     Db& db() const { return Host::current().db(); }
 };

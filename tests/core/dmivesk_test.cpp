@@ -335,6 +335,37 @@ TEST_P(RegoleTest, AccountsOfADocumentRow) {
     EXPECT_EQ(conti(1, "ART"), (QStringList{QStringLiteral("R02"), QStringLiteral("CC1"), QStringLiteral("V1"), QStringLiteral("C1")}));
 }
 
+TEST_P(RegoleTest, PublicProcurementReferences) {
+    const QVariantMap record{{QStringLiteral("IdContoTp"), QStringLiteral("CL")},
+                             {QStringLiteral("IdConto"), QStringLiteral("000001")},
+                             {QStringLiteral("IdDestinazione"), 0}};
+    const auto check = [&](const char* rif) {
+        return m_dmi.VESK_CheckRiferimento(TDMIVESK::kDocRiferimentoModulo, QString::fromLatin1(rif),
+                                           QDate(2026, 3, 1), record);
+    };
+    EXPECT_TRUE(check("R1")); // the host does not manage references
+    m_host->config().write(QStringLiteral("HOST"), QStringLiteral("VENDITE"), QStringLiteral("FlRiferimentiNAM"),
+                           QStringLiteral("1"));
+    put(QStringLiteral("NAMRiferimenti"), {{QStringLiteral("IdRiferimento"), QStringLiteral("R1")},
+                                           {QStringLiteral("IdContoTp"), QStringLiteral("CL")},
+                                           {QStringLiteral("IdConto"), QStringLiteral("000001")}});
+    put(QStringLiteral("NAMRiferimenti"), {{QStringLiteral("IdRiferimento"), QStringLiteral("R2")},
+                                           {QStringLiteral("IdContoTp"), QStringLiteral("CL")},
+                                           {QStringLiteral("IdConto"), QStringLiteral("000002")}});
+    put(QStringLiteral("NAMRiferimenti"), {{QStringLiteral("IdRiferimento"), QStringLiteral("R3")},
+                                           {QStringLiteral("IdContoTp"), QStringLiteral("NN")},
+                                           {QStringLiteral("FlStato"), 2}});
+    EXPECT_TRUE(check(""));
+    EXPECT_TRUE(check("R1"));
+    EXPECT_TRUE(m_prompter.shown().isEmpty());
+    EXPECT_FALSE(check("R9"));
+    EXPECT_EQ(m_prompter.texts().last(), QStringLiteral("Riferimento commessa pubblica <R9> non esistente"));
+    EXPECT_FALSE(check("R2"));
+    EXPECT_EQ(m_prompter.texts().last(), QStringLiteral("Riferimento commessa pubblica <R2> non valido per cliente"));
+    EXPECT_TRUE(check("R3")); // any account, but suspended: a warning
+    EXPECT_EQ(m_prompter.texts().last(), QStringLiteral("Attenzione riferimento commessa pubblica <R3> sospeso"));
+}
+
 ARV_INSTANTIATE_BACKENDS(RegoleTest);
 
 } // namespace
