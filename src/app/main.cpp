@@ -114,6 +114,8 @@ int main(int argc, char** argv) {
     }
     if (!options.offscreen)
         CompanyChooser::rememberFolder(folder);
+    // Packages replace the module's classes, so they load before the company's modules start.
+    caricaPersonalizzazioniDitta(host->company().folder());
 
     int result = 0;
     {

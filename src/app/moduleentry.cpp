@@ -2,10 +2,13 @@
 
 #include "host/classregistry.h"
 #include "host/kmessage.h"
+#include "core/personalizzazioni.h"
 #include "core/ui/finestrecore.h"
 #include "host/masters/ui/masterwindows.h"
 #include "host/window/hostwindows.h"
 #include "interventions/ui/finestrecalendari.h"
+
+#include <QSet>
 
 namespace arv {
 
@@ -99,6 +102,18 @@ void initCompanyModules(WindowShell& mainWindow) {
     WindowController::guarded([&] {
         XGetDMClass<TDMIBase_vesk>(QStringLiteral("TDMIBase"))->InitDatiDitta(host, false);
     });
+}
+
+void caricaPersonalizzazioniDitta(const QString& companyFolder) {
+    static QSet<QString> caricate;
+    QStringList nuove;
+    for (const QString& folder : cartellePersonalizzazioni(companyFolder)) {
+        if (!caricate.contains(folder)) {
+            caricate.insert(folder);
+            nuove << folder;
+        }
+    }
+    caricaPersonalizzazioni(nuove);
 }
 
 } // namespace arv

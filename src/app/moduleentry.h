@@ -38,5 +38,8 @@ void registerWindows();
 /// registry): upgrade, configuration, toolbar buttons, start-up pop-ups. A failure is shown and
 /// does not stop the opening.
 void initCompanyModules(WindowShell& mainWindow);
+/// Loads the customisation packages of the installation and of the company, before anything
+/// creates the module's classes. Each folder is loaded once per process; problems are shown.
+void caricaPersonalizzazioniDitta(const QString& companyFolder);
 
 } // namespace arv

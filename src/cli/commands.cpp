@@ -4,6 +4,7 @@
 
 #include "core/configurazione.h"
 #include "core/dbupdate.h"
+#include "app/moduleentry.h"
 #include "host/kmessage.h"
 #include "host/users.h"
 #include "platform/sqlquery.h"
@@ -233,6 +234,7 @@ Host& CommandContext::host() {
         const int user = parseInt(m_args.option(QStringLiteral("user"), QStringLiteral("1")), QStringLiteral("--user"));
         const auto date = m_args.option(QStringLiteral("date"));
         m_host = Host::open(c, user, date ? parseDate(*date) : QDate());
+        caricaPersonalizzazioniDitta(m_host->company().folder());
         TFVeskDMDBUpdate::ensureUpToDate(*m_host);
     }
     return *m_host;
