@@ -4,6 +4,7 @@
 
 #include "appoptions.h"
 #include "companychooser.h"
+#include "host/desktop.h"
 #include "host/host.h"
 #include "host/ui/dialogprompter.h"
 #include "host/ui/mainwindow.h"
@@ -11,6 +12,7 @@
 #include "platform/error.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -114,6 +116,8 @@ int main(int argc, char** argv) {
     }
     if (!options.offscreen)
         CompanyChooser::rememberFolder(folder);
+    if (!options.offscreen)
+        setUrlOpener([](const QUrl& url) { return QDesktopServices::openUrl(url); });
     // Packages replace the module's classes, so they load before the company's modules start.
     caricaPersonalizzazioniDitta(host->company().folder());
 

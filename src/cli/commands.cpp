@@ -5,6 +5,7 @@
 #include "core/configurazione.h"
 #include "core/dbupdate.h"
 #include "app/moduleentry.h"
+#include "host/desktop.h"
 #include "host/kmessage.h"
 #include "host/users.h"
 #include "platform/sqlquery.h"
@@ -316,6 +317,12 @@ int runVesk(const QStringList& arguments) {
     ScriptedPrompter prompter;
     prompter.setListener([](const ScriptedPrompter::Shown& s) { printJson(shownJson(s)); });
     setCurrentPrompter(&prompter);
+    // Without a screen an address to open is reported, for the caller to follow.
+    setUrlOpener([](const QUrl& url) {
+        printJson(QJsonObject{{QStringLiteral("event"), QStringLiteral("url.open")},
+                              {QStringLiteral("url"), url.toString(QUrl::FullyEncoded)}});
+        return true;
+    });
     struct Restore {
         ~Restore() { setCurrentPrompter(nullptr); }
     } restore;

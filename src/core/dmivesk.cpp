@@ -3,6 +3,7 @@
 #include "configurazione.h"
 
 #include "host/dates.h"
+#include "host/desktop.h"
 #include "host/masters/masters.h"
 #include "host/kmessage.h"
 #include "platform/error.h"
@@ -170,6 +171,7 @@ QUrl TDMIVESK::VESK_VisualizzaMappa(const QString& nome, const QString& indirizz
     QUrlQuery query(url);
     query.addQueryItem(QStringLiteral("q"), QString::fromLatin1(QUrl::toPercentEncoding(text)));
     url.setQuery(query.query(QUrl::FullyEncoded), QUrl::StrictMode);
+    apriIndirizzo(url);
     return url;
 }
 

@@ -66,7 +66,8 @@ public:
     virtual QString VESK_RecuperaTecnicoIntCont(const QString& predefinito, int kContrattiT);
     /// Shows the account's suspended or blocked contracts, if any. Always true.
     virtual bool VESK_ControllaStatoContratti(const QString& idContoTp, const QString& idConto);
-    /// The web map search of an account's address; the query is percent-encoded.
+    /// Opens the web map search of an account's address (the query percent-encoded, the service
+    /// configured as HOST/MAPPE/Indirizzo); returns the address opened.
     virtual QUrl VESK_VisualizzaMappa(const QString& nome, const QString& indirizzo,
                                       const QString& cap, const QString& localita,
                                       const QString& provincia);

@@ -3,6 +3,7 @@
 #include "core/configurazione.h"
 #include "core/dbupdate.h"
 #include "core/dmivesk.h"
+#include "host/desktop.h"
 #include "host/masters/masters.h"
 #include "host/kmessage.h"
 #include "platform/sqlquery.h"
@@ -121,7 +122,12 @@ TEST_P(DmiveskTest, SuspendedContractsAreListed) {
     EXPECT_TRUE(m_prompter.texts()[0].contains(QStringLiteral("Contratto Nr. MAN/1 - Del 01/01/2026 - Assistenza")));
 }
 
-TEST_P(DmiveskTest, TheMapAddressIsEncoded) {
+TEST_P(DmiveskTest, TheMapAddressIsEncodedAndOpened) {
+    QList<QUrl> opened;
+    setUrlOpener([&opened](const QUrl& u) {
+        opened << u;
+        return true;
+    });
     const QUrl url = m_dmi.VESK_VisualizzaMappa(QStringLiteral("Rossi & Figli"), QStringLiteral("Via Roma 1/A #2"),
                                                 QStringLiteral("20100"), QStringLiteral("Milano?"),
                                                 QStringLiteral("MI"));
@@ -129,6 +135,12 @@ TEST_P(DmiveskTest, TheMapAddressIsEncoded) {
               QStringLiteral("20100 - Milano  (MI) - Via Roma 1-A #2 (Rossi e Figli)"));
     EXPECT_FALSE(url.toString(QUrl::FullyEncoded).contains(QLatin1Char(' ')));
     EXPECT_EQ(url.fragment(), QString());
+    EXPECT_EQ(opened, QList<QUrl>{url});
+    // Without a way to open it, the address is shown to copy.
+    setUrlOpener(nullptr);
+    m_dmi.VESK_VisualizzaMappa(QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("1"), QStringLiteral("C"),
+                               QStringLiteral("D"));
+    EXPECT_TRUE(m_prompter.texts().last().startsWith(QStringLiteral("Impossibile aprire l'indirizzo:")));
 }
 
 ARV_INSTANTIATE_BACKENDS(DmiveskTest);
