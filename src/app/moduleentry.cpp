@@ -1,6 +1,8 @@
 #include "moduleentry.h"
 
 #include "host/classregistry.h"
+#include "host/window/codetablecontroller.h"
+#include "host/window/documentcontroller.h"
 #include "host/kmessage.h"
 #include "core/personalizzazioni.h"
 #include "core/ui/finestrecore.h"
@@ -16,6 +18,28 @@ namespace {
 
 OpenMode openMode(int mode) {
     return mode == 0 ? OpenMode::Table : OpenMode::Document;
+}
+
+/// Field hiding on a window: fields (and the labels that go with them) by name. Our windows
+/// have no pages or labels of their own beside their fields, so those lines find nothing.
+class CampiDiFinestra : public CampiFinestra {
+public:
+    explicit CampiDiFinestra(WindowController& window) : m_window(window) {}
+    void nascondiCampo(const QString& campo) override { m_window.setFieldHidden(campo, true); }
+    void nascondiPagina(const QString&) override {}
+    void nascondiEtichetta(const QString&) override {}
+
+private:
+    WindowController& m_window;
+};
+
+/// The main table of a window made from a description; empty for other windows.
+QString tabellaPrincipale(WindowController& window) {
+    if (auto* table = qobject_cast<CodeTableController*>(&window))
+        return table->description().table;
+    if (auto* document = qobject_cast<DocumentController*>(&window))
+        return document->description().head.table;
+    return {};
 }
 
 } // namespace
@@ -41,7 +65,18 @@ bool ShellWindowHost::CreaFinestraProt(const ChoiceRow& row, const QString& capt
         return window;
     };
     WindowVariable& variable = registry.variable(row.variable);
-    return m_shell.CreaFinestraProt(cls, variable, openMode(row.mode)) && variable;
+    const bool wasOpen = !variable.isNull();
+    if (!m_shell.CreaFinestraProt(cls, variable, openMode(row.mode)) || !variable)
+        return false;
+    // A window just made hides the fields the company's field-hiding file lists for its table.
+    if (!wasOpen) {
+        const QString table = tabellaPrincipale(*variable);
+        if (!table.isEmpty()) {
+            CampiDiFinestra campi(*variable);
+            WindowController::guarded([&] { DMIVESK().VESK_AbilitazioneCampi(table, campi); });
+        }
+    }
+    return true;
 }
 
 bool ShellWindowHost::followUp(const QString& variable, const FollowUpCall& call) {

@@ -343,6 +343,7 @@ void show(WindowController& w, const QString& field) {
         o.insert(QStringLiteral("value"), w.isMasked(f->name) ? QJsonValue(w.text(f->name))
                                                               : jsonValue(*f, w.value(f->name)));
         o.insert(QStringLiteral("text"), w.text(f->name));
+        o.insert(QStringLiteral("hidden"), w.isHidden(f->name));
     } else if (const FieldDef* rf = w.rowFields() ? w.rowFields()->find(field) : nullptr;
                rf && w.currentRow() >= 0) {
         o.insert(QStringLiteral("field"), rf->name);

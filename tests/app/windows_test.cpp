@@ -1,5 +1,6 @@
 #include "support/testcompany.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
@@ -207,6 +208,20 @@ TEST_P(AppTest, ModuleWindowsOpenThroughTheEntryPoint) {
     EXPECT_EQ(choice.events(QStringLiteral("window.opened")).size(), 1);
     EXPECT_EQ(choice.events(QStringLiteral("window.raised")).size(), 1);
     EXPECT_FALSE(results.at(3).value(QStringLiteral("result")).toBool());
+}
+
+TEST_P(AppTest, AFieldHidingFileHidesFieldsOfTheModulesWindows) {
+    const QString dir = m_company->folder() + QStringLiteral("/modelli/VESK");
+    ASSERT_TRUE(QDir().mkpath(dir));
+    QFile cfg(dir + QStringLiteral("/VESK.cfg"));
+    ASSERT_TRUE(cfg.open(QIODevice::WriteOnly));
+    cfg.write("[PAST_PREFERENZEUTENTI]\n; not for this firm\nfllettura\nFlLetturaContratti\n");
+    cfg.close();
+    const ProcessRun r = vesk({QStringLiteral("script"),
+                               script(QStringLiteral("open VESKVIEWUTENTIPREFERENZE\nshow FlLetturaContratti\n"))});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QJsonObject shown = r.events(QStringLiteral("value")).value(0);
+    EXPECT_TRUE(shown.value(QStringLiteral("hidden")).toBool()) << r.out.toStdString();
 }
 
 TEST_P(AppTest, ABadScriptLineStopsBeforeAnythingRuns) {
