@@ -4,6 +4,7 @@
 #include "host/window/codetablecontroller.h"
 #include "host/window/documentcontroller.h"
 #include "host/kmessage.h"
+#include "contracts/contrattiservice.h"
 #include "core/personalizzazioni.h"
 #include "core/ui/finestrecore.h"
 #include "host/masters/ui/masterwindows.h"
@@ -126,6 +127,7 @@ void registerWindows() {
         registerMasterWindows();
         registerCoreWindows();
         registerCalendarWindows();
+        installaRegoleContratti();
         setModuleEntry(&entry);
         return true;
     }();

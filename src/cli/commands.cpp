@@ -18,8 +18,6 @@
 
 namespace arv::cli {
 
-namespace {
-
 QDate parseDate(const QString& text) {
     for (const QString& fmt : {QStringLiteral("yyyy-MM-dd"), QStringLiteral("dd/MM/yyyy")}) {
         const QDate d = QDate::fromString(text, fmt);
@@ -36,6 +34,8 @@ int parseInt(const QString& text, const QString& what) {
         throw UsageError{QStringLiteral("%1 non è un numero: '%2'").arg(what, text)};
     return v;
 }
+
+namespace {
 
 QString readSecretFromStdin() {
     QTextStream in(stdin);

@@ -36,6 +36,11 @@ struct Command {
     std::function<int(CommandContext&)> run;
 };
 
+/// A date typed as gg/mm/aaaa or aaaa-mm-gg; throws UsageError otherwise.
+QDate parseDate(const QString& text);
+/// A whole number; throws UsageError naming `what` otherwise.
+int parseInt(const QString& text, const QString& what);
+
 /// Every command vesk knows.
 QList<Command>& commands();
 /// Adds commands; a file of commands registers them at start-up with

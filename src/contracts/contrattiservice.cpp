@@ -1,27 +1,33 @@
 #include "contrattiservice.h"
 
-#include "core/configurazione.h"
+#include "contrattirepository.h"
+#include "conversionevaluta.h"
+#include "core/dmivesk.h"
 #include "host/host.h"
-#include "tabellecontrattirepository.h"
+#include "host/masters/masters.h"
+#include "importicontratto.h"
 
 namespace arv {
 
-ContrattiService ContrattiService::corrente() {
-    return ContrattiService(Host::current().db(), VESK_CfgModulo.DsRigaIstat);
+bool aggiungiQuantitaRigaContratto(Db& db, int kContrattiR, const Decimal& q) {
+    ContrattiRepository contratti(db);
+    auto riga = contratti.riga(kContrattiR);
+    if (!riga)
+        return false;
+    const auto testa = contratti.testa(riga->KContrattiT);
+    if (!testa)
+        return false;
+    Host& host = Host::current();
+    Masters masters(host);
+    const ConversioneValutaHost conversione(masters.currencies());
+    riga->Quantita += q;
+    VESK_CalcolaImportiRigoContratto(*testa, *riga, false,
+                                     ParametriImporti::daHost(host, &conversione));
+    return contratti.aggiornaRiga(*riga);
 }
 
-Decimal ContrattiService::VESK_PercentualeIstat(const QString& idTbRicPrezzo, const QDate& data) {
-    const auto valore = TabelleContrattiRepository(m_db).valoreIndiceAl(idTbRicPrezzo, data);
-    return valore ? valore->ValoreIndice : Decimal();
-}
-
-QString ContrattiService::VESK_DescrizioneIstat(const QString& idTbRicPrezzo, const QDate& data) {
-    const auto valore = TabelleContrattiRepository(m_db).valoreIndiceAl(idTbRicPrezzo, data);
-    if (valore && !valore->Descrizione.trimmed().isEmpty())
-        return valore->Descrizione;
-    const Decimal percentuale = valore ? valore->ValoreIndice : Decimal();
-    return m_dsRigaIstat + QLatin1Char(' ') +
-           percentuale.toString().replace(QLatin1Char('.'), QLatin1Char(',')) + QLatin1Char('%');
+void installaRegoleContratti() {
+    setAggiuntaQuantitaContratto(aggiungiQuantitaRigaContratto);
 }
 
 } // namespace arv

@@ -1,6 +1,8 @@
 #include "dmivesk.h"
 
 #include "configurazione.h"
+#include "modulo.h"
+#include "orari.h"
 
 #include "host/dates.h"
 #include "host/desktop.h"
@@ -512,6 +514,238 @@ bool TDMIVESK::VESK_CheckRiferimento(int tipoDocumento, const QString& riferimen
         break;
     }
     return true;
+}
+
+} // namespace arv
+
+namespace arv {
+
+namespace {
+
+AggiuntaQuantitaContratto& aggiuntaQuantita() {
+    static AggiuntaQuantitaContratto f;
+    return f;
+}
+
+Decimal decimale(const QVariantMap& m, const QString& campo) {
+    return Decimal::fromVariant(m.value(campo));
+}
+
+int intero(const QVariantMap& m, const QString& campo) {
+    return m.value(campo).toInt();
+}
+
+struct ValoreIndice {
+    Decimal percentuale;
+    QString descrizione;
+};
+
+/// The index value in force at a date: the one with the latest validity date not after it.
+std::optional<ValoreIndice> valoreIndiceAl(Db& db, const QString& idTbRicPrezzo, const QDate& data) {
+    SqlQuery q(db, QStringLiteral("SELECT ValoreIndice, Descrizione FROM PAST_IndRicPrezziR "
+                                  "WHERE IdTbRicPrezzo = :IdTbRicPrezzo "
+                                  "AND DataValidita <= :DataRicerca "
+                                  "ORDER BY DataValidita DESC"));
+    q.bind(QStringLiteral(":IdTbRicPrezzo"), idTbRicPrezzo)
+        .bind(QStringLiteral(":DataRicerca"), data)
+        .exec();
+    if (!q.next())
+        return std::nullopt;
+    return ValoreIndice{q.decimal(QStringLiteral("ValoreIndice")),
+                        q.text(QStringLiteral("Descrizione"))};
+}
+
+} // namespace
+
+void setAggiuntaQuantitaContratto(AggiuntaQuantitaContratto aggiunta) {
+    aggiuntaQuantita() = std::move(aggiunta);
+}
+
+bool TDMIVESK::PERS_AggiornaQuantitaCopie(int modo, int kContrattiR, const QVariantMap& riga,
+                                          bool /*arrotonda*/) {
+    Decimal q = decimale(riga, QStringLiteral("Quantita"));
+    Decimal v = decimale(riga, QStringLiteral("ImportoNetto"));
+    if (modo == 1) {
+        q = -q;
+        v = -v;
+    }
+    try {
+        // The row is read under a row lock so that two interventions saved at once on the same
+        // bundle both count (SQLite's write transaction is already exclusive).
+        const QString lock = db().dialect().isPostgres() ? QStringLiteral(" FOR UPDATE") : QString();
+        SqlQuery r(db(), QStringLiteral("SELECT FlCopie, QtaCopieUt, ValCopieUt FROM PAST_ContrattiR "
+                                        "WHERE KContrattiR = :k") + lock);
+        r.bind(QStringLiteral(":k"), kContrattiR).exec();
+        if (!r.next())
+            return true;
+        const int flCopie = r.integer(QStringLiteral("FlCopie"));
+        QString campo;
+        Decimal nuovo;
+        switch (flCopie) {
+        case 1:
+        case 3:
+            campo = QStringLiteral("QtaCopieUt");
+            nuovo = r.decimal(campo) + q;
+            break;
+        case 2:
+        case 4:
+            campo = QStringLiteral("ValCopieUt");
+            nuovo = r.decimal(campo) + v;
+            break;
+        case 13:
+            if (!aggiuntaQuantita())
+                throw Error(QStringLiteral("Calcolo degli importi dei contratti non disponibile"));
+            aggiuntaQuantita()(db(), kContrattiR, q);
+            return true;
+        default:
+            return true;
+        }
+        SqlQuery u(db(), QStringLiteral("UPDATE PAST_ContrattiR SET %1 = :v WHERE KContrattiR = :k")
+                             .arg(campo));
+        u.bind(QStringLiteral(":v"), nuovo).bind(QStringLiteral(":k"), kContrattiR).exec();
+        return true;
+    } catch (const Error&) {
+        return false;
+    }
+}
+
+bool TDMIVESK::PERS_AggiornaImpianto(int /*operazione*/, const QVariantMap& testa,
+                                     const QVariantMap& riga) {
+    const int kImpiantiR = intero(riga, QStringLiteral("KImpiantiR"));
+    const QDate dataInter = testa.value(QStringLiteral("DataInter")).toDate();
+    try {
+        SqlQuery r(db(), QStringLiteral("SELECT ContatoreBN_A, ContatoreBN_AD, ContatoreCO_A, "
+                                        "ContatoreCO_AD, DataUltVF, AzzeramCRF_A "
+                                        "FROM PAST_ImpiantiR WHERE KImpiantiR = :k"));
+        r.bind(QStringLiteral(":k"), kImpiantiR).exec();
+        if (!r.next())
+            return true;
+        QStringList assegna;
+        QVariantMap valori;
+        // A counter moves on only with a reading above the stored one: the stored reading and
+        // its date become the previous ones.
+        for (const QString& c : {QStringLiteral("ContatoreBN"), QStringLiteral("ContatoreCO")}) {
+            const int letto = intero(riga, c + QStringLiteral("_A"));
+            const int attuale = r.integer(c + QStringLiteral("_A"));
+            if (letto == 0 || letto <= attuale)
+                continue;
+            assegna << c + QStringLiteral("_P = :") + c + QStringLiteral("_P")
+                    << c + QStringLiteral("_PD = :") + c + QStringLiteral("_PD")
+                    << c + QStringLiteral("_A = :") + c + QStringLiteral("_A")
+                    << c + QStringLiteral("_AD = :") + c + QStringLiteral("_AD");
+            valori.insert(c + QStringLiteral("_P"), attuale);
+            valori.insert(c + QStringLiteral("_PD"), r.value(c + QStringLiteral("_AD")));
+            valori.insert(c + QStringLiteral("_A"), letto);
+            valori.insert(c + QStringLiteral("_AD"), dataInter);
+        }
+        const QDate ultimaVisita = r.date(QStringLiteral("DataUltVF"));
+        const bool nonPiuVecchio = !ultimaVisita.isValid() || dataInter >= ultimaVisita;
+        if (nonPiuVecchio && intero(riga, QStringLiteral("FlVisitaFisc")) == 1) {
+            const int azzeramenti = intero(riga, QStringLiteral("AzzeramCRF_A"));
+            if (azzeramenti != 0) {
+                assegna << QStringLiteral("AzzeramCRF_P = :AzzeramCRF_P")
+                        << QStringLiteral("AzzeramCRF_A = :AzzeramCRF_A");
+                valori.insert(QStringLiteral("AzzeramCRF_P"), r.integer(QStringLiteral("AzzeramCRF_A")));
+                valori.insert(QStringLiteral("AzzeramCRF_A"), azzeramenti);
+            }
+            assegna << QStringLiteral("DataUltVF_p = :DataUltVF_p")
+                    << QStringLiteral("DataUltVF = :DataUltVF");
+            valori.insert(QStringLiteral("DataUltVF_p"), r.value(QStringLiteral("DataUltVF")));
+            valori.insert(QStringLiteral("DataUltVF"), dataInter);
+        }
+        if (assegna.isEmpty())
+            return true;
+        SqlQuery u(db(), QStringLiteral("UPDATE PAST_ImpiantiR SET ") +
+                             assegna.join(QStringLiteral(", ")) +
+                             QStringLiteral(" WHERE KImpiantiR = :k"));
+        for (auto it = valori.cbegin(); it != valori.cend(); ++it) {
+            if (it.value().isNull() || (it.value().typeId() == QMetaType::QString &&
+                                        it.value().toString().isEmpty()))
+                u.bindNull(QStringLiteral(":") + it.key(), QMetaType::QDate);
+            else
+                u.bind(QStringLiteral(":") + it.key(), it.value());
+        }
+        u.bind(QStringLiteral(":k"), kImpiantiR).exec();
+        return true;
+    } catch (const Error&) {
+        return false;
+    }
+}
+
+Decimal TDMIVESK::VESK_PercentualeIstat(const QString& idTbRicPrezzo, const QDate& data) {
+    const auto valore = valoreIndiceAl(db(), idTbRicPrezzo, data);
+    return valore ? valore->percentuale : Decimal();
+}
+
+QString TDMIVESK::VESK_DescrizioneIstat(const QString& idTbRicPrezzo, const QDate& data) {
+    const auto valore = valoreIndiceAl(db(), idTbRicPrezzo, data);
+    if (valore && !valore->descrizione.trimmed().isEmpty())
+        return valore->descrizione;
+    const Decimal percentuale = valore ? valore->percentuale : Decimal();
+    return VESK_CfgModulo.DsRigaIstat + QLatin1Char(' ') +
+           percentuale.toString().replace(QLatin1Char('.'), QLatin1Char(',')) + QLatin1Char('%');
+}
+
+QDate TDMIVESK::VESK_CalcolaScandenza(int unita, int periodi, int durata, const QDate& inizio) {
+    return arv::VESK_CalcolaScandenza(unita, periodi, durata, inizio);
+}
+
+QDate TDMIVESK::VESK_CalcolaInizio(int unita, int periodi, int durata, const QDate& fine) {
+    return arv::VESK_CalcolaInizio(unita, periodi, durata, fine);
+}
+
+bool TDMIVESK::VESK_AproPopUpChiamate(WindowHost& main) {
+    return main.openPopup(QStringLiteral("VESK_AproPopUpChiamate"));
+}
+
+bool TDMIVESK::VESK_AproPopUpScadenzeContratti(WindowHost& main) {
+    return main.openPopup(QStringLiteral("VESK_AproPopUpScadenzeContratti"));
+}
+
+bool TDMIVESK::VESK_AproPopUpScadenzeGaranzieImpianti(WindowHost& main) {
+    return main.openPopup(QStringLiteral("VESK_AproPopUpScadenzeGaranzieImpianti"));
+}
+
+int TDMIVESK::GetNumeroRigheChiamate(int kChiamateT) {
+    SqlQuery q(db(), QStringLiteral("SELECT COUNT(*) AS n FROM PAST_ChiamateD WHERE KChiamateT = :k"));
+    q.bind(QStringLiteral(":k"), kChiamateT).exec().next();
+    return q.integer(QStringLiteral("n"));
+}
+
+void TDMIVESK::GetAnagraficaDaEmail(const QString& indirizzo, TRVESK_AnagraficaEmail& anagrafica) {
+    anagrafica.Inizializza();
+    if (indirizzo.isEmpty())
+        return;
+    for (const QString& sql :
+         {QStringLiteral("SELECT IdContoTp, IdConto, IdDestinazione, EMail, "
+                         "CAST(0 AS INTEGER) AS IdContatto FROM vVESK_anagrafiche "
+                         "WHERE EMail = :EMail"),
+          QStringLiteral("SELECT IdContoTp, IdConto, CAST(0 AS INTEGER) AS IdDestinazione, EMail, "
+                         "Progressivo AS IdContatto FROM Contatti WHERE EMail = :EMail")}) {
+        SqlQuery q(db(), sql);
+        q.bind(QStringLiteral(":EMail"), indirizzo).exec();
+        if (q.next()) {
+            anagrafica.IdContoTp = q.text(QStringLiteral("IdContoTp"));
+            anagrafica.IdConto = q.text(QStringLiteral("IdConto"));
+            anagrafica.IdDestinazione = q.integer(QStringLiteral("IdDestinazione"));
+            anagrafica.IdContatto = q.integer(QStringLiteral("IdContatto"));
+            return;
+        }
+    }
+}
+
+} // namespace arv
+
+namespace arv {
+
+void TDMIVESK::PERS_InvioEmail(const rr_email& email) {
+    Q_UNUSED(email);
+    throw UserError(QStringLiteral("Invio email non ancora disponibile"));
+}
+
+void TDMIVESK::PERS_InviaEmailOutlook(const rr_email& email) {
+    Q_UNUSED(email);
+    throw UserError(QStringLiteral("Invio email non ancora disponibile"));
 }
 
 } // namespace arv

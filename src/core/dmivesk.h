@@ -1,7 +1,10 @@
 #pragma once
 
+#include "definizioni.h"
+
 #include "host/host.h"
 #include "host/masters/pricing.h"
+#include "platform/decimal.h"
 
 #include <QDate>
 #include <QList>
@@ -10,6 +13,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
 #include <optional>
 
 namespace arv {
@@ -41,11 +45,60 @@ struct DocumentoVendita {
     QDate DataDocumento;
 };
 
+/// A mail as the module hands it to its senders.
+struct rr_email {
+    qint16 TipoServizioEmail = 1; ///< 0 mail client (MAPI), 1 SMTP, 2 desktop mail client
+    QString HostSMTP;
+    int PortaSMTP = 0;
+    QString UserIdSMTP; ///< may end with ":TLS" or ":SSL" to choose the transport security
+    QString PasswordSMTP;
+    QString UserDescrSMTP;   ///< sender name
+    QString FromAddressSMTP; ///< sender address
+    bool FlConfermaLettura = false;
+    int Priorita = 0;
+    QString Oggetto;
+    QString Corpo;
+    QString Address_des; ///< recipients, ";"-separated
+    QString Allegato;    ///< attachments, ";"-separated
+    int FlEmailInt = 0;  ///< 0 internal mail (to technicians), 1 mail to a customer
+    QString DestDefCC;   ///< copy recipients, ";"-separated
+    int FlTipoInvio = 0;
+};
+
+class WindowHost;
+
+/// Adds a quantity to a contract row's own quantity and recomputes its amounts by the contract
+/// row rules; installed by the contracts subsystem, which sits above the service object.
+/// False when the row is not found.
+using AggiuntaQuantitaContratto = std::function<bool(Db& db, int kContrattiR, const Decimal& q)>;
+void setAggiuntaQuantitaContratto(AggiuntaQuantitaContratto aggiunta);
+
 /// The module's service object: lookups and the rule operations that windows share. A
 /// customisation package registers a subclass under "TDMIVESK" to change any of them.
 class TDMIVESK {
 public:
     virtual ~TDMIVESK() = default;
+
+    /// Moves an intervention row's quantity (`Quantita`) and net amount (`ImportoNetto`) into
+    /// the bundle of contract row `kContrattiR`; mode 1 takes them back. Quantity and hour
+    /// bundles (`FlCopie` 1, 3) count `QtaCopieUt`, value bundles (2, 4) `ValCopieUt`;
+    /// `FlCopie` 13 adds to the row's own quantity and recomputes its amounts. A row not found
+    /// changes nothing. Runs in the caller's transaction; false only on a database error.
+    /// `arrotonda` is the caller's rounding setting, kept for subclasses.
+    virtual bool PERS_AggiornaQuantitaCopie(int modo, int kContrattiR,
+                                            const QVariantMap& rigaIntervento, bool arrotonda);
+    /// The installation row `KImpiantiR` of an intervention row takes over its counter readings
+    /// (a reading above the stored one becomes current, dated `DataInter`, the stored one
+    /// previous) and, for a fiscal visit not older than the last, the register resets and the
+    /// visit date. `operazione` is the caller's write (kept for subclasses). Runs in the
+    /// caller's transaction; false when it fails (the caller reports it).
+    virtual bool PERS_AggiornaImpianto(int operazione, const QVariantMap& testaIntervento,
+                                       const QVariantMap& rigaIntervento);
+    /// Sends a mail: SMTP (1), or opened in the desktop mail client (0 and 2). Throws UserError
+    /// with the reason when it cannot be sent.
+    virtual void PERS_InvioEmail(const rr_email& email);
+    /// Opens the mail in the desktop mail client for the user to send.
+    virtual void PERS_InviaEmailOutlook(const rr_email& email);
 
     /// The preferences row of a user, if any.
     virtual std::optional<PreferenzeUtente> lkPreferenzeUtenti(int idUtente);
@@ -129,6 +182,29 @@ public:
     /// when the reference is empty or the host does not manage references.
     virtual bool VESK_CheckRiferimento(int tipoDocumento, const QString& riferimento,
                                        const QDate& dataRiferimento, const QVariantMap& record);
+
+    /// The price-index percentage in force for index table `idTbRicPrezzo` at `data`: the value
+    /// with the latest validity date not after it; 0 when there is none.
+    virtual Decimal VESK_PercentualeIstat(const QString& idTbRicPrezzo, const QDate& data);
+    /// The description of that value: its own when it has one, otherwise the configured index
+    /// text (DsRigaIstat), a space, the percentage with a decimal comma and "%" ("ISTAT 2,5%").
+    virtual QString VESK_DescrizioneIstat(const QString& idTbRicPrezzo, const QDate& data);
+    /// Last day of the first period starting on `inizio` (units 0 days, 1 months, 2 years).
+    virtual QDate VESK_CalcolaScandenza(int unita, int periodi, int durata, const QDate& inizio);
+    /// First day of the period that ends on `fine`.
+    virtual QDate VESK_CalcolaInizio(int unita, int periodi, int durata, const QDate& fine);
+
+    /// The start-up pop-ups: open calls, expiring contracts, expiring installation warranties.
+    /// Each opens its window in the program's main window; false when the program has none.
+    virtual bool VESK_AproPopUpChiamate(WindowHost& main);
+    virtual bool VESK_AproPopUpScadenzeContratti(WindowHost& main);
+    virtual bool VESK_AproPopUpScadenzeGaranzieImpianti(WindowHost& main);
+
+    /// The number of movements (PAST_ChiamateD rows) of a call.
+    virtual int GetNumeroRigheChiamate(int kChiamateT);
+    /// The account that owns a mail address: an account or destination address first, else a
+    /// contact's. The record is emptied first and stays empty when nothing is found.
+    virtual void GetAnagraficaDaEmail(const QString& indirizzo, TRVESK_AnagraficaEmail& anagrafica);
 
 protected:
     Db& db() const { return Host::current().db(); }

@@ -2,6 +2,7 @@
 
 #include "configurazione.h"
 #include "dbupdate.h"
+#include "dmiveskcrm.h"
 
 #include "library/dbfunzioni.h"
 #include "platform/error.h"
@@ -31,7 +32,7 @@ void creaModulo(Host& host) {
     if (!m.dmivesk)
         m.dmivesk = XGetDMClass<TDMIVESK>(QStringLiteral("TDMIVESK"));
     if (!m.dmiveskdb)
-        m.dmiveskdb = std::make_unique<TDMIVESKDB>();
+        m.dmiveskdb = XGetDMClass<TDMIVESKDB>(QStringLiteral("TDMIVESKDB"));
     if (!m.dmiveskscE)
         m.dmiveskscE = XGetDMClass<TDMIVESKSCE>(QStringLiteral("TDMIVESKSCE"));
 }
@@ -150,11 +151,11 @@ void TDMIBase_vesk::InitDatiDitta(WindowHost& main, bool inizializzaDb) {
     const auto& c = VESK_CfgModulo;
     // Each pop-up needs the company's setting and the operator's own.
     if (c.FlPopUpChiApe && c.FlPopUpChiApeTec)
-        main.openPopup(QStringLiteral("VESK_AproPopUpChiamate"));
+        DMIVESK().VESK_AproPopUpChiamate(main);
     if (c.FlPopUpScadContr && c.FlPopUpScadContrTec)
-        main.openPopup(QStringLiteral("VESK_AproPopUpScadenzeContratti"));
+        DMIVESK().VESK_AproPopUpScadenzeContratti(main);
     if (c.FlPopUpScadGaranzie && c.FlPopUpScadGaranzieTec)
-        main.openPopup(QStringLiteral("VESK_AproPopUpScadenzeGaranzieImpianti"));
+        DMIVESK().VESK_AproPopUpScadenzeGaranzieImpianti(main);
     if (c.FlPopUpContrattiLettura)
         main.runMenu(QStringLiteral("VESK"), QStringLiteral("_VESKVIEWCONTRATTILETTURA"));
 }
@@ -169,7 +170,7 @@ TDMIVESK& DMIVESK() {
 TDMIVESKDB& DMIVESKDB() {
     Modulo& m = modulo();
     if (!m.dmiveskdb)
-        m.dmiveskdb = std::make_unique<TDMIVESKDB>();
+        m.dmiveskdb = XGetDMClass<TDMIVESKDB>(QStringLiteral("TDMIVESKDB"));
     return *m.dmiveskdb;
 }
 
@@ -178,6 +179,7 @@ void liberaModulo() {
     m.dmivesk.reset();
     m.dmiveskdb.reset();
     m.dmiveskscE.reset();
+    liberaDMIVESKCRM();
 }
 
 bool moduloCreato() {

@@ -32,27 +32,6 @@ QDate addUnits(const QDate& d, int unit, int n) {
 
 } // namespace
 
-int minutiDaOra(const Decimal& hm) {
-    const QString shown = hm.toItalian(2, false);
-    if (hm.isNegative() || hm > Decimal(24))
-        throw UserError(QStringLiteral("Indicare un'orario valido compreso tra 0  e 24"));
-    if (hm.rounded(2) != hm)
-        throw UserError(QStringLiteral("Orario non valido: %1 (ore e minuti, come 9,30)").arg(shown));
-    const long long hours = hm.truncated(0).toLongLong();
-    const long long minutes = ((hm - Decimal(hours)) * Decimal(100)).toLongLong();
-    if (minutes > 59)
-        throw UserError(QStringLiteral("Orario non valido: %1 (i minuti vanno da 00 a 59)").arg(shown));
-    return static_cast<int>(hours * 60 + minutes);
-}
-
-Decimal oraDaMinuti(int minutes) {
-    return Decimal(minutes / 60) + Decimal(minutes % 60).divide(100, 2);
-}
-
-void controllaOra(const Decimal& hm) {
-    minutiDaOra(hm);
-}
-
 Decimal calcoloDurata(const Decimal& fine, const Decimal& inizio, int flArrotonda) {
     if (inizio.isZero() || fine.isZero())
         return Decimal();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/dates.h"
 #include "platform/decimal.h"
 
 #include <QDate>
@@ -8,16 +9,8 @@
 
 namespace arv {
 
-/// Times of day are stored as hours.minutes decimals (9.30 is half past nine); durations are
-/// decimal hours (1.5 is an hour and a half).
-
-/// Minutes after midnight of an hours.minutes value. Throws UserError with a clear text for a
-/// negative value, hours above 24, minutes above 59, or more than two decimals of minutes.
-int minutiDaOra(const Decimal& hm);
-/// The hours.minutes value of minutes after midnight (0..1440).
-Decimal oraDaMinuti(int minutes);
-/// Checks a typed time of day; throws UserError with the message the windows show.
-void controllaOra(const Decimal& hm);
+/// Times of day are stored as hours.minutes decimals (9.30 is half past nine, see host/dates.h);
+/// durations are decimal hours (1.5 is an hour and a half).
 
 /// Hours between two times of day, with the configured rounding (VESK_CfgModulo.FlArrotonda:
 /// 1 = 15 minutes, 2 = 30, 3 = 60, other = exact). A start or end of 0 gives 0; an end before

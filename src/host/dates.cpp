@@ -1,5 +1,7 @@
 #include "host/dates.h"
 
+#include "platform/error.h"
+
 #include <array>
 
 namespace arv {
@@ -84,6 +86,31 @@ QString nomeMese(int month) {
         return {};
     }
     return QString::fromLatin1(kMonths[static_cast<std::size_t>(month - 1)]);
+}
+
+int minutiDaOra(const Decimal& hm) {
+    const QString shown = hm.toItalian(2, false);
+    if (hm.isNegative() || hm > Decimal(24))
+        throw UserError(QStringLiteral("Indicare un'orario valido compreso tra 0  e 24"));
+    if (hm.rounded(2) != hm)
+        throw UserError(QStringLiteral("Orario non valido: %1 (ore e minuti, come 9,30)").arg(shown));
+    const long long hours = hm.truncated(0).toLongLong();
+    const long long minutes = ((hm - Decimal(hours)) * Decimal(100)).toLongLong();
+    if (minutes > 59)
+        throw UserError(QStringLiteral("Orario non valido: %1 (i minuti vanno da 00 a 59)").arg(shown));
+    return static_cast<int>(hours * 60 + minutes);
+}
+
+Decimal oraDaMinuti(int minutes) {
+    return Decimal(minutes / 60) + Decimal(minutes % 60).divide(100, 2);
+}
+
+void controllaOra(const Decimal& hm) {
+    minutiDaOra(hm);
+}
+
+QString testoOra(const Decimal& hm) {
+    return hm.toString(2);
 }
 
 } // namespace arv

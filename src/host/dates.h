@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/decimal.h"
+
 #include <QDate>
 #include <QString>
 
@@ -35,5 +37,17 @@ QString DataToStringa(const QDate& date, int format);
 
 /// Italian month name, 1..12 ("gennaio"); empty outside the range.
 QString nomeMese(int month);
+
+/// Times of day are stored as hours.minutes decimals: 9.30 is half past nine.
+/// Minutes after midnight of an hours.minutes value. Throws UserError with a clear text for a
+/// negative value, hours above 24, minutes above 59, or more than two decimals of minutes.
+int minutiDaOra(const Decimal& hm);
+/// The hours.minutes value of minutes after midnight (0..1440).
+Decimal oraDaMinuti(int minutes);
+/// Checks a typed time of day; throws UserError with the message the windows show.
+void controllaOra(const Decimal& hm);
+
+/// The text of an hours.minutes value as the windows show it ("9.30", "14.05").
+QString testoOra(const Decimal& hm);
 
 } // namespace arv

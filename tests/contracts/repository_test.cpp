@@ -4,7 +4,9 @@
 #include "contracts/dmcontratti.h"
 #include "contracts/noleggio.h"
 #include "contracts/tabellecontrattirepository.h"
+#include "core/configurazione.h"
 #include "core/dbupdate.h"
+#include "core/modulo.h"
 #include "host/kmessage.h"
 #include "host/masters/masters.h"
 #include "platform/error.h"
@@ -62,6 +64,57 @@ protected:
     }
 
 };
+
+TEST_P(ContrattiRepositoryTest, InterventionRowsConsumeAndGiveBackTheBundles) {
+    installaRegoleContratti();
+    ContrattiRepository repo(db());
+    ContrattiT t = testa("40");
+    t.Sconto1 = Decimal();
+    t.ScontoPagamento = Decimal();
+    repo.inserisciTesta(t);
+    const QVariantMap intervento{{QStringLiteral("Quantita"), D("2.5").toVariant()},
+                                 {QStringLiteral("ImportoNetto"), D("80.40").toVariant()}};
+    const struct {
+        int flCopie;
+        const char* qtaCopieUt;
+        const char* valCopieUt;
+        const char* quantita;
+        const char* importoNetto;
+    } cases[] = {
+        {1, "2.5", "0", "3", "30"},   // quantity bundle
+        {3, "2.5", "0", "3", "30"},   // hour bundle
+        {2, "0", "80.4", "3", "30"},  // value bundle
+        {4, "0", "80.4", "3", "30"},
+        {13, "0", "0", "5.5", "55"},  // the row's own quantity, amounts recomputed
+        {0, "0", "0", "3", "30"},     // not a bundle
+    };
+    TDMIVESK& dmi = DMIVESK();
+    for (const auto& c : cases) {
+        ContrattiR r = riga(t.KContrattiT, c.flCopie + 1);
+        r.Prezzo = D("10");
+        r.Sconto2 = Decimal();
+        r.FlCopie = c.flCopie;
+        repo.inserisciRiga(r);
+        ASSERT_TRUE(dmi.PERS_AggiornaQuantitaCopie(0, r.KContrattiR, intervento, false));
+        const ContrattiR dopo = *repo.riga(r.KContrattiR);
+        EXPECT_EQ(dopo.QtaCopieUt, D(c.qtaCopieUt)) << c.flCopie;
+        EXPECT_EQ(dopo.ValCopieUt, D(c.valCopieUt)) << c.flCopie;
+        EXPECT_EQ(dopo.Quantita, D(c.quantita)) << c.flCopie;
+        if (c.flCopie == 13) {
+            EXPECT_EQ(dopo.ImportoNetto, D(c.importoNetto));
+        }
+        // Mode 1 (the intervention row deleted) gives everything back.
+        ASSERT_TRUE(dmi.PERS_AggiornaQuantitaCopie(1, r.KContrattiR, intervento, false));
+        const ContrattiR reso = *repo.riga(r.KContrattiR);
+        EXPECT_TRUE(reso.QtaCopieUt.isZero()) << c.flCopie;
+        EXPECT_TRUE(reso.ValCopieUt.isZero()) << c.flCopie;
+        EXPECT_EQ(reso.Quantita, D("3")) << c.flCopie;
+        if (c.flCopie == 13) {
+            EXPECT_EQ(reso.ImportoNetto, D("30"));
+        }
+    }
+    EXPECT_TRUE(dmi.PERS_AggiornaQuantitaCopie(0, 999999, intervento, false));
+}
 
 TEST_P(ContrattiRepositoryTest, HeadsAndRowsRoundTrip) {
     ContrattiRepository repo(db());
@@ -228,7 +281,8 @@ TEST_P(ContrattiRepositoryTest, IndexValueAndDescriptionAtADate) {
     EXPECT_EQ(gennaio.ContaRighe, 1);
     EXPECT_EQ(luglio.ContaRighe, 2);
 
-    ContrattiService servizio(db(), QStringLiteral("ISTAT"));
+    VESK_CfgModulo.DsRigaIstat = QStringLiteral("ISTAT");
+    TDMIVESK& servizio = DMIVESK();
     const struct {
         QDate data;
         const char* percentuale;

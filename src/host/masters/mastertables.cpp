@@ -17,7 +17,7 @@ QStringList statements(const QList<MasterTable>& tables, const Dialect& dialect)
 
 const QList<MasterTable>& masterTables() {
     static const QList<MasterTable> all =
-        partyTables() + itemTables() + financeTables() + accountingTables();
+        partyTables() + itemTables() + financeTables() + accountingTables() + crmTables();
     return all;
 }
 
@@ -48,6 +48,8 @@ std::vector<HostMigration> masterMigrations() {
          [](const Dialect& d) { return statements(financeTables(), d); }},
         {5, QStringLiteral("Causali, tipi rigo, esercizi, analitica, riferimenti"),
          [](const Dialect& d) { return statements(accountingTables(), d); }},
+        {6, QStringLiteral("Agenda CRM: operatori, tipi di attività, attività"),
+         [](const Dialect& d) { return statements(crmTables(), d); }},
     };
 }
 

@@ -24,5 +24,6 @@ QList<MasterTable> partyTables();      ///< accounts, customers, destinations, c
 QList<MasterTable> itemTables();       ///< units, articles, price lists, agreements, promotions
 QList<MasterTable> financeTables();    ///< VAT, exemption letters, currencies, payments, banks
 QList<MasterTable> accountingTables(); ///< causals, row types, fiscal years, analytic data
+QList<MasterTable> crmTables();        ///< customer-relations agenda: operators, activities
 
 } // namespace arv

@@ -77,6 +77,10 @@ const QList<MasterWindow>& masterWindows() {
         table("HOSTZONE", "Zone", "Zone"),
         table("HOSTAGENTI", "Agenti", "Agenti"),
         table("HOSTCAP", "Codici di avviamento postale", "Cap"),
+        table("HOSTCRMOPERATORI", "Operatori CRM", "TARN_Utenti"),
+        table("HOSTCRMTIPI", "Tipi di attività CRM", "TARN_TipoAttivita"),
+        document("HOSTCRMATTIVITA", "Agenda CRM", "TARN_Movimenti", "TARN_MovimentiD",
+                 {"KMovimenti"}),
     };
     return windows;
 }
