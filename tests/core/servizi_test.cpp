@@ -2,6 +2,8 @@
 
 #include "core/dmivesk.h"
 #include "core/dmiveskcrm.h"
+#include "core/modulo.h"
+#include "host/classregistry.h"
 #include "host/kmessage.h"
 #include "platform/sqlquery.h"
 
@@ -162,6 +164,28 @@ TEST_P(ServiziTest, TheAccountOfAMailAddressAndTheMovementsOfACall) {
                        "(6, 'T1')"));
     EXPECT_EQ(m_dmi.GetNumeroRigheChiamate(5), 2);
     EXPECT_EQ(m_dmi.GetNumeroRigheChiamate(7), 0);
+}
+
+/// A customisation that lets everybody through without asking.
+class SempreDisponibile : public TDMIVESKCRM {
+public:
+    bool ControlloDisponibilitaUtente(int, int, const QDate&, const Decimal&, const Decimal&) override {
+        return true;
+    }
+};
+
+class ConnessioneFinta : public TDMIVESKDB {};
+
+TEST_P(ServiziTest, CustomisationsReplaceTheCrmCheckAndTheSecondConnection) {
+    liberaModulo();
+    XRegisterDMClass<TDMIVESKCRM, SempreDisponibile>(QStringLiteral("TDMIVESKCRM"));
+    XRegisterDMClass<TDMIVESKDB, ConnessioneFinta>(QStringLiteral("TDMIVESKDB"));
+    EXPECT_NE(dynamic_cast<SempreDisponibile*>(&DMIVESKCRM()), nullptr);
+    EXPECT_NE(dynamic_cast<ConnessioneFinta*>(&DMIVESKDB()), nullptr);
+    for (const char* name : {"TDMIVESKCRM", "TDMIVESKDB"})
+        ClassRegistry::instance().unregister(ClassRegistry::Space::DataModule, QString::fromLatin1(name));
+    liberaModulo();
+    EXPECT_EQ(dynamic_cast<SempreDisponibile*>(&DMIVESKCRM()), nullptr);
 }
 
 ARV_INSTANTIATE_BACKENDS(ServiziTest);
