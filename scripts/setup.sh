@@ -10,7 +10,7 @@ PACKAGES=(
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     libssl-dev
     postgresql postgresql-client
-    xvfb xauth fonts-dejavu-core
+    xvfb xauth fonts-dejavu-core xdg-utils
 )
 
 missing=()

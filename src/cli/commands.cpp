@@ -11,6 +11,8 @@
 #include "platform/sqlquery.h"
 #include "platform/error.h"
 
+#include "host/mail/clientepostadesktop.h"
+
 #include <QJsonArray>
 #include <QTextStream>
 
@@ -323,8 +325,19 @@ int runVesk(const QStringList& arguments) {
                               {QStringLiteral("url"), url.toString(QUrl::FullyEncoded)}});
         return true;
     });
+    // Nor is a program started: the mail client's hand-over is reported the same way.
+    setProcessRunner([](const QString& program, const QStringList& programArguments) {
+        printJson(QJsonObject{
+            {QStringLiteral("event"), QStringLiteral("process.start")},
+            {QStringLiteral("program"), program},
+            {QStringLiteral("arguments"), QJsonArray::fromStringList(programArguments)}});
+        return true;
+    });
     struct Restore {
-        ~Restore() { setCurrentPrompter(nullptr); }
+        ~Restore() {
+            setCurrentPrompter(nullptr);
+            setProcessRunner(nullptr);
+        }
     } restore;
     try {
         const CliArgs args(arguments, commandFlags());

@@ -6,6 +6,9 @@
 
 #include "host/dates.h"
 #include "host/desktop.h"
+#include "host/mail/clientepostadesktop.h"
+#include "host/mail/serversmtp.h"
+#include "host/mail/smtpsender.h"
 #include "host/masters/masters.h"
 #include "host/kmessage.h"
 #include "platform/error.h"
@@ -738,14 +741,70 @@ void TDMIVESK::GetAnagraficaDaEmail(const QString& indirizzo, TRVESK_AnagraficaE
 
 namespace arv {
 
+namespace {
+
+MessaggioEmail messaggioDa(const rr_email& e) {
+    MessaggioEmail m;
+    m.mittenteNome = e.UserDescrSMTP;
+    m.mittenteIndirizzo = e.FromAddressSMTP.trimmed();
+    m.a = dividiIndirizzi(e.Address_des);
+    m.cc = dividiIndirizzi(e.DestDefCC);
+    m.allegati = e.Allegato.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (QString& f : m.allegati)
+        f = f.trimmed();
+    m.allegati.removeAll(QString());
+    m.confermaLettura = e.FlConfermaLettura;
+    m.priorita = e.Priorita;
+    m.testo = e.Corpo;
+    return m;
+}
+
+} // namespace
+
 void TDMIVESK::PERS_InvioEmail(const rr_email& email) {
-    Q_UNUSED(email);
-    throw UserError(QStringLiteral("Invio email non ancora disponibile"));
+    switch (email.TipoServizioEmail) {
+    case 2:
+        PERS_InviaEmailOutlook(email);
+        return;
+    case 1: {
+        ServerSmtp server;
+        server.host = email.HostSMTP.trimmed();
+        server.porta = email.PortaSMTP;
+        server.password = email.PasswordSMTP;
+        applicaUtenteSmtp(server, email.UserIdSMTP, email.FromAddressSMTP);
+        MessaggioEmail m = messaggioDa(email);
+        // The subject is one line: line breaks and tabs of a composed text become blanks.
+        QString oggetto = email.Oggetto;
+        for (const QChar c : {QChar(u'\r'), QChar(u'\n'), QChar(u'\t')})
+            oggetto.replace(c, QLatin1Char(' '));
+        m.oggetto = oggetto.trimmed();
+        SmtpSender sender(server);
+        if (!sender.invia(m))
+            throw UserError(QStringLiteral("Errore in invio email/fax: %1").arg(sender.ultimoErrore()));
+        return;
+    }
+    case 0:
+        // The mail-client service hands the message to the user's own client, as on a desktop
+        // without a system-wide mail interface the desktop client is that client.
+        PERS_InviaEmailOutlook(email);
+        return;
+    default:
+        throw UserError(QStringLiteral("Tipo servizio email [%1] non gestito!")
+                            .arg(email.TipoServizioEmail));
+    }
 }
 
 void TDMIVESK::PERS_InviaEmailOutlook(const rr_email& email) {
-    Q_UNUSED(email);
-    throw UserError(QStringLiteral("Invio email non ancora disponibile"));
+    MessaggioEmail m = messaggioDa(email);
+    m.oggetto = email.Oggetto.isEmpty() ? QStringLiteral(" ") : email.Oggetto;
+    const EsitoPostaDesktop esito = ClientePostaDesktop().apri(m);
+    if (!esito.aperto) {
+        throw UserError(esito.messaggio.isEmpty()
+                            ? QStringLiteral("Impossibile aprire il programma di posta")
+                            : esito.messaggio);
+    }
+    if (!esito.messaggio.isEmpty())
+        KMessage(esito.messaggio, MsgType::Information);
 }
 
 } // namespace arv
