@@ -139,6 +139,7 @@ void Db::configure() {
 Db::~Db() {
     if (m_txOpen)
         rollbackTransaction();
+    m_parked.clear();
     {
         QSqlDatabase q = QSqlDatabase::database(m_name, false);
         if (q.isOpen())
@@ -230,6 +231,11 @@ void Db::rollbackTransaction() noexcept {
     }
     m_txOpen = false;
     m_txFailed = false;
+    releaseParkedStatements();
+}
+
+void Db::parkFailedStatement(QSqlQuery&& query) {
+    m_parked.push_back(std::move(query));
 }
 
 } // namespace arv

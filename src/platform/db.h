@@ -3,9 +3,11 @@
 #include "dialect.h"
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 namespace arv {
 
@@ -69,6 +71,12 @@ public:
             m_txFailed = true;
     }
     void clearStatementFailed(bool failed) { m_txFailed = failed; }
+    /// Keeps a statement that failed inside a PostgreSQL transaction until the transaction (or
+    /// the savepoint around it) is rolled back: freeing its prepared statement earlier fails on
+    /// the aborted transaction and would leave it on the server for the life of the connection.
+    void parkFailedStatement(QSqlQuery&& query);
+    /// Frees the parked statements; called once the transaction accepts commands again.
+    void releaseParkedStatements() noexcept { m_parked.clear(); }
     int nextSavepointId() { return ++m_savepointCounter; }
 
 private:
@@ -81,6 +89,7 @@ private:
     bool m_txOpen = false;
     bool m_txFailed = false;
     int m_savepointCounter = 0;
+    std::vector<QSqlQuery> m_parked;
 };
 
 } // namespace arv

@@ -48,12 +48,16 @@ SqlQuery& SqlQuery::bindNull(const QString& placeholder, QMetaType::Type type) {
 SqlQuery& SqlQuery::exec() {
     if (!m_query.exec()) {
         m_db.markStatementFailed();
-        if (m_db.dialect().isUniqueViolation(m_query.lastError())) {
-            throw UniqueViolation(QStringLiteral("Chiave già presente"),
-                                  m_query.lastError().databaseText(),
-                                  m_query.lastError().nativeErrorCode());
+        const QSqlError error = m_query.lastError();
+        if (m_db.inTransaction() && m_db.dialect().isPostgres()) {
+            m_db.parkFailedStatement(std::move(m_query));
+            m_query = QSqlQuery(m_db.handle());
         }
-        fail(QStringLiteral("Errore del database"));
+        if (m_db.dialect().isUniqueViolation(error)) {
+            throw UniqueViolation(QStringLiteral("Chiave già presente"), error.databaseText(),
+                                  error.nativeErrorCode());
+        }
+        fail(QStringLiteral("Errore del database"), error);
     }
     return *this;
 }
@@ -71,7 +75,10 @@ int SqlQuery::rowsAffected() const {
 }
 
 void SqlQuery::fail(const QString& what) const {
-    const QSqlError e = m_query.lastError();
+    fail(what, m_query.lastError());
+}
+
+void SqlQuery::fail(const QString& what, const QSqlError& e) const {
     QString text = e.databaseText().trimmed();
     if (text.isEmpty())
         text = e.driverText().trimmed();

@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
@@ -71,6 +72,7 @@ private:
     void bindVariant(const QString& placeholder, const QVariant& value);
     int columnIndex(const QString& column) const;
     [[noreturn]] void fail(const QString& what) const;
+    [[noreturn]] void fail(const QString& what, const QSqlError& error) const;
 
     Db& m_db;
     QString m_sql;

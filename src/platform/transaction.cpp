@@ -48,6 +48,10 @@ void Savepoint::rollback() {
     m_db.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + m_name);
     m_db.exec(QStringLiteral("RELEASE SAVEPOINT ") + m_name);
     m_db.clearStatementFailed(m_failedBefore);
+    // The failed statements inside the savepoint can be freed now that the transaction
+    // accepts commands again.
+    if (!m_failedBefore)
+        m_db.releaseParkedStatements();
 }
 
 void retryOnUniqueViolation(Db& db, int maxAttempts,

@@ -123,6 +123,26 @@ TEST_P(DbTest, RetriedInsertInsideSavepointSucceedsAfterUniqueViolation) {
     EXPECT_EQ(count(QStringLiteral("Codice IN ('BEFORE', 'N3', 'AFTER')")), 3);
 }
 
+TEST_P(DbTest, FailedStatementsInATransactionLeaveNoPreparedStatementBehind) {
+    if (!m_db->dialect().isPostgres())
+        GTEST_SKIP() << "prepared statements live on the PostgreSQL server";
+    const auto prepared = [&] {
+        QSqlQuery q(m_db->handle());
+        EXPECT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM pg_prepared_statements")));
+        q.next();
+        return q.value(0).toInt();
+    };
+    insert(QStringLiteral("X"));
+    const int before = prepared();
+    {
+        WriteTx tx(*m_db);
+        EXPECT_THROW(retryOnUniqueViolation(*m_db, 5, [&](int) { insert(QStringLiteral("X")); }),
+                     UniqueViolation);
+        EXPECT_THROW(insert(QStringLiteral("X")), UniqueViolation); // no savepoint: all is lost
+    }
+    EXPECT_EQ(prepared(), before);
+}
+
 TEST_P(DbTest, RetryGivesUpAfterMaxAttemptsAndLeavesTheTransactionUsable) {
     insert(QStringLiteral("X"));
     WriteTx tx(*m_db);
