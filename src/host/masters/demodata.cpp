@@ -122,6 +122,7 @@ DemoSummary Generator::run() {
     parties();
     suppliersAndProspects();
     agreements();
+    crmAgenda();
     tx.commit();
     DemoSummary out;
     for (const MasterTable& t : masterTables()) {

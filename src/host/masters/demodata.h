@@ -31,7 +31,8 @@ struct DemoSummary {
 /// quantity breaks and periods, customer prices, an agreement and promotions; VAT 22, 10, 4 and
 /// exemptions with declarations of intent; euro and the US dollar with monthly rates; payments
 /// with instalments, banks and agencies; causals, row types, fiscal years, revenue types, cost
-/// centres and fixed accounts. The same options give the same data. One transaction; throws
+/// centres and fixed accounts; the CRM agenda's operators, activity types and a year of the
+/// administrator's commitments. The same options give the same data. One transaction; throws
 /// UserError when the company already has customers or the options are out of range.
 DemoSummary generaDatiDemo(Db& db, ConfigStore& config, const DemoOptions& options);
 

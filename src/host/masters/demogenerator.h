@@ -83,6 +83,7 @@ private:
     QString alnum(int count);
     void suppliersAndProspects();
     void agreements();
+    void crmAgenda();
 
     QString vatNumber(const City& city);
     QString phone(const City& city);
