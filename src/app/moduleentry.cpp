@@ -110,7 +110,7 @@ void ShellWindowHost::addToolbarButton(const QString& caption, const QString& po
     WindowShell* shell = &m_shell;
     m_shell.addToolButton(caption, popup, [shell, popup] {
         ShellWindowHost host(*shell);
-        if (!host.openPopup(popup))
+        if (!apriPopUp(host, popup))
             KMessage(notAvailableText(), MsgType::Information);
     });
 }

@@ -160,6 +160,17 @@ void TDMIBase_vesk::InitDatiDitta(WindowHost& main, bool inizializzaDb) {
         main.runMenu(QStringLiteral("VESK"), QStringLiteral("_VESKVIEWCONTRATTILETTURA"));
 }
 
+bool apriPopUp(WindowHost& main, const QString& name) {
+    TDMIVESK& dmi = DMIVESK();
+    if (name == QLatin1String("VESK_AproPopUpChiamate"))
+        return dmi.VESK_AproPopUpChiamate(main);
+    if (name == QLatin1String("VESK_AproPopUpScadenzeContratti"))
+        return dmi.VESK_AproPopUpScadenzeContratti(main);
+    if (name == QLatin1String("VESK_AproPopUpScadenzeGaranzieImpianti"))
+        return dmi.VESK_AproPopUpScadenzeGaranzieImpianti(main);
+    return main.openPopup(name);
+}
+
 TDMIVESK& DMIVESK() {
     Modulo& m = modulo();
     if (!m.dmivesk)

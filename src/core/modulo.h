@@ -66,6 +66,10 @@ public:
     virtual void InitDatiDitta(WindowHost& main, bool inizializzaDb);
 };
 
+/// Opens a start-up pop-up by name through the service object (so a package's version of it is
+/// the one opened); false when the program has no such window.
+bool apriPopUp(WindowHost& main, const QString& name);
+
 /// The module's entry point: runs a menu choice; false when the choice is not the module's.
 bool EseguiScelta(WindowHost& main, const QString& choice);
 

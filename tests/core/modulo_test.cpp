@@ -203,6 +203,23 @@ TEST_P(ModuloTest, StartUpPopUpsNeedTheCompanyAndTheOperatorFlags) {
     EXPECT_TRUE(m_windows.log.isEmpty());
 }
 
+/// A customisation that shows its own list of open calls.
+class PropriaListaChiamate : public TDMIVESK {
+public:
+    bool VESK_AproPopUpChiamate(WindowHost& main) override {
+        return main.openPopup(QStringLiteral("ListaChiamatePersonalizzata"));
+    }
+};
+
+TEST_P(ModuloTest, PopUpsOpenThroughTheServiceObject) {
+    XRegisterDMClass<TDMIVESK, PropriaListaChiamate>(QStringLiteral("TDMIVESK"));
+    apriPopUp(m_windows, QStringLiteral("VESK_AproPopUpChiamate"));
+    apriPopUp(m_windows, QStringLiteral("VESK_AproPopUpScadenzeContratti"));
+    EXPECT_EQ(m_windows.log, (QStringList{QStringLiteral("popup ListaChiamatePersonalizzata"),
+                                          QStringLiteral("popup VESK_AproPopUpScadenzeContratti")}));
+    ClassRegistry::instance().unregister(ClassRegistry::Space::DataModule, QStringLiteral("TDMIVESK"));
+}
+
 ARV_INSTANTIATE_BACKENDS(ModuloTest);
 
 TEST(ChoiceTableTest, RowsInOrderAndKeys) {
