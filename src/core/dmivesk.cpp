@@ -519,10 +519,6 @@ bool TDMIVESK::VESK_CheckRiferimento(int tipoDocumento, const QString& riferimen
     return true;
 }
 
-} // namespace arv
-
-namespace arv {
-
 namespace {
 
 AggiuntaQuantitaContratto& aggiuntaQuantita() {
@@ -556,6 +552,22 @@ std::optional<ValoreIndice> valoreIndiceAl(Db& db, const QString& idTbRicPrezzo,
         return std::nullopt;
     return ValoreIndice{q.decimal(QStringLiteral("ValoreIndice")),
                         q.text(QStringLiteral("Descrizione"))};
+}
+
+MessaggioEmail messaggioDa(const rr_email& e) {
+    MessaggioEmail m;
+    m.mittenteNome = e.UserDescrSMTP;
+    m.mittenteIndirizzo = e.FromAddressSMTP.trimmed();
+    m.a = dividiIndirizzi(e.Address_des);
+    m.cc = dividiIndirizzi(e.DestDefCC);
+    m.allegati = e.Allegato.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (QString& f : m.allegati)
+        f = f.trimmed();
+    m.allegati.removeAll(QString());
+    m.confermaLettura = e.FlConfermaLettura;
+    m.priorita = e.Priorita;
+    m.testo = e.Corpo;
+    return m;
 }
 
 } // namespace
@@ -736,30 +748,6 @@ void TDMIVESK::GetAnagraficaDaEmail(const QString& indirizzo, TRVESK_AnagraficaE
         }
     }
 }
-
-} // namespace arv
-
-namespace arv {
-
-namespace {
-
-MessaggioEmail messaggioDa(const rr_email& e) {
-    MessaggioEmail m;
-    m.mittenteNome = e.UserDescrSMTP;
-    m.mittenteIndirizzo = e.FromAddressSMTP.trimmed();
-    m.a = dividiIndirizzi(e.Address_des);
-    m.cc = dividiIndirizzi(e.DestDefCC);
-    m.allegati = e.Allegato.split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    for (QString& f : m.allegati)
-        f = f.trimmed();
-    m.allegati.removeAll(QString());
-    m.confermaLettura = e.FlConfermaLettura;
-    m.priorita = e.Priorita;
-    m.testo = e.Corpo;
-    return m;
-}
-
-} // namespace
 
 void TDMIVESK::PERS_InvioEmail(const rr_email& email) {
     switch (email.TipoServizioEmail) {
