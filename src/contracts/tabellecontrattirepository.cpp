@@ -156,19 +156,6 @@ void TabelleContrattiRepository::eliminaValoreIndice(const QString& id, int cont
         .exec();
 }
 
-std::optional<IndRicPrezziR> TabelleContrattiRepository::valoreIndiceAl(const QString& id,
-                                                                        const QDate& data) {
-    // Dates are compared in the database's own form (text yyyy-MM-dd on SQLite, DATE on
-    // PostgreSQL), so a value dated on the very day asked is in force.
-    SqlQuery q(m_db, recordsql::select<IndRicPrezziR>(
-                         QStringLiteral(" WHERE IdTbRicPrezzo = :IdTbRicPrezzo AND "
-                                        "DataValidita <= :DataRicerca "
-                                        "ORDER BY DataValidita DESC, ContaRighe DESC") +
-                         m_db.dialect().limit(1)));
-    q.bind(QStringLiteral(":IdTbRicPrezzo"), id).bind(QStringLiteral(":DataRicerca"), data).exec();
-    return first(recordsql::readAll<IndRicPrezziR>(q));
-}
-
 std::optional<TipoContatoriContr> TabelleContrattiRepository::tipoContatore(int id) {
     return perCodice<TipoContatoriContr>(m_db, QStringLiteral("IdTipoContatore"), id);
 }

@@ -42,9 +42,6 @@ public:
     void inserisciValoreIndice(IndRicPrezziR& valore);
     bool aggiornaValoreIndice(const IndRicPrezziR& valore);
     void eliminaValoreIndice(const QString& id, int contaRighe);
-    /// The value in force at a date: the one with the latest `DataValidita` not after it;
-    /// nullopt when none is.
-    std::optional<IndRicPrezziR> valoreIndiceAl(const QString& id, const QDate& data);
 
     std::optional<TipoContatoriContr> tipoContatore(int id);
     QList<TipoContatoriContr> tipiContatore();

@@ -539,12 +539,14 @@ struct ValoreIndice {
     QString descrizione;
 };
 
-/// The index value in force at a date: the one with the latest validity date not after it.
+/// The index value in force at a date: the one with the latest validity date not after it (the
+/// last row entered for that date). Dates compare in the database's own form, so a value dated
+/// on the very day asked is in force.
 std::optional<ValoreIndice> valoreIndiceAl(Db& db, const QString& idTbRicPrezzo, const QDate& data) {
     SqlQuery q(db, QStringLiteral("SELECT ValoreIndice, Descrizione FROM PAST_IndRicPrezziR "
                                   "WHERE IdTbRicPrezzo = :IdTbRicPrezzo "
                                   "AND DataValidita <= :DataRicerca "
-                                  "ORDER BY DataValidita DESC"));
+                                  "ORDER BY DataValidita DESC, ContaRighe DESC"));
     q.bind(QStringLiteral(":IdTbRicPrezzo"), idTbRicPrezzo)
         .bind(QStringLiteral(":DataRicerca"), data)
         .exec();

@@ -6,21 +6,12 @@
 #include "host/mail/clientepostadesktop.h"
 #include "platform/error.h"
 
-#include <QCoreApplication>
 #include <QUrlQuery>
 
 using namespace arv;
 using arv::test::FakeSmtpServer;
 
 namespace {
-
-void ensureApp() {
-    static int argc = 1;
-    static char name[] = "core_posta_test";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* app = new QCoreApplication(argc, argv);
-    (void)app;
-}
 
 rr_email mail(quint16 porta) {
     rr_email e;
@@ -39,7 +30,7 @@ rr_email mail(quint16 porta) {
 class PostaTest : public arv::test::ModuleCompanyTest {
 protected:
     void SetUp() override {
-        ensureApp();
+        arv::test::ensureCoreApp();
         ModuleCompanyTest::SetUp();
     }
     void TearDown() override {

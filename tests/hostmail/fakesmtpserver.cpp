@@ -1,10 +1,19 @@
 #include "fakesmtpserver.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 
 namespace arv::test {
+
+void ensureCoreApp() {
+    static int argc = 1;
+    static char name[] = "arv_test";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication* app = new QCoreApplication(argc, argv);
+    (void)app;
+}
 
 namespace {
 

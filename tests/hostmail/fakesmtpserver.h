@@ -8,6 +8,10 @@
 
 namespace arv::test {
 
+/// Creates the process's QCoreApplication once: the sockets of the sender and of the fake
+/// server need one.
+void ensureCoreApp();
+
 /// What the fake server answers.
 struct SmtpScript {
     QByteArrayList capabilities{"AUTH PLAIN LOGIN", "8BITMIME"}; ///< EHLO's lines

@@ -16,14 +16,6 @@ using arv::test::FakeSmtpServer;
 
 namespace {
 
-void ensureApp() {
-    static int argc = 1;
-    static char name[] = "hostmail_test";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* app = new QCoreApplication(argc, argv);
-    (void)app;
-}
-
 ServerSmtp serverOn(quint16 port) {
     ServerSmtp s;
     s.host = QStringLiteral("127.0.0.1");
@@ -131,7 +123,7 @@ Part parse(const QByteArray& entity) {
 
 class SmtpSenderTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { ensureApp(); }
+    static void SetUpTestSuite() { arv::test::ensureCoreApp(); }
 };
 
 TEST_F(SmtpSenderTest, AFullMessageTravelsAndReadsBackAsWritten) {
