@@ -88,6 +88,9 @@ public:
     /// The row columns, for hiding them by name; null when the window has none of its own.
     virtual FieldSet* rowFieldsToChange() { return nullptr; }
     virtual int rowCount() const { return 0; }
+    /// Loads every row of a list that is read a page at a time (before an export of the whole
+    /// list); rowCount() is then the full count.
+    virtual void fetchAllRows() {}
     virtual QVariant rowValue(int row, const QString& field) const;
     QString rowText(int row, const QString& field) const;
     virtual Stato rowStato(int row) const;
