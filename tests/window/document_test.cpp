@@ -149,11 +149,11 @@ TEST_P(DocumentWindowTest, OpeningAnotherDocumentAsksAboutUnsavedRows) {
     ASSERT_TRUE(w.trigger(QStringLiteral("EliminaRiga")));
     EXPECT_TRUE(w.isModified());
     m_prompter.queueAnswer(QStringLiteral("1"));
-    EXPECT_FALSE(w.trigger(QStringLiteral("Cerca"))); // unanswered question: Cancel
+    EXPECT_FALSE(w.trigger(QStringLiteral("Apri"))); // unanswered question: Cancel
     EXPECT_EQ(w.rowCount(), 1);
     m_prompter.queueAnswer(QStringLiteral("1"));
     m_prompter.queueAnswer(QStringLiteral("no"));
-    ASSERT_TRUE(w.trigger(QStringLiteral("Cerca")));
+    ASSERT_TRUE(w.trigger(QStringLiteral("Apri")));
     EXPECT_EQ(w.rowCount(), 2);
     EXPECT_FALSE(w.isModified());
 }

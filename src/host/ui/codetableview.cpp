@@ -1,13 +1,15 @@
 #include "formwidget.h"
 #include "host/window/codetablecontroller.h"
-#include "rowsgrid.h"
+#include "host/window/recordlist.h"
+#include "recordlistview.h"
 #include "views.h"
 
-#include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSplitter>
+#include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -17,43 +19,26 @@ CodeTableView::CodeTableView(ControllerRef controller, QWidget* parent)
     : WindowView(std::move(controller), parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
+    layout->setSpacing(4);
 
     auto* top = new QHBoxLayout;
     top->addWidget(actionBar({QStringLiteral("navigator")}));
     top->addWidget(actionBar({QStringLiteral("browse")}, false));
     top->addStretch(1);
-    auto* searchLabel = new QLabel(QStringLiteral("Cerca:"), this);
-    m_search = new QLineEdit(this);
-    m_search->setObjectName(QStringLiteral("search"));
-    m_search->setPlaceholderText(QStringLiteral("testo da cercare"));
-    m_search->setClearButtonEnabled(true);
-    m_search->setMaximumWidth(220);
-    searchLabel->setBuddy(m_search);
-    top->addWidget(searchLabel);
-    top->addWidget(m_search);
     layout->addLayout(top);
 
+    // The list above, the record below: the list keeps room for ten rows, the form scrolls.
     auto* splitter = new QSplitter(Qt::Vertical, this);
-    auto* grid = new RowsGrid(this->controller(), splitter);
-    grid->setObjectName(QStringLiteral("records"));
-    auto* box = new QGroupBox(QStringLiteral("Dettaglio"), splitter);
-    auto* boxLayout = new QVBoxLayout(box);
-    boxLayout->addWidget(form());
-    splitter->addWidget(grid);
-    splitter->addWidget(box);
-    splitter->setStretchFactor(0, 3);
-    splitter->setStretchFactor(1, 2);
+    splitter->setChildrenCollapsible(false);
+    m_list = new RecordListPanel(this->controller(), splitter);
+    m_list->view()->setMinimumHeight(m_list->view()->verticalHeader()->defaultSectionSize() * 9);
+    m_search = m_list->filterBox();
+    splitter->addWidget(m_list);
+    splitter->addWidget(form());
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 1);
     layout->addWidget(splitter, 1);
     layout->addWidget(stateLine());
-
-    connect(m_search, &QLineEdit::returnPressed, this, [this] {
-        if (!commitEditors() || !table().search(m_search->text()))
-            m_search->setText(table().searchText());
-    });
-    connect(&this->controller(), &WindowController::rowsChanged, this, [this] {
-        if (!m_search->hasFocus())
-            m_search->setText(table().searchText());
-    });
 }
 
 CodeTableController& CodeTableView::table() const {
@@ -61,18 +46,20 @@ CodeTableController& CodeTableView::table() const {
 }
 
 QSize CodeTableView::preferredSize() const {
-    return QSize(780, 540);
+    const QSize hint = sizeHint();
+    return QSize(qBound(760, hint.width() + 24, 1280), qBound(560, hint.height() + 40, 900));
 }
 
 QString CodeTableView::stateLineText() const {
     const CodeTableController& t = table();
     QString text = t.stateText();
-    if (t.rowCount() > 0 && t.currentRow() >= 0)
-        text += QStringLiteral(" - record %1 di %2").arg(t.currentRow() + 1).arg(t.rowCount());
-    else
+    const RecordList* l = t.recordList();
+    if (l && l->total() > 0 && t.currentRow() >= 0)
+        text += QStringLiteral(" - record %1 di %2").arg(t.currentRow() + 1).arg(l->total());
+    else if (!l || l->total() == 0)
         text += QStringLiteral(" - nessun record");
     if (!t.searchText().isEmpty())
-        text += QStringLiteral(" (ricerca: \"%1\")").arg(t.searchText());
+        text += QStringLiteral(" (filtro: \"%1\")").arg(t.searchText());
     return text;
 }
 

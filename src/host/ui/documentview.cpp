@@ -1,10 +1,12 @@
 #include "formwidget.h"
+#include "recordlistview.h"
 #include "rowsgrid.h"
 #include "views.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QSplitter>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -20,22 +22,39 @@ DocumentView::DocumentView(ControllerRef controller, QWidget* parent)
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
+    layout->setSpacing(4);
     auto* top = new QHBoxLayout;
     top->addWidget(actionBar({QStringLiteral("navigator")}));
-    top->addWidget(actionBar({QStringLiteral("browse")}));
+    top->addWidget(actionBar({QStringLiteral("browse")}, false));
     top->addStretch(1);
     layout->addLayout(top);
-    auto* headBox = new QGroupBox(QStringLiteral("Testata"), this);
-    (new QVBoxLayout(headBox))->addWidget(form(head));
-    layout->addWidget(headBox);
 
-    auto* rowsBox = new QGroupBox(QStringLiteral("Righe"), this);
+    // The documents' list on the left, the document on the right: head above its rows.
+    auto* split = new QSplitter(Qt::Horizontal, this);
+    split->setChildrenCollapsible(false);
+    if (c.recordList()) {
+        auto* list = new RecordListPanel(c, split);
+        list->setMinimumWidth(fontMetrics().averageCharWidth() * 30);
+        split->addWidget(list);
+    }
+    auto* document = new QSplitter(Qt::Vertical, split);
+    document->setChildrenCollapsible(false);
+    auto* headBox = new QGroupBox(QStringLiteral("Testata"), document);
+    (new QVBoxLayout(headBox))->addWidget(form(head));
+    auto* rowsBox = new QGroupBox(QStringLiteral("Righe"), document);
     auto* rowsLayout = new QVBoxLayout(rowsBox);
     rowsLayout->addWidget(actionBar({QStringLiteral("rows")}));
     auto* grid = new RowsGrid(c, rowsBox);
     grid->setObjectName(QStringLiteral("rows"));
     rowsLayout->addWidget(grid, 1);
-    layout->addWidget(rowsBox, 1);
+    document->addWidget(headBox);
+    document->addWidget(rowsBox);
+    document->setStretchFactor(0, 2);
+    document->setStretchFactor(1, 3);
+    split->addWidget(document);
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(split->count() - 1, 3);
+    layout->addWidget(split, 1);
 
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(stateLine(), 1);
@@ -48,7 +67,8 @@ DocumentView::DocumentView(ControllerRef controller, QWidget* parent)
 }
 
 QSize DocumentView::preferredSize() const {
-    return QSize(960, 640);
+    const QSize hint = sizeHint();
+    return QSize(qBound(960, hint.width() + 24, 1320), qBound(600, hint.height() + 40, 900));
 }
 
 } // namespace arv

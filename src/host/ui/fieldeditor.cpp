@@ -1,9 +1,15 @@
 #include "fieldeditor.h"
 
+#include "lookupdialog.h"
+
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QShortcut>
+#include <QToolButton>
 
 namespace arv {
 
@@ -28,9 +34,41 @@ FieldEditor::FieldEditor(WindowController& controller, const FieldDef& field, QW
                 m_controller.trySetText(m_name, on ? QStringLiteral("1") : QStringLiteral("0"));
             refresh();
         });
+    } else if (field.type == FieldType::Lookup && !field.lookup.table.isEmpty()) {
+        // A code of another table: typed, completed as it is typed, or picked from the search
+        // list; its description shows beside it.
+        m_box = new QWidget(parent);
+        auto* row = new QHBoxLayout(m_box);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(2);
+        m_edit = new QLineEdit(m_box);
+        m_edit->setObjectName(field.name);
+        const int w = widthFor(m_edit, qMax(chars, 8));
+        m_edit->setMinimumWidth(w);
+        m_edit->setMaximumWidth(w);
+        auto* search = new QToolButton(m_box);
+        search->setText(QStringLiteral("…"));
+        search->setObjectName(field.name + QStringLiteral("_cerca"));
+        search->setToolTip(QStringLiteral("Cerca (F4)"));
+        search->setFocusPolicy(Qt::NoFocus);
+        m_description = new QLabel(m_box);
+        m_description->setObjectName(field.name + QStringLiteral("_descrizione"));
+        m_description->setMinimumWidth(widthFor(m_description, 20));
+        row->addWidget(m_edit);
+        row->addWidget(search);
+        row->addWidget(m_description, 1);
+        attachLookupCompleter(m_edit, controller, field.name);
+        auto* f4 = new QShortcut(QKeySequence(Qt::Key_F4), m_edit, nullptr, nullptr,
+                                 Qt::WidgetShortcut);
+        connect(f4, &QShortcut::activated, this, [this] { openSearch(); });
+        connect(search, &QToolButton::clicked, this, [this] { openSearch(); });
+        connect(m_edit, &QLineEdit::editingFinished, this, [this] { commit(); });
+        if (QCompleter* c = m_edit->completer())
+            connect(c, qOverload<const QString&>(&QCompleter::activated), this,
+                    [this](const QString&) { commit(); });
     } else if (field.type == FieldType::Lookup) {
         m_combo = new QComboBox(parent);
-        m_combo->setMinimumWidth(widthFor(m_combo, qMax(chars, 24)));
+        m_combo->setMinimumWidth(widthFor(m_combo, qMax(chars, 16)));
         connect(m_combo, &QComboBox::activated, this, [this](int) {
             if (!m_busy)
                 m_controller.trySetText(m_name, m_combo->currentData().toString());
@@ -51,18 +89,44 @@ FieldEditor::FieldEditor(WindowController& controller, const FieldDef& field, QW
             m_edit->setMaximumWidth(w);
         connect(m_edit, &QLineEdit::editingFinished, this, [this] { commit(); });
     }
-    m_label->setBuddy(widget());
-    widget()->setObjectName(field.name);
-    widget()->setToolTip(field.name);
+    m_label->setBuddy(focusWidget());
+    if (!m_box)
+        widget()->setObjectName(field.name);
+    focusWidget()->setToolTip(m_box ? QStringLiteral("%1 (F4: cerca)").arg(field.name)
+                                    : field.name);
     refresh();
 }
 
 QWidget* FieldEditor::widget() const {
+    if (m_box)
+        return m_box;
+    return focusWidget();
+}
+
+QWidget* FieldEditor::focusWidget() const {
     if (m_check)
         return m_check;
     if (m_combo)
         return m_combo;
     return m_edit;
+}
+
+bool FieldEditor::isHidden() const {
+    return m_controller.isHidden(m_name);
+}
+
+bool FieldEditor::openSearch() {
+    if (!m_box || m_edit->isReadOnly())
+        return false;
+    const QString typed = m_edit->isModified() ? m_edit->text() : QString();
+    const auto code = LookupDialog::pick(m_controller, m_name, typed, m_edit->window());
+    if (!code)
+        return true;
+    m_edit->setText(*code);
+    m_edit->setModified(true);
+    commit();
+    m_edit->setFocus();
+    return true;
 }
 
 QString FieldEditor::typedText() const {
@@ -82,10 +146,9 @@ void FieldEditor::refresh() {
         const QVariant code = m_controller.value(m_name);
         m_combo->clear();
         m_combo->addItem(QString(), QString());
-        for (const LookupChoice& c : m_controller.lookupChoices(m_name)) {
-            m_combo->addItem(QStringLiteral("%1 - %2").arg(c.code.toString(), c.text),
-                             c.code.toString());
-        }
+        // Fixed choices are few and named: the names show, the code is what is stored.
+        for (const LookupChoice& c : m_controller.lookupChoices(m_name))
+            m_combo->addItem(c.text.isEmpty() ? c.code.toString() : c.text, c.code.toString());
         m_combo->setCurrentIndex(qMax(0, m_combo->findData(code.toString())));
         m_combo->setEnabled(!readOnly);
     } else if (!m_edit->isModified()) {
@@ -95,6 +158,12 @@ void FieldEditor::refresh() {
         m_edit->setText(m_controller.text(m_name));
         m_edit->setCursorPosition(0); // a long value shows its beginning
         m_edit->setModified(false);
+    }
+    if (m_description)
+        m_description->setText(m_controller.lookupText(m_name, m_controller.value(m_name)));
+    if (m_box) {
+        for (QToolButton* b : m_box->findChildren<QToolButton*>())
+            b->setEnabled(!readOnly);
     }
     if (m_edit && m_edit->isReadOnly() != readOnly) {
         // A field that cannot be typed into looks it: the window's colour behind the text.

@@ -13,7 +13,9 @@ class QWidget;
 namespace arv {
 
 /// The editor of one field of a controller's record: a line edit for texts, numbers and dates,
-/// a check box for flags, a combo box for lookups, with its label. What is typed goes to the
+/// a check box for flags, a combo box of names for fields with fixed choices, and for a code of
+/// another table a line edit with type-ahead, a search button (F4) and the code's description
+/// beside it; with its label. What is typed goes to the
 /// controller when the editor is left (or an action runs); a refused value is shown through
 /// KMessage and stays in the editor, so nothing typed is lost.
 class FieldEditor : public QObject {
@@ -30,6 +32,12 @@ public:
     bool commit();
     /// Drops a pending typed text and shows the controller's value again.
     void discard();
+    /// Whether the field is hidden now (a hidden field takes no place in its form).
+    bool isHidden() const;
+    /// The widget that takes the keyboard focus.
+    QWidget* focusWidget() const;
+    /// Opens the search list of a look-up field (F4); false for other fields.
+    bool openSearch();
 
 private:
     QString typedText() const;
@@ -40,6 +48,8 @@ private:
     QLineEdit* m_edit = nullptr;
     QCheckBox* m_check = nullptr;
     QComboBox* m_combo = nullptr;
+    QWidget* m_box = nullptr;       ///< a look-up: the code, the search button, the description
+    QLabel* m_description = nullptr;
     bool m_busy = false;
 };
 

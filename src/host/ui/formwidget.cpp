@@ -1,9 +1,36 @@
 #include "formwidget.h"
 
-#include <QGridLayout>
+#include <QAbstractItemView>
+#include <QCoreApplication>
+#include <QCompleter>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QVBoxLayout>
 
 namespace arv {
+
+namespace {
+
+/// A page in a scroll area without a frame, so that a long section scrolls instead of pushing
+/// the window past the screen.
+QScrollArea* scrolled(QWidget* page, QWidget* parent) {
+    auto* area = new QScrollArea(parent);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    area->setWidget(page);
+    return area;
+}
+
+/// Sections of more fields than this are laid out in two columns.
+constexpr int kOneColumn = 9;
+
+} // namespace
 
 FormWidget::FormWidget(WindowController& controller, const QStringList& fields, QWidget* parent)
     : QWidget(parent) {
@@ -13,38 +40,88 @@ FormWidget::FormWidget(WindowController& controller, const QStringList& fields, 
             if (!f.calculated)
                 names << f.name;
     }
-    auto* grid = new QGridLayout(this);
-    grid->setHorizontalSpacing(8);
-    grid->setVerticalSpacing(6);
-    const int visible = static_cast<int>(names.size());
-    const int columns = visible > 8 ? 2 : 1;
-    const int perColumn = (visible + columns - 1) / columns;
-    int i = 0;
+    // Sections in the order of their first field; a field without one stays in the section of
+    // the field before it.
+    QStringList sectionNames;
+    QList<QList<const FieldDef*>> sections;
     for (const QString& name : names) {
         const FieldDef* f = controller.fields().find(name);
         if (!f)
             continue;
-        auto* editor = new FieldEditor(controller, *f, this);
-        m_editors << editor;
-        const int col = (i / perColumn) * 3;
-        const int row = i % perColumn;
-        grid->addWidget(editor->label(), row, col);
-        grid->addWidget(editor->widget(), row, col + 1, Qt::AlignLeft);
-        ++i;
+        if (sections.isEmpty() || (!f->section.isEmpty() && f->section != sectionNames.last())) {
+            const int known = static_cast<int>(sectionNames.indexOf(f->section));
+            if (known >= 0 && !f->section.isEmpty()) {
+                sections[known] << f;
+                continue;
+            }
+            sectionNames << f->section;
+            sections.append(QList<const FieldDef*>());
+        }
+        sections.last() << f;
     }
-    for (int c = 0; c < columns; ++c) {
-        grid->setColumnStretch(c * 3 + 1, 1);
-        if (c + 1 < columns)
-            grid->setColumnMinimumWidth(c * 3 + 2, 24);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (sections.size() > 1) {
+        m_tabs = new QTabWidget(this);
+        m_tabs->setObjectName(QStringLiteral("sections"));
+        for (int i = 0; i < sections.size(); ++i) {
+            const QString title =
+                sectionNames.at(i).isEmpty() ? QStringLiteral("Generale") : sectionNames.at(i);
+            m_tabs->addTab(scrolled(sectionPage(sections.at(i), controller), m_tabs), title);
+        }
+        layout->addWidget(m_tabs);
+    } else if (!sections.isEmpty()) {
+        layout->addWidget(scrolled(sectionPage(sections.first(), controller), this));
     }
-    grid->setRowStretch(perColumn, 1);
     connect(&controller, &WindowController::recordChanged, this, &FormWidget::refresh);
     connect(&controller, &WindowController::stateChanged, this, &FormWidget::refresh);
+    refresh();
+}
+
+QWidget* FormWidget::sectionPage(const QList<const FieldDef*>& fields,
+                                 WindowController& controller) {
+    auto* page = new QWidget;
+    auto* row = new QHBoxLayout(page);
+    row->setContentsMargins(6, 6, 6, 6);
+    row->setSpacing(24);
+    int visible = 0;
+    for (const FieldDef* f : fields)
+        visible += f->hidden ? 0 : 1;
+    const int columns = visible > kOneColumn ? 2 : 1;
+    const int perColumn = (visible + columns - 1) / columns;
+    QFormLayout* form = nullptr;
+    int placed = 0;
+    for (const FieldDef* f : fields) {
+        if (!form || (placed >= perColumn * (row->count()) && row->count() < columns)) {
+            form = new QFormLayout;
+            form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+            form->setHorizontalSpacing(8);
+            form->setVerticalSpacing(5);
+            row->addLayout(form, 1);
+        }
+        auto* editor = new FieldEditor(controller, *f, page);
+        editor->setParent(this);
+        form->addRow(editor->label(), editor->widget());
+        editor->focusWidget()->installEventFilter(this);
+        m_editors << editor;
+        m_placed.append({editor, form});
+        placed += f->hidden ? 0 : 1;
+    }
+    auto* outer = new QWidget;
+    auto* v = new QVBoxLayout(outer);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->addWidget(page);
+    v->addStretch(1);
+    return outer;
 }
 
 void FormWidget::refresh() {
-    for (FieldEditor* e : m_editors)
-        e->refresh();
+    for (const Placed& p : m_placed) {
+        p.editor->refresh();
+        // A hidden field gives its row back to the form.
+        p.layout->setRowVisible(p.editor->widget(), !p.editor->isHidden());
+    }
 }
 
 bool FormWidget::commit() {
@@ -55,13 +132,32 @@ bool FormWidget::commit() {
     return true;
 }
 
-} // namespace arv
-
-namespace arv {
-
 void FormWidget::discard() {
     for (FieldEditor* e : m_editors)
         e->discard();
+}
+
+bool FormWidget::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if (!enter || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return QWidget::eventFilter(watched, event);
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+        // An open type-ahead list takes the Enter itself.
+        if (edit->completer() && edit->completer()->popup() &&
+            edit->completer()->popup()->isVisible())
+            return false;
+        for (FieldEditor* e : m_editors)
+            if (e->focusWidget() == edit && !e->commit())
+                return true; // refused: the cursor stays on the field
+    }
+    // Enter moves on like Tab, so that a form is filled from the keyboard alone.
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &tab);
+    return true;
 }
 
 } // namespace arv

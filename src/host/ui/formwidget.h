@@ -5,10 +5,16 @@
 #include <QList>
 #include <QWidget>
 
+class QFormLayout;
+class QTabWidget;
+
 namespace arv {
 
-/// A form of labelled editors for some fields of a controller's record, in one column, or two
-/// when there are many. Follows the controller's changes.
+/// A form of labelled editors for some fields of a controller's record. Fields are grouped by
+/// the sections their descriptions declare: one tab per section when there are several, each
+/// in a scroll area, so that a form of fifty fields still fits a small screen. A section of many
+/// fields is laid out in two columns. Hidden fields take no place. Enter moves to the next
+/// field, as in the host's other windows.
 class FormWidget : public QWidget {
     Q_OBJECT
 public:
@@ -21,9 +27,22 @@ public:
     /// Drops every pending typed text.
     void discard();
     bool isEmpty() const { return m_editors.isEmpty(); }
+    /// The tabs of the sections, null when the form has one section.
+    QTabWidget* tabs() const { return m_tabs; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    struct Placed {
+        FieldEditor* editor;
+        QFormLayout* layout;
+    };
+    QWidget* sectionPage(const QList<const FieldDef*>& fields, WindowController& controller);
+
     QList<FieldEditor*> m_editors;
+    QList<Placed> m_placed;
+    QTabWidget* m_tabs = nullptr;
 };
 
 } // namespace arv

@@ -1,8 +1,97 @@
 #include "rowsgrid.h"
 
+#include "lookupdialog.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QCompleter>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QShortcut>
+#include <QStyledItemDelegate>
 
 namespace arv {
+
+namespace {
+
+bool fixedChoices(const FieldDef& f) {
+    return f.type == FieldType::Lookup && f.lookup.table.isEmpty() && !f.lookup.choices.isEmpty();
+}
+
+bool tableLookup(const FieldDef& f) {
+    return f.type == FieldType::Lookup && !f.lookup.table.isEmpty();
+}
+
+/// Editors of the cells: fixed choices in a list of names, codes of other tables with
+/// type-ahead and F4; Enter hands the text over and moves on.
+class RowsDelegate : public QStyledItemDelegate {
+public:
+    RowsDelegate(WindowController& controller, RowsModel* model, QObject* parent)
+        : QStyledItemDelegate(parent), m_controller(controller), m_model(model) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        const FieldDef* f = m_model->fieldAt(index.column());
+        if (f && fixedChoices(*f)) {
+            auto* combo = new QComboBox(parent);
+            for (const LookupChoice& c : f->lookup.choices)
+                combo->addItem(c.text.isEmpty() ? c.code.toString() : c.text, c.code.toString());
+            return combo;
+        }
+        QWidget* w = QStyledItemDelegate::createEditor(parent, option, index);
+        auto* edit = qobject_cast<QLineEdit*>(w);
+        if (f && edit && tableLookup(*f)) {
+            attachLookupCompleter(edit, m_controller, f->name);
+            const QString name = f->name;
+            WindowController* c = &m_controller;
+            auto* f4 = new QShortcut(QKeySequence(Qt::Key_F4), edit, nullptr, nullptr,
+                                     Qt::WidgetShortcut);
+            QObject::connect(f4, &QShortcut::activated, edit, [edit, c, name] {
+                if (const auto code = LookupDialog::pick(*c, name, edit->text(), edit->window()))
+                    edit->setText(*code);
+            });
+        }
+        return w;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+            combo->setCurrentIndex(qMax(0, combo->findData(index.data(Qt::EditRole).toString())));
+            return;
+        }
+        QStyledItemDelegate::setEditorData(editor, index);
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model,
+                      const QModelIndex& index) const override {
+        if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+            model->setData(index, combo->currentData(), Qt::EditRole);
+            return;
+        }
+        QStyledItemDelegate::setModelData(editor, model, index);
+    }
+    bool eventFilter(QObject* object, QEvent* event) override {
+        auto* editor = qobject_cast<QWidget*>(object);
+        if (editor && event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            auto* edit = qobject_cast<QLineEdit*>(editor);
+            const bool popup = edit && edit->completer() && edit->completer()->popup() &&
+                               edit->completer()->popup()->isVisible();
+            if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !popup) {
+                Q_EMIT const_cast<RowsDelegate*>(this)->commitData(editor);
+                Q_EMIT const_cast<RowsDelegate*>(this)->closeEditor(
+                    editor, QAbstractItemDelegate::EditNextItem);
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+
+private:
+    WindowController& m_controller;
+    RowsModel* m_model;
+};
+
+} // namespace
 
 RowsModel::RowsModel(WindowController& controller, QObject* parent)
     : QAbstractTableModel(parent), m_controller(controller) {
@@ -13,15 +102,23 @@ void RowsModel::reload() {
     beginResetModel();
     m_columns.clear();
     if (const FieldSet* fields = m_controller.rowFields()) {
-        for (const FieldDef& f : *fields)
-            if (!f.hidden)
-                m_columns << f;
+        for (const FieldDef& f : *fields) {
+            if (f.hidden)
+                continue;
+            m_columns.append({f, false});
+            if (tableLookup(f))
+                m_columns.append({f, true});
+        }
     }
     endResetModel();
 }
 
 const FieldDef* RowsModel::fieldAt(int column) const {
-    return column >= 0 && column < m_columns.size() ? &m_columns.at(column) : nullptr;
+    return column >= 0 && column < m_columns.size() ? &m_columns.at(column).field : nullptr;
+}
+
+bool RowsModel::isDescription(int column) const {
+    return column >= 0 && column < m_columns.size() && m_columns.at(column).description;
 }
 
 int RowsModel::rowCount(const QModelIndex& parent) const {
@@ -36,11 +133,22 @@ QVariant RowsModel::data(const QModelIndex& index, int role) const {
     const FieldDef* f = fieldAt(index.column());
     if (!f || index.row() >= m_controller.rowCount())
         return {};
-    if (role == Qt::DisplayRole || role == Qt::EditRole)
+    if (role == Qt::DisplayRole || role == Qt::EditRole) {
+        if (isDescription(index.column()))
+            return m_controller.lookupText(f->name, m_controller.rowValue(index.row(), f->name));
+        if (role == Qt::DisplayRole && fixedChoices(*f)) {
+            const QString name =
+                m_controller.lookupText(f->name, m_controller.rowValue(index.row(), f->name));
+            if (!name.isEmpty())
+                return name;
+        }
         return m_controller.rowText(index.row(), f->name);
+    }
     if (role == Qt::TextAlignmentRole) {
         const bool number = f->type == FieldType::Integer || f->type == FieldType::Decimal;
-        return QVariant::fromValue((number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+        return QVariant::fromValue((number && !isDescription(index.column()) ? Qt::AlignRight
+                                                                              : Qt::AlignLeft) |
+                                   Qt::AlignVCenter);
     }
     return {};
 }
@@ -50,7 +158,9 @@ QVariant RowsModel::headerData(int section, Qt::Orientation orientation, int rol
         return {};
     if (orientation == Qt::Horizontal) {
         const FieldDef* f = fieldAt(section);
-        return f ? f->caption : QVariant();
+        if (!f)
+            return {};
+        return isDescription(section) ? QStringLiteral("Descr. %1").arg(f->caption) : f->caption;
     }
     QString marker;
     if (m_controller.rowsEditable()) {
@@ -65,14 +175,15 @@ QVariant RowsModel::headerData(int section, Qt::Orientation orientation, int rol
 Qt::ItemFlags RowsModel::flags(const QModelIndex& index) const {
     Qt::ItemFlags flags = QAbstractTableModel::flags(index);
     const FieldDef* f = fieldAt(index.column());
-    if (f && m_controller.rowsEditable() && !m_controller.isRowReadOnly(f->name))
+    if (f && !isDescription(index.column()) && m_controller.rowsEditable() &&
+        !m_controller.isRowReadOnly(f->name))
         flags |= Qt::ItemIsEditable;
     return flags;
 }
 
 bool RowsModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     const FieldDef* f = fieldAt(index.column());
-    if (role != Qt::EditRole || !f)
+    if (role != Qt::EditRole || !f || isDescription(index.column()))
         return false;
     if (value.toString() == m_controller.rowText(index.row(), f->name))
         return true;
@@ -84,8 +195,9 @@ bool RowsModel::setData(const QModelIndex& index, const QVariant& value, int rol
 RowsGrid::RowsGrid(WindowController& controller, QWidget* parent)
     : QTableView(parent), m_controller(controller), m_model(new RowsModel(controller, this)) {
     setModel(m_model);
+    setItemDelegate(new RowsDelegate(controller, m_model, this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
-    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
     setAlternatingRowColors(true);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
     horizontalHeader()->setStretchLastSection(true);
@@ -117,7 +229,11 @@ void RowsGrid::fitColumns() {
     const int ch = fontMetrics().averageCharWidth();
     for (int c = 0; c < m_model->columnCount(); ++c) {
         const FieldDef* f = m_model->fieldAt(c);
-        const int chars = qMax(f->displayWidth(), static_cast<int>(f->caption.size()) + 2);
+        int chars = qMax(f->displayWidth(), static_cast<int>(f->caption.size()) + 2);
+        if (m_model->isDescription(c))
+            chars = 30;
+        else if (fixedChoices(*f))
+            chars = qMax(chars, 16);
         setColumnWidth(c, ch * qMin(chars, 40) + 16);
     }
 }
@@ -132,6 +248,58 @@ void RowsGrid::followController() {
     m_syncing = true;
     setCurrentIndex(m_model->index(row, qMax(0, current.column())));
     m_syncing = false;
+}
+
+QModelIndex RowsGrid::nextEditable(const QModelIndex& from) const {
+    const int columns = m_model->columnCount();
+    int row = from.isValid() ? from.row() : 0;
+    int column = from.isValid() ? from.column() + 1 : 0;
+    for (; row < m_model->rowCount(); ++row, column = 0) {
+        for (; column < columns; ++column) {
+            const QModelIndex i = m_model->index(row, column);
+            if ((m_model->flags(i) & Qt::ItemIsEditable) && !isColumnHidden(column))
+                return i;
+        }
+    }
+    return {};
+}
+
+void RowsGrid::moveOn() {
+    if (!m_controller.rowsEditable()) {
+        // A list that is only read: Enter goes down a row.
+        const int row = currentIndex().row() + 1;
+        if (row < m_model->rowCount())
+            setCurrentIndex(m_model->index(row, qMax(0, currentIndex().column())));
+        return;
+    }
+    QModelIndex next = nextEditable(currentIndex());
+    if (!next.isValid()) {
+        // Past the last cell: a new row, ready to be typed.
+        if (!WindowController::guarded([this] { m_controller.appendRow(); }))
+            return;
+        next = nextEditable(m_model->index(m_model->rowCount() - 1, -1));
+        if (!next.isValid())
+            return;
+    }
+    setCurrentIndex(next);
+}
+
+void RowsGrid::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && state() != QAbstractItemView::EditingState) {
+        moveOn();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void RowsGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    if (hint != QAbstractItemDelegate::EditNextItem) {
+        QTableView::closeEditor(editor, hint);
+        return;
+    }
+    QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    moveOn();
 }
 
 } // namespace arv

@@ -7,9 +7,10 @@
 
 namespace arv {
 
-/// The rows of a controller as a table model: the visible row fields as columns, the row
-/// number and its state as the vertical header ("*" changed, "+" new). Cells of editable rows
-/// hand their text to the controller, which may refuse it (shown through KMessage).
+/// The rows of a controller as a table model: the visible row fields as columns (a code of
+/// another table followed by its description, fixed choices by their names), the row number and
+/// its state as the vertical header ("*" changed, "+" new). Cells of editable rows hand their
+/// text to the controller, which may refuse it (shown through KMessage).
 class RowsModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -25,23 +26,38 @@ public:
     /// Reads the columns and rows again.
     void reload();
     const FieldDef* fieldAt(int column) const;
+    /// Whether the column shows the description of the code in the column before it.
+    bool isDescription(int column) const;
 
 private:
+    struct Column {
+        FieldDef field;
+        bool description = false;
+    };
     WindowController& m_controller;
-    QList<FieldDef> m_columns;
+    QList<Column> m_columns;
 };
 
 /// A table view over a RowsModel that keeps the controller's current row and its own selection
-/// in step: choosing a row asks the controller, which may refuse (unsaved changes kept).
+/// in step: choosing a row asks the controller, which may refuse (unsaved changes kept). Enter
+/// moves to the next cell, and past the last cell of the last row adds a row where rows can be
+/// added; F4 on a code cell opens its search list.
 class RowsGrid : public QTableView {
     Q_OBJECT
 public:
     explicit RowsGrid(WindowController& controller, QWidget* parent = nullptr);
     RowsModel* rowsModel() const { return m_model; }
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+
 private:
     void followController();
     void fitColumns();
+    /// The next editable cell after `from` (row by row); invalid when there is none.
+    QModelIndex nextEditable(const QModelIndex& from) const;
+    void moveOn();
 
     WindowController& m_controller;
     RowsModel* m_model;

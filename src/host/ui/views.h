@@ -11,11 +11,12 @@ class QTabWidget;
 namespace arv {
 
 class CodeTableController;
+class RecordListPanel;
 class RowsGrid;
 class TFDBChildPars;
 
-/// A code table: the navigator and a search box, the records as a list, the current record as
-/// a form below it, and a line with the state and the position.
+/// A code table: the navigator, the records as a list with its filter box and count, the
+/// current record as a form below it, and a line with the state and the position.
 class CodeTableView : public WindowView {
     Q_OBJECT
 public:
@@ -27,10 +28,12 @@ protected:
 
 private:
     CodeTableController& table() const;
+    RecordListPanel* m_list;
     QLineEdit* m_search;
 };
 
-/// A document: navigator, head form, the rows grid with its row buttons, the totals.
+/// A document: navigator, the list of documents beside the document, its head form, the rows
+/// grid with its row buttons, the totals.
 class DocumentView : public WindowView {
     Q_OBJECT
 public:

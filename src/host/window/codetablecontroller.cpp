@@ -9,36 +9,22 @@ namespace arv {
 
 CodeTableController::CodeTableController(TableDescription description,
                                          std::unique_ptr<RecordSource> source)
-    : m_desc(std::move(description)), m_listFields(m_desc.fields), m_source(std::move(source)) {
+    : m_desc(std::move(description)), m_listFields(m_desc.listFields()),
+      m_source(std::move(source)) {
     if (!m_source)
         m_source = std::make_unique<TableRepository>(Host::current().db(), m_desc);
     setRecordFields(m_desc.fieldSet());
     setCaption(m_desc.caption);
+    setRecordList(m_desc, m_source.get());
 
     const QString nav = QStringLiteral("browse");
-    const auto move = [this](auto target) {
-        return [this, target] {
-            if (m_list.isEmpty() || !selectRow(target()))
-                throw SilentAbort();
-        };
-    };
-    addAction({QStringLiteral("Primo"), QStringLiteral("Primo"), nav, QStringLiteral("Ctrl+Home"),
-               QStringLiteral("first")},
-              move([] { return 0; }));
-    addAction({QStringLiteral("Precedente"), QStringLiteral("Precedente"), nav,
-               QStringLiteral("Ctrl+PgUp"), QStringLiteral("previous")},
-              move([this] { return qMax(0, m_current - 1); }));
-    addAction({QStringLiteral("Successivo"), QStringLiteral("Successivo"), nav,
-               QStringLiteral("Ctrl+PgDown"), QStringLiteral("next")},
-              move([this] { return qMin(rowCount() - 1, m_current + 1); }));
-    addAction({QStringLiteral("Ultimo"), QStringLiteral("Ultimo"), nav, QStringLiteral("Ctrl+End"),
-               QStringLiteral("last")},
-              move([this] { return rowCount() - 1; }));
-    addAction({QStringLiteral("Cerca"), QStringLiteral("Cerca"), nav, QStringLiteral("Ctrl+F"),
-               QStringLiteral("search")},
+    // Views filter the list as the user types; "Cerca" asks for the text where there is no
+    // view (scripts), so it has a group of its own that no toolbar shows.
+    addAction({QStringLiteral("Cerca"), QStringLiteral("Cerca"), QStringLiteral("search"),
+               QStringLiteral("Ctrl+F"), QStringLiteral("search")},
               [this] {
                   const auto text = KInputBox(QStringLiteral("Cerca"),
-                                              QStringLiteral("Testo da cercare:"), m_search);
+                                              QStringLiteral("Testo da cercare:"), searchText());
                   if (!text || !search(*text))
                       throw SilentAbort();
               });
@@ -47,8 +33,9 @@ CodeTableController::CodeTableController(TableDescription description,
               [this] {
                   if (!confirmUnsaved())
                       throw SilentAbort();
-                  reload(hasCurrent() ? keyOf(m_list.at(m_current)) : QVariantMap());
+                  reload(shownKey());
               });
+    showRecord({});
 }
 
 CodeTableController::~CodeTableController() = default;
@@ -65,62 +52,54 @@ QVariantMap CodeTableController::keyOf(const QVariantMap& record) const {
     return key;
 }
 
+QVariantMap CodeTableController::shownKey() const {
+    return m_shown ? keyOf(m_shownRecord) : QVariantMap();
+}
+
 bool CodeTableController::reload(const QVariantMap& key) {
-    const int old = m_current;
-    m_list = m_source->list(m_search);
-    m_current = key.isEmpty() ? -1 : indexOf(key);
-    const bool found = m_current >= 0;
-    if (m_current < 0 && !m_list.isEmpty())
-        m_current = qBound(0, old, rowCount() - 1);
-    showCurrent();
+    const int old = currentRecord();
+    const bool found = refreshList(key);
+    RecordList& list = *recordList();
+    if (found)
+        showListRow(currentRecord());
+    else // the record is gone or filtered out: the one now in its place
+        showListRow(list.count() > 0 ? qBound(0, old, list.count() - 1) : -1);
     Q_EMIT rowsChanged();
     return found;
 }
 
-void CodeTableController::showCurrent() {
-    QVariantMap values;
-    if (m_current >= 0) {
-        values = m_list.at(m_current);
+void CodeTableController::showRecord(const QVariantMap& key) {
+    std::optional<QVariantMap> full;
+    if (!key.isEmpty())
+        full = m_source->find(key);
+    m_shown = full.has_value();
+    if (full) {
+        m_shownRecord = *full;
     } else {
+        m_shownRecord.clear();
         for (const FieldDef& f : fields())
-            values.insert(f.name, f.emptyValue());
+            m_shownRecord.insert(f.name, f.emptyValue());
     }
-    resetRecord(values, false);
+    resetRecord(m_shownRecord, false);
+    Q_EMIT rowsChanged();
     Q_EMIT stateChanged();
 }
 
-int CodeTableController::indexOf(const QVariantMap& key) const {
-    const FieldSet fs = m_desc.fieldSet();
-    for (int i = 0; i < m_list.size(); ++i) {
-        bool same = true;
-        for (auto it = key.begin(); it != key.end() && same; ++it) {
-            const FieldDef& f = fs.require(it.key());
-            const QVariant mine = m_list.at(i).value(f.name);
-            // Text keys compare without case, as the configuration store does.
-            same = f.type == FieldType::Text
-                       ? mine.toString().compare(it.value().toString(), Qt::CaseInsensitive) == 0
-                       : sameFieldValue(f, mine, it.value());
-        }
-        if (same)
-            return i;
-    }
-    return -1;
-}
-
 bool CodeTableController::locate(const QVariantMap& key) {
-    const int i = indexOf(key);
+    const int i = recordList()->indexOf(key);
     if (i < 0)
         return false;
-    m_current = i;
-    showCurrent();
-    Q_EMIT rowsChanged();
-    return true;
+    return selectRecord(i);
 }
 
 bool CodeTableController::initForm(const QString& keyText) {
     if (keyText.isEmpty())
         return true;
     const QStringList keys = m_desc.keyColumns();
+    // The code users know; a key of several parts may still be given whole ("CL;000001").
+    if (!m_desc.userCodeColumn().isEmpty() &&
+        (keys.size() == 1 || !keyText.contains(QLatin1Char(';'))))
+        return openByCode(keyText.trimmed());
     const QStringList parts = keyText.split(QLatin1Char(';'));
     if (parts.size() != keys.size())
         throw UserError(QStringLiteral("Chiave non valida: '%1' (attesi %2 valori separati da ';')")
@@ -136,43 +115,15 @@ bool CodeTableController::initForm(const QString& keyText) {
     return false;
 }
 
-bool CodeTableController::search(const QString& text) {
-    if (!confirmUnsaved())
-        return false;
-    m_search = text.trimmed();
-    m_current = -1;
-    reload();
-    return true;
-}
-
 QVariant CodeTableController::rowValue(int row, const QString& field) const {
     const FieldDef* f = m_listFields.find(field);
-    return m_list.value(row).value(f ? f->name : field);
+    return recordList()->value(row, f ? f->name : field);
 }
 
-bool CodeTableController::selectRow(int row) {
-    if (row < 0 || row >= rowCount())
-        return false;
-    if (row == m_current && !isEditing())
-        return true;
-    if (!confirmUnsaved())
-        return false;
-    m_current = row;
-    showCurrent();
+void CodeTableController::fetchAllRows() {
+    recordList()->fetchAll();
+    Q_EMIT listChanged();
     Q_EMIT rowsChanged();
-    return true;
-}
-
-bool CodeTableController::isActionEnabled(const QString& name) const {
-    const ActionDef* a = findAction(name);
-    if (!a)
-        return false;
-    const QString& n = a->name;
-    if (n == QLatin1String("Primo") || n == QLatin1String("Precedente"))
-        return m_current > 0;
-    if (n == QLatin1String("Successivo") || n == QLatin1String("Ultimo"))
-        return m_current >= 0 && m_current < rowCount() - 1;
-    return TFDBChild::isActionEnabled(name);
 }
 
 QVariant CodeTableController::lockKey() const {
@@ -193,7 +144,7 @@ void CodeTableController::doNew() {
 void CodeTableController::doDelete() {
     if (!hasCurrent())
         throw UserError(QStringLiteral("Nessun record da eliminare"));
-    m_source->remove(m_list.at(m_current));
+    m_source->remove(m_shownRecord);
     reload();
 }
 
@@ -209,14 +160,14 @@ void CodeTableController::doSave() {
     }
     const QVariantMap key = keyOf(saved);
     if (!reload(key)) {
-        // The saved record does not match the search: show it among all records.
-        m_search.clear();
+        // The saved record does not match the filter: show it among all records.
+        recordList()->setFilter(QString());
         reload(key);
     }
 }
 
 void CodeTableController::doCancel() {
-    showCurrent();
+    showRecord(shownKey());
 }
 
 QList<LookupChoice> CodeTableController::readLookup(const FieldDef& field) const {

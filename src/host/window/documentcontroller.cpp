@@ -14,15 +14,8 @@ DocumentController::DocumentController(DocumentDescription description,
         m_store = std::make_unique<TableDocumentStore>(Host::current().db(), m_desc);
     setRecordFields(m_desc.head.fieldSet());
     setCaption(m_desc.head.caption);
-
-    addAction({QStringLiteral("Cerca"), QStringLiteral("Apri"), QStringLiteral("browse"),
-               QStringLiteral("Ctrl+F"), QStringLiteral("search")},
-              [this] {
-                  const auto key = KInputBox(QStringLiteral("Apri documento"),
-                                             QStringLiteral("Chiave del documento:"));
-                  if (!key || !initForm(*key))
-                      throw SilentAbort();
-              });
+    m_listSource = m_store->listSource(m_desc.head);
+    setRecordList(m_desc.head, m_listSource.get());
     const QString rows = QStringLiteral("rows");
     addAction({QStringLiteral("AggiungiRiga"), QStringLiteral("Aggiungi riga"), rows,
                QStringLiteral("Ctrl+Ins"), QStringLiteral("add-row")},
@@ -42,10 +35,32 @@ QVariantMap DocumentController::headKey(const QVariantMap& head) const {
     return key;
 }
 
+void DocumentController::load() {
+    clearLookupCache();
+    refreshList({});
+    if (!m_hasDocument)
+        showListRow(recordList()->count() > 0 ? 0 : -1);
+}
+
+void DocumentController::showRecord(const QVariantMap& key) {
+    const auto doc = key.isEmpty() ? std::nullopt : m_store->load(key);
+    if (doc)
+        show(*doc);
+    else
+        clearDocument();
+}
+
+QVariantMap DocumentController::shownKey() const {
+    return m_hasDocument ? headKey(record().values(0)) : QVariantMap();
+}
+
 bool DocumentController::initForm(const QString& keyText) {
     if (keyText.isEmpty())
         return true;
     const QStringList keys = m_desc.head.keyColumns();
+    if (!m_desc.head.userCodeColumn().isEmpty() &&
+        (keys.size() == 1 || !keyText.contains(QLatin1Char(';'))))
+        return openByCode(keyText.trimmed());
     const QStringList parts = keyText.split(QLatin1Char(';'));
     if (parts.size() != keys.size())
         throw UserError(QStringLiteral("Chiave non valida: '%1'").arg(keyText));
@@ -77,6 +92,7 @@ void DocumentController::show(const DocumentStore::Document& doc) {
     m_currentRow = m_rows.count() > 0 ? 0 : -1;
     m_hasDocument = true;
     m_lastKey = headKey(doc.head);
+    markCurrent(m_lastKey);
     computeTotals();
     setEditState(EditState::Browse);
     Q_EMIT recordChanged();
@@ -190,7 +206,7 @@ bool DocumentController::isActionEnabled(const QString& name) const {
     const ActionDef* a = findAction(name);
     if (a && a->name == QLatin1String("EliminaRiga"))
         return m_currentRow >= 0;
-    if (a && (a->name == QLatin1String("AggiungiRiga") || a->name == QLatin1String("Cerca")))
+    if (a && a->name == QLatin1String("AggiungiRiga"))
         return true;
     return TFDBChild::isActionEnabled(name);
 }
@@ -229,11 +245,14 @@ void DocumentController::doSave() {
     checkRows();
     const bool isNew = editState() == EditState::Insert;
     const QVariantMap original = isNew ? QVariantMap() : record().allRows().first().original;
+    Q_EMIT statusMessage(QStringLiteral("Salvataggio righe in corso.."));
     const QVariantMap saved = m_store->save(record().values(0), original, isNew, m_rows);
+    Q_EMIT statusMessage(QString());
     if (const auto doc = m_store->load(headKey(saved)))
         show(*doc);
     else
         clearDocument();
+    refreshList(headKey(saved));
 }
 
 void DocumentController::doCancel() {
@@ -254,9 +273,13 @@ void DocumentController::doCancel() {
 }
 
 void DocumentController::doDelete() {
+    const int old = currentRecord();
     m_store->remove(record().values(0));
     m_lastKey.clear();
-    clearDocument();
+    refreshList({});
+    // The document now in the deleted one's place, as a code table does.
+    const int count = recordList()->count();
+    showListRow(count > 0 ? qBound(0, old, count - 1) : -1);
 }
 
 QList<LookupChoice> DocumentController::readLookup(const FieldDef& field) const {

@@ -23,7 +23,10 @@ public:
     WindowKind kind() const override { return WindowKind::Document; }
     const DocumentDescription& description() const { return m_desc; }
 
-    /// Opens the document whose key is `keyText` (parts separated by ";").
+    /// Shows the first document of the list.
+    void load() override;
+    /// Opens the document whose user code is `keyText` (or, without a user code, whose key
+    /// parts, separated by ";", are `keyText`).
     bool initForm(const QString& keyText) override;
     /// Opens a document by its head key, after the unsaved-changes question; false when the
     /// question kept the editing or the document does not exist.
@@ -63,6 +66,8 @@ protected:
     void doCancel() override;
     void onValueChanged(const FieldDef& field) override;
     QList<LookupChoice> readLookup(const FieldDef& field) const override;
+    void showRecord(const QVariantMap& key) override;
+    QVariantMap shownKey() const override;
 
 private:
     void show(const DocumentStore::Document& doc);
@@ -73,6 +78,7 @@ private:
 
     DocumentDescription m_desc;
     std::unique_ptr<DocumentStore> m_store;
+    std::unique_ptr<RecordSource> m_listSource;
     EditingCopy m_rows;
     int m_currentRow = -1;
     bool m_hasDocument = false;

@@ -102,6 +102,10 @@ void TableDocumentStore::remove(const QVariantMap& head) {
     tx.commit();
 }
 
+std::unique_ptr<RecordSource> TableDocumentStore::listSource(const TableDescription& head) {
+    return std::make_unique<TableRepository>(m_db, head);
+}
+
 QList<LookupChoice> TableDocumentStore::lookupChoices(const FieldDef& field) {
     return TableRepository::lookup(m_db, field.lookup);
 }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "editingcopy.h"
+#include "recordsource.h"
 #include "platform/db.h"
 #include "tabledescription.h"
 
+#include <memory>
 #include <optional>
 
 namespace arv {
@@ -27,6 +29,11 @@ public:
     /// Deletes the document, rows and head, in one transaction.
     virtual void remove(const QVariantMap& head) = 0;
     virtual QList<LookupChoice> lookupChoices(const FieldDef& field) = 0;
+    /// Where the window's list of documents is read (their heads); null: the window has none.
+    virtual std::unique_ptr<RecordSource> listSource(const TableDescription& head) {
+        (void)head;
+        return {};
+    }
 };
 
 /// The SQL of a document description.
@@ -39,6 +46,7 @@ public:
                      const EditingCopy& rows) override;
     void remove(const QVariantMap& head) override;
     QList<LookupChoice> lookupChoices(const FieldDef& field) override;
+    std::unique_ptr<RecordSource> listSource(const TableDescription& head) override;
 
 private:
     /// The rows' link columns filled with the head's key.

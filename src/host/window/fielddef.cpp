@@ -106,6 +106,78 @@ QStringList FieldSet::keyNames() const {
 
 namespace {
 
+QString u8(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+} // namespace
+
+FieldDef textField(const char* name, const char* caption, int length, bool required) {
+    return FieldDef{.name = u8(name), .caption = u8(caption), .length = length,
+                    .required = required};
+}
+
+FieldDef memoField(const char* name, const char* caption) {
+    return FieldDef{.name = u8(name), .caption = u8(caption), .width = 60};
+}
+
+FieldDef flagField(const char* name, const char* caption) {
+    return FieldDef{.name = u8(name), .caption = u8(caption), .type = FieldType::Flag};
+}
+
+FieldDef integerField(const char* name, const char* caption) {
+    return FieldDef{.name = u8(name), .caption = u8(caption), .type = FieldType::Integer};
+}
+
+FieldDef decimalField(const char* name, const char* caption, int decimals) {
+    return FieldDef{
+        .name = u8(name), .caption = u8(caption), .type = FieldType::Decimal, .decimals = decimals};
+}
+
+FieldDef timeField(const char* name, const char* caption) {
+    FieldDef f = decimalField(name, caption, 2);
+    f.width = 6;
+    f.timeOfDay = true;
+    return f;
+}
+
+FieldDef dateField(const char* name, const char* caption, bool required) {
+    return FieldDef{
+        .name = u8(name), .caption = u8(caption), .type = FieldType::Date, .required = required};
+}
+
+FieldDef counterField(const char* name) {
+    return FieldDef{.name = u8(name),
+                    .caption = QStringLiteral("Contatore"),
+                    .type = FieldType::Integer,
+                    .key = true,
+                    .keyGen = KeyGen::Identity,
+                    .hidden = true};
+}
+
+FieldDef linkField(const char* name) {
+    return FieldDef{.name = u8(name), .type = FieldType::Integer, .hidden = true};
+}
+
+FieldDef lookupField(const char* name, const char* caption, const char* table,
+                     const char* codeColumn, const char* textColumn, bool integerCode) {
+    FieldDef f{.name = u8(name), .caption = u8(caption), .type = FieldType::Lookup};
+    f.lookup = LookupDef{.table = u8(table),
+                         .codeColumn = u8(codeColumn),
+                         .textColumn = u8(textColumn),
+                         .integerCode = integerCode};
+    return f;
+}
+
+FieldDef choiceField(const char* name, const char* caption, const QList<LookupChoice>& choices) {
+    FieldDef f{.name = u8(name), .caption = u8(caption), .type = FieldType::Lookup};
+    f.lookup = LookupDef{.choices = choices, .integerCode = true};
+    f.defaultValue = choices.isEmpty() ? QVariant() : choices.first().code;
+    return f;
+}
+
+namespace {
+
 [[noreturn]] void refuse(const FieldDef& f, const QString& text, const QString& hint) {
     throw UserError(QStringLiteral("Valore non valido per \"%1\": '%2' (%3)")
                         .arg(f.caption.isEmpty() ? f.name : f.caption, text, hint));
@@ -131,6 +203,18 @@ QVariant parseDecimal(const FieldDef& f, const QString& t) {
         refuse(f, t, QStringLiteral("al massimo %1 decimali").arg(f.decimals));
     }
     return QVariant::fromValue(*d);
+}
+
+/// A time of day as hours.minutes: the separator may be ":", "." or "," ("8:30" is 8,30), so
+/// that "8.30" is not read as the Italian thousands of 830.
+QVariant parseTime(const FieldDef& f, const QString& t) {
+    if (t.isEmpty())
+        return QVariant::fromValue(Decimal());
+    QString norm = t;
+    norm.replace(QLatin1Char(':'), QLatin1Char(',')).replace(QLatin1Char('.'), QLatin1Char(','));
+    if (norm.count(QLatin1Char(',')) > 1)
+        refuse(f, t, QStringLiteral("usare ore e minuti: 8:30"));
+    return parseDecimal(f, norm);
 }
 
 QVariant parseDate(const FieldDef& f, const QString& t) {
@@ -166,7 +250,7 @@ QVariant parseFieldText(const FieldDef& field, const QString& text) {
     case FieldType::Integer:
         return parseInteger(field, t);
     case FieldType::Decimal:
-        return parseDecimal(field, t);
+        return field.timeOfDay ? parseTime(field, t) : parseDecimal(field, t);
     case FieldType::Date:
         return parseDate(field, t);
     case FieldType::Flag:

@@ -51,6 +51,11 @@ struct FieldDef {
     int width = 0;           ///< editor and column width in characters (0: from the type)
     QVariant defaultValue{}; ///< value of a new record (the empty value when invalid)
     LookupDef lookup{};
+    /// The section (a tab of the form) the field opens; the fields after it follow it until
+    /// another field names a section. Empty on the first field: the form's first section.
+    QString section{};
+    bool inList = false;   ///< a column of the window's list of records
+    bool timeOfDay = false; ///< Decimal hours.minutes: "8:30", "8.30" and "8,30" all read 8,30
 
     /// The value of a blank field of this type.
     QVariant emptyValue() const;
@@ -60,6 +65,25 @@ struct FieldDef {
     /// Width hint in characters.
     int displayWidth() const;
 };
+
+/// Field makers, so that every window describes its fields alike. Captions are UTF-8.
+FieldDef textField(const char* name, const char* caption, int length, bool required = false);
+FieldDef memoField(const char* name, const char* caption);
+FieldDef flagField(const char* name, const char* caption);
+FieldDef integerField(const char* name, const char* caption);
+FieldDef decimalField(const char* name, const char* caption, int decimals = 2);
+/// A time of day as hours.minutes (9,30 is half past nine).
+FieldDef timeField(const char* name, const char* caption);
+FieldDef dateField(const char* name, const char* caption, bool required = false);
+/// The record counter the database assigns: the key, never shown.
+FieldDef counterField(const char* name);
+/// A column that holds the key of the document the row belongs to, never shown.
+FieldDef linkField(const char* name);
+/// A code of another table, with its description shown beside it.
+FieldDef lookupField(const char* name, const char* caption, const char* table,
+                     const char* codeColumn, const char* textColumn, bool integerCode = false);
+/// A whole number that admits the listed values, shown by their names.
+FieldDef choiceField(const char* name, const char* caption, const QList<LookupChoice>& choices);
 
 /// The fields of a record, found by name without case (PostgreSQL folds names to lower case and
 /// script writers type them as they like).

@@ -9,6 +9,18 @@
 
 namespace arv {
 
+/// One page of a list of records: those whose search columns contain `filter` (without case)
+/// and whose `equals` columns hold the given values, ordered by `sortColumn` (a field of the
+/// description, never input text) and then by the key, from `offset`, at most `limit` (-1: all).
+struct ListQuery {
+    QString filter;
+    QVariantMap equals;
+    QString sortColumn;
+    bool descending = false;
+    int offset = 0;
+    int limit = -1;
+};
+
 /// Where a code-table window reads and writes its records: the table description's SQL
 /// (TableRepository) or a host service such as the configuration store. Every write is one
 /// transaction; a refusal throws UserError with the text to show, and leaves nothing written.
@@ -17,6 +29,11 @@ public:
     virtual ~RecordSource() = default;
     /// Every record, or those whose search columns contain `search` (without case).
     virtual QList<QVariantMap> list(const QString& search) = 0;
+    /// A page of the list. The rows may hold only the key and the list's columns; find() reads
+    /// the whole record. The base sorts and cuts list() in memory, which suits small sources.
+    virtual QList<QVariantMap> page(const ListQuery& query);
+    /// How many records the filter of `query` matches (its sort and page are ignored).
+    virtual int count(const ListQuery& query);
     /// The record with the key of `key`, read again.
     virtual std::optional<QVariantMap> find(const QVariantMap& key) = 0;
     /// Writes a new record; returns it as stored (with the key it was given).
@@ -27,5 +44,9 @@ public:
     /// The choices of a lookup field.
     virtual QList<LookupChoice> lookupChoices(const FieldDef& field) = 0;
 };
+
+/// The records of `rows` that match `query`'s `equals`, sorted by its column, then cut to its
+/// page: what RecordSource::page does in memory.
+QList<QVariantMap> pageInMemory(QList<QVariantMap> rows, const ListQuery& query);
 
 } // namespace arv

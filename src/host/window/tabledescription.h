@@ -12,11 +12,14 @@
 namespace arv {
 
 /// A table that refers to a record: deleting the record is refused while a row of `table` holds
-/// its key in `column`. `message` is the refusal; "%1" stands for the key.
+/// the record's `keyColumn` in `column`. `keyColumn` empty: the record's user code (a calendar is
+/// referred to by `IdCalendario`, not by its counter). `message` is the refusal; "%1", when
+/// present, stands for the user code.
 struct ReferenceCheck {
     QString table;
     QString column;
     QString message;
+    QString keyColumn = {};
 };
 
 /// A check of a record before it is written; throws UserError with the text to show.
@@ -39,10 +42,22 @@ struct TableDescription {
     QList<DbRecordRule> deleteRules;    ///< further refusals of a delete
     QString duplicateMessage;           ///< a key already present; "%1" stands for the key
     QString lockName;                   ///< records are reserved under it while edited
+    /// The code users know a record by ("IdCalendario"): "Apri" and `open CODE;key` take it, the
+    /// list shows it first. Empty: the key, when it is one column the user types.
+    QString userCode;
+    /// The list's text when it has no record ("Nessun calendario: premere Nuovo").
+    QString emptyText;
 
     FieldSet fieldSet() const { return FieldSet(fields); }
     /// The key columns.
     QStringList keyColumns() const;
+    /// The user code's column; empty when records have none (a key of several columns).
+    QString userCodeColumn() const;
+    /// The columns of the list of records: the fields marked `inList`, else the user code, the
+    /// search columns and the other short visible fields, at most eight.
+    QList<FieldDef> listFields() const;
+    /// The text of the list without records.
+    QString emptyListText() const;
     /// The key of a record as text ("12", "VESK;06;Server").
     QString keyText(const QVariantMap& record) const;
 };

@@ -11,6 +11,53 @@ QStringList TableDescription::keyColumns() const {
     return fieldSet().keyNames();
 }
 
+QString TableDescription::userCodeColumn() const {
+    if (!userCode.isEmpty())
+        return userCode;
+    const QStringList keys = keyColumns();
+    if (keys.size() != 1)
+        return {};
+    const FieldSet fs = fieldSet();
+    const FieldDef* f = fs.find(keys.first());
+    return f && f->keyGen != KeyGen::Identity ? f->name : QString();
+}
+
+QList<FieldDef> TableDescription::listFields() const {
+    QList<FieldDef> out;
+    for (const FieldDef& f : fields)
+        if (f.inList)
+            out << f;
+    if (!out.isEmpty())
+        return out;
+    const FieldSet fs = fieldSet();
+    QStringList names;
+    if (!userCodeColumn().isEmpty())
+        names << userCodeColumn();
+    for (const QString& k : keyColumns())
+        if (!fs.require(k).hidden && !names.contains(k, Qt::CaseInsensitive))
+            names << k;
+    for (const QString& c : searchColumns)
+        if (!names.contains(c, Qt::CaseInsensitive) && fs.contains(c))
+            names << fs.require(c).name;
+    // Short visible fields fill the list up to eight columns; long texts and memos stay in the
+    // form, where they have room.
+    for (const FieldDef& f : fields) {
+        if (names.size() >= 8)
+            break;
+        const bool shortText = f.type != FieldType::Text || (f.length > 0 && f.length <= 60) ||
+                               (f.length == 0 && f.width > 0 && f.width <= 40);
+        if (!f.hidden && !f.calculated && shortText && !names.contains(f.name, Qt::CaseInsensitive))
+            names << f.name;
+    }
+    for (const QString& n : names)
+        out << fs.require(n);
+    return out;
+}
+
+QString TableDescription::emptyListText() const {
+    return emptyText.isEmpty() ? QStringLiteral("Nessun record: premere Nuovo") : emptyText;
+}
+
 QString TableDescription::keyText(const QVariantMap& record) const {
     QStringList parts;
     const FieldSet fs = fieldSet();
@@ -219,17 +266,22 @@ int TableRepository::deleteRow(Db& db, const TableDescription& d, const QVariant
 }
 
 void TableRepository::checkDelete(Db& db, const TableDescription& d, const QVariantMap& record) {
-    const QStringList keys = d.keyColumns();
+    const FieldSet fs = d.fieldSet();
     for (const ReferenceCheck& c : d.deleteChecks) {
-        if (keys.isEmpty())
-            break;
-        SqlQuery q(
-            db,
-            QStringLiteral("SELECT COUNT(*) AS n FROM %1 WHERE %2 = :k").arg(c.table, c.column));
-        q.bind(QStringLiteral(":k"), record.value(keys.first())).exec().next();
-        if (q.integer(QStringLiteral("n")) > 0)
+        // The other table holds the record's user code (or the column the check names), not
+        // necessarily its key: a calendar is used by code, while its key is a counter.
+        const QString column = !c.keyColumn.isEmpty() ? c.keyColumn
+                               : !d.userCodeColumn().isEmpty()
+                                   ? d.userCodeColumn()
+                                   : d.keyColumns().value(0);
+        const FieldDef* f = fs.find(column);
+        if (!f || f->isEmpty(record.value(f->name)))
+            continue;
+        SqlQuery q(db, QStringLiteral("SELECT 1 AS n FROM %1 WHERE %2 = :k").arg(c.table, c.column));
+        q.bind(QStringLiteral(":k"), record.value(f->name)).exec();
+        if (q.next())
             throw UserError(c.message.contains(QLatin1String("%1"))
-                                ? c.message.arg(d.keyText(record))
+                                ? c.message.arg(formatFieldText(*f, record.value(f->name)))
                                 : c.message);
     }
     for (const DbRecordRule& rule : d.deleteRules)
@@ -249,6 +301,154 @@ QList<LookupChoice> TableRepository::lookup(Db& db, const LookupDef& lookup) {
         out << LookupChoice{code, q.text(QStringLiteral("text"))};
     }
     return out;
+}
+
+namespace {
+
+/// The columns a page reads: the key, then the asked columns, each once.
+QList<FieldDef> pageColumns(const TableDescription& d, const QList<FieldDef>& columns) {
+    QList<FieldDef> out;
+    const FieldSet fs = d.fieldSet();
+    QStringList seen;
+    for (const QString& k : d.keyColumns()) {
+        out << fs.require(k);
+        seen << k.toLower();
+    }
+    for (const FieldDef& f : columns) {
+        if (!f.calculated && !seen.contains(f.name.toLower())) {
+            out << f;
+            seen << f.name.toLower();
+        }
+    }
+    return out;
+}
+
+Where listWhere(const TableDescription& d, const ListQuery& query) {
+    Where w = TableRepository::searchWhere(d, query.filter);
+    const FieldSet fs = d.fieldSet();
+    for (auto it = query.equals.begin(); it != query.equals.end(); ++it) {
+        const FieldDef& f = fs.require(it.key());
+        if (f.type == FieldType::Text) // codes are found without case, as users type them
+            w.add(QStringLiteral("upper(%1) = ?").arg(f.name), {it.value().toString().toUpper()});
+        else
+            w.eq(f.name, it.value());
+    }
+    return w;
+}
+
+QString pageOrder(const TableDescription& d, const ListQuery& query) {
+    QStringList parts;
+    if (!query.sortColumn.isEmpty()) {
+        // The sort column is looked up among the fields: a name that is no field is refused, so
+        // no outside text reaches the statement.
+        const QString name = d.fieldSet().require(query.sortColumn).name;
+        parts << name + (query.descending ? QStringLiteral(" DESC") : QString());
+    }
+    const QString base = orderOf(d);
+    for (const QString& c : base.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString col = c.trimmed();
+        if (!parts.isEmpty() && parts.first().section(QLatin1Char(' '), 0, 0) == col)
+            continue;
+        parts << col + (query.descending && query.sortColumn.isEmpty() ? QStringLiteral(" DESC")
+                                                                       : QString());
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+QList<QVariantMap> TableRepository::selectPage(Db& db, const TableDescription& d,
+                                               const QList<FieldDef>& columns,
+                                               const ListQuery& query) {
+    const QList<FieldDef> fields = pageColumns(d, columns);
+    const Where w = listWhere(d, query);
+    QString sql = QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4")
+                      .arg(columnList(fields), d.table, w.whereClause(), pageOrder(d, query));
+    if (query.limit >= 0)
+        sql += QStringLiteral(" LIMIT %1 OFFSET %2").arg(query.limit).arg(qMax(0, query.offset));
+    SqlQuery q(db, sql);
+    q.bind(w).exec();
+    QList<QVariantMap> out;
+    while (q.next()) {
+        QVariantMap r;
+        for (const FieldDef& f : fields)
+            r.insert(f.name, readValue(q, f));
+        out << r;
+    }
+    return out;
+}
+
+int TableRepository::countRows(Db& db, const TableDescription& d, const ListQuery& query) {
+    const Where w = listWhere(d, query);
+    SqlQuery q(db, QStringLiteral("SELECT COUNT(*) AS n FROM %1%2").arg(d.table, w.whereClause()));
+    q.bind(w).exec().next();
+    return q.integer(QStringLiteral("n"));
+}
+
+QList<QVariantMap> TableRepository::page(const ListQuery& query) {
+    return selectPage(m_db, m_desc, m_desc.listFields(), query);
+}
+
+int TableRepository::count(const ListQuery& query) {
+    return countRows(m_db, m_desc, query);
+}
+
+QList<LookupChoice> TableRepository::lookupSearch(Db& db, const LookupDef& lookup,
+                                                  const QString& text, int offset, int limit) {
+    const QString t = text.trimmed();
+    if (lookup.table.isEmpty()) {
+        QList<LookupChoice> out;
+        for (const LookupChoice& c : lookup.choices)
+            if (t.isEmpty() || c.code.toString().contains(t, Qt::CaseInsensitive) ||
+                c.text.contains(t, Qt::CaseInsensitive))
+                out << c;
+        return out.mid(offset, limit < 0 ? -1 : limit);
+    }
+    QString escaped = t.toUpper();
+    escaped.replace(QLatin1Char('!'), QStringLiteral("!!"))
+        .replace(QLatin1Char('%'), QStringLiteral("!%"))
+        .replace(QLatin1Char('_'), QStringLiteral("!_"));
+    const QString code = QStringLiteral("upper(CAST(%1 AS VARCHAR(250)))").arg(lookup.codeColumn);
+    const QString desc = QStringLiteral("upper(%1)").arg(lookup.textColumn);
+    QString sql = QStringLiteral("SELECT %1 AS code, %2 AS text FROM %3")
+                      .arg(lookup.codeColumn, lookup.textColumn, lookup.table);
+    if (!t.isEmpty())
+        sql += QStringLiteral(" WHERE %1 LIKE :any ESCAPE '!' OR %2 LIKE :any2 ESCAPE '!'"
+                              " ORDER BY CASE WHEN %1 LIKE :start ESCAPE '!' THEN 0 ELSE 1 END, %3")
+                   .arg(code, desc, lookup.codeColumn);
+    else
+        sql += QStringLiteral(" ORDER BY %1").arg(lookup.codeColumn);
+    sql += QStringLiteral(" LIMIT %1 OFFSET %2").arg(qMax(0, limit)).arg(qMax(0, offset));
+    SqlQuery q(db, sql);
+    if (!t.isEmpty()) {
+        q.bind(QStringLiteral(":any"), QLatin1Char('%') + escaped + QLatin1Char('%'));
+        q.bind(QStringLiteral(":any2"), QLatin1Char('%') + escaped + QLatin1Char('%'));
+        q.bind(QStringLiteral(":start"), escaped + QLatin1Char('%'));
+    }
+    q.exec();
+    QList<LookupChoice> out;
+    while (q.next()) {
+        const QVariant c = lookup.integerCode ? QVariant(q.integer(QStringLiteral("code")))
+                                              : QVariant(q.text(QStringLiteral("code")));
+        out << LookupChoice{c, q.text(QStringLiteral("text"))};
+    }
+    return out;
+}
+
+std::optional<QString> TableRepository::lookupText(Db& db, const LookupDef& lookup,
+                                                   const QVariant& code) {
+    if (lookup.table.isEmpty()) {
+        for (const LookupChoice& c : lookup.choices)
+            if (c.code.toString() == code.toString())
+                return c.text;
+        return std::nullopt;
+    }
+    SqlQuery q(db, QStringLiteral("SELECT %1 AS text FROM %2 WHERE %3 = :c")
+                       .arg(lookup.textColumn, lookup.table, lookup.codeColumn));
+    q.bind(QStringLiteral(":c"), lookup.integerCode ? QVariant(code.toInt()) : code).exec();
+    if (!q.next())
+        return std::nullopt;
+    return q.text(QStringLiteral("text"));
 }
 
 QList<QVariantMap> TableRepository::list(const QString& search) {

@@ -20,6 +20,9 @@ public:
     const TableDescription& description() const { return m_desc; }
 
     QList<QVariantMap> list(const QString& search) override;
+    /// A page of the list in SQL (LIMIT/OFFSET): the key and the list's columns only.
+    QList<QVariantMap> page(const ListQuery& query) override;
+    int count(const ListQuery& query) override;
     std::optional<QVariantMap> find(const QVariantMap& key) override;
     QVariantMap insert(const QVariantMap& record) override;
     void update(const QVariantMap& original, const QVariantMap& record) override;
@@ -42,6 +45,16 @@ public:
     static void validate(const TableDescription& d, const QVariantMap& record);
     /// The codes and texts of a lookup (its table ordered by code, or its fixed list).
     static QList<LookupChoice> lookup(Db& db, const LookupDef& lookup);
+    /// A page of a lookup's choices whose code or text contains `text` (without case), those
+    /// whose code starts with it first, then by code: what type-ahead and the search list show.
+    static QList<LookupChoice> lookupSearch(Db& db, const LookupDef& lookup, const QString& text,
+                                            int offset, int limit);
+    /// The text of one code of a lookup; nullopt when the code is not there.
+    static std::optional<QString> lookupText(Db& db, const LookupDef& lookup, const QVariant& code);
+    /// Selects a page of `query` over the description's table, reading `columns` only.
+    static QList<QVariantMap> selectPage(Db& db, const TableDescription& d,
+                                         const QList<FieldDef>& columns, const ListQuery& query);
+    static int countRows(Db& db, const TableDescription& d, const ListQuery& query);
     /// The key of `record` as a condition.
     static Where keyWhere(const TableDescription& d, const QVariantMap& record);
     /// A search text as a condition over the description's search columns (case-insensitive).

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "recordlist.h"
 #include "windowcontroller.h"
+
+#include <memory>
 
 namespace arv {
 
@@ -34,6 +37,18 @@ public:
     /// them, Cancel keeps editing. True when the caller may go on.
     bool confirmUnsaved();
 
+    // The list of records.
+    using WindowController::recordList;
+    RecordList* recordList() override { return m_list.get(); }
+    int currentRecord() const override { return m_currentRecord; }
+    bool selectRecord(int index) override;
+    bool filterList(const QString& text) override;
+    bool sortList(const QString& column, bool descending) override;
+    void fetchMoreRecords() override;
+    /// Shows the record whose user code is `code` ("Apri"), clearing a filter that hides it;
+    /// false (after a message) when there is none.
+    bool openByCode(const QString& code);
+
 protected:
     explicit TFDBChild(QObject* parent = nullptr);
     /// Releases a reservation still held.
@@ -60,10 +75,32 @@ protected:
 
     void beforeValueChange(const FieldDef& field) override;
 
+    /// Gives the window its list of records over `source` (kept by the subclass) and the
+    /// actions that move along it and open a record by its code.
+    void setRecordList(const TableDescription& description, RecordSource* source);
+    /// Shows the whole record of `key` (empty: no record), reading it again.
+    virtual void showRecord(const QVariantMap& key) = 0;
+    /// The key of the record shown (empty when none).
+    virtual QVariantMap shownKey() const = 0;
+    /// Reads the list again and marks the record of `key` as the current row (reading further
+    /// pages until it is there); false when the filter leaves it out.
+    bool refreshList(const QVariantMap& key);
+    /// Code tables show the first record a new filter leaves; documents keep theirs.
+    virtual bool showFirstAfterFilter() const { return false; }
+    /// Moves to list row `index` (reading pages up to it); the unsaved-changes question first.
+    bool moveTo(int index);
+    /// Shows list row `index` (reading pages up to it; -1 or past the end: no record) with no
+    /// question: after a save or a delete, when nothing is left to lose.
+    void showListRow(int index);
+    /// Marks the list row of `key` as current when it is among the rows read (no reading).
+    void markCurrent(const QVariantMap& key);
+
 private:
     void reserve();
     void release();
 
+    std::unique_ptr<RecordList> m_list;
+    int m_currentRecord = -1;
     EditState m_state = EditState::Browse;
     QVariant m_reserved; ///< the key reserved while editing
 };

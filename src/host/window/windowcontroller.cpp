@@ -1,7 +1,9 @@
 #include "windowcontroller.h"
 
+#include "host/host.h"
 #include "host/kmessage.h"
 #include "platform/error.h"
+#include "tablerepository.h"
 
 namespace arv {
 
@@ -121,13 +123,84 @@ QList<LookupChoice> WindowController::lookupChoices(const QString& field) const 
     return it.value();
 }
 
+const FieldDef* WindowController::anyField(const QString& field) const {
+    const FieldDef* f = fields().find(field);
+    if (!f && rowFields())
+        f = rowFields()->find(field);
+    return f;
+}
+
+QList<LookupChoice> WindowController::readLookupPage(const FieldDef& field, const QString& text,
+                                                     int offset, int limit) const {
+    if (!field.lookup.table.isEmpty() && Host::hasCurrent())
+        return TableRepository::lookupSearch(Host::current().db(), field.lookup, text, offset,
+                                             limit);
+    QList<LookupChoice> out;
+    const QString t = text.trimmed();
+    for (const LookupChoice& c : readLookup(field))
+        if (t.isEmpty() || c.code.toString().contains(t, Qt::CaseInsensitive) ||
+            c.text.contains(t, Qt::CaseInsensitive))
+            out << c;
+    return out.mid(offset, limit < 0 ? -1 : limit);
+}
+
+std::optional<QString> WindowController::readLookupText(const FieldDef& field,
+                                                        const QVariant& code) const {
+    if (!field.lookup.table.isEmpty() && Host::hasCurrent())
+        return TableRepository::lookupText(Host::current().db(), field.lookup, code);
+    for (const LookupChoice& c : readLookup(field))
+        if (sameFieldValue(field, c.code, code))
+            return c.text;
+    return std::nullopt;
+}
+
+QList<LookupChoice> WindowController::searchLookup(const QString& field, const QString& text,
+                                                   int offset, int limit) const {
+    const FieldDef* f = anyField(field);
+    if (!f || !f->lookup.isSet())
+        return {};
+    return readLookupPage(*f, text, offset, limit);
+}
+
+QString WindowController::lookupText(const QString& field, const QVariant& code) const {
+    const FieldDef* f = anyField(field);
+    if (!f || !f->lookup.isSet() || f->isEmpty(code))
+        return {};
+    const QString key = f->name.toLower() + QLatin1Char('\n') + code.toString();
+    auto it = m_lookupTexts.constFind(key);
+    if (it != m_lookupTexts.constEnd())
+        return it.value();
+    QString text;
+    try {
+        text = readLookupText(*f, code).value_or(QString());
+    } catch (const Error&) {
+        // A description that cannot be read leaves the label empty; the code stays.
+    }
+    // A handful of codes is shown at a time: the cache stays small, and is dropped whole when
+    // it grows, so a description changed meanwhile shows at the next reading.
+    if (m_lookupTexts.size() > 2000)
+        m_lookupTexts.clear();
+    m_lookupTexts.insert(key, text);
+    return text;
+}
+
+bool WindowController::selectRecord(int) {
+    return false;
+}
+
+bool WindowController::filterList(const QString&) {
+    return false;
+}
+
+bool WindowController::sortList(const QString&, bool) {
+    return false;
+}
+
 void WindowController::checkLookup(const FieldDef& field, const QVariant& value) const {
     if (field.type != FieldType::Lookup || field.isEmpty(value))
         return;
-    for (const LookupChoice& c : lookupChoices(field.name)) {
-        if (sameFieldValue(field, c.code, value))
-            return;
-    }
+    if (readLookupText(field, value))
+        return;
     throw UserError(QStringLiteral("Codice %1 inesistente in \"%2\"")
                         .arg(formatFieldText(field, value), field.caption));
 }

@@ -8,8 +8,11 @@
 #include <QString>
 #include <QVariantList>
 #include <functional>
+#include <optional>
 
 namespace arv {
+
+class RecordList;
 
 /// The window kinds a generic view knows how to build.
 enum class WindowKind { CodeTable, Document, Batch, Dialog, Print };
@@ -91,6 +94,35 @@ public:
     /// Loads every row of a list that is read a page at a time (before an export of the whole
     /// list); rowCount() is then the full count.
     virtual void fetchAllRows() {}
+
+    // The list of the window's records (code tables and documents), apart from a document's
+    // rows: null when the window has none.
+    virtual RecordList* recordList() { return nullptr; }
+    const RecordList* recordList() const {
+        return const_cast<WindowController*>(this)->recordList();
+    }
+    /// The list row of the record shown, -1 when none (or not among the rows read).
+    virtual int currentRecord() const { return -1; }
+    /// Shows the record of list row `index`, after the unsaved-changes question; false when
+    /// refused or out of range.
+    virtual bool selectRecord(int index);
+    /// Filters the list by a text typed in its search box; false when the question kept the
+    /// editing.
+    virtual bool filterList(const QString& text);
+    /// Sorts the list by one of its columns (empty: the usual order).
+    virtual bool sortList(const QString& column, bool descending);
+    /// Reads the next page of the list.
+    virtual void fetchMoreRecords() {}
+
+    // Look-ups over a table are searched a page at a time, never read whole.
+    /// Choices of a lookup field whose code or text contains `text`, a page at a time.
+    QList<LookupChoice> searchLookup(const QString& field, const QString& text, int offset = 0,
+                                     int limit = 50) const;
+    /// The text of a lookup field's code ("" when blank or unknown), for the label beside the
+    /// code and the grid column beside it.
+    QString lookupText(const QString& field, const QVariant& code) const;
+    /// The field of the record or of the rows named `field`, or null.
+    const FieldDef* anyField(const QString& field) const;
     virtual QVariant rowValue(int row, const QString& field) const;
     QString rowText(int row, const QString& field) const;
     virtual Stato rowStato(int row) const;
@@ -128,6 +160,10 @@ Q_SIGNALS:
     void stateChanged();
     /// The window asks to be closed (a dialog confirmed).
     void closeRequested();
+    /// The list of records was read again, filtered, sorted or moved along.
+    void listChanged();
+    /// A passing status text ("Salvataggio righe in corso..") for the view's status line.
+    void statusMessage(const QString& text);
 
 protected:
     void setRecordFields(const FieldSet& fields);
@@ -147,7 +183,17 @@ protected:
     void checkRecord() const;
     /// Reads a lookup's choices; the base gives the fixed ones.
     virtual QList<LookupChoice> readLookup(const FieldDef& field) const;
-    void clearLookupCache() { m_lookupCache.clear(); }
+    /// A page of a lookup's choices; the base searches the table on the current host's
+    /// database, or the fixed choices.
+    virtual QList<LookupChoice> readLookupPage(const FieldDef& field, const QString& text,
+                                               int offset, int limit) const;
+    /// The text of one code; nullopt when the code is not among the choices.
+    virtual std::optional<QString> readLookupText(const FieldDef& field,
+                                                  const QVariant& code) const;
+    void clearLookupCache() {
+        m_lookupCache.clear();
+        m_lookupTexts.clear();
+    }
 
     void addAction(const ActionDef& action, std::function<void()> handler);
 
@@ -160,6 +206,7 @@ private:
     QList<ActionDef> m_actions;
     QHash<QString, std::function<void()>> m_handlers;
     mutable QHash<QString, QList<LookupChoice>> m_lookupCache;
+    mutable QHash<QString, QString> m_lookupTexts; ///< "field\ncode" -> text
 };
 
 } // namespace arv

@@ -1,5 +1,7 @@
 #include "mastersources.h"
 
+#include "host/window/tablerepository.h"
+
 #include "platform/error.h"
 #include "platform/transaction.h"
 
@@ -217,6 +219,11 @@ void MasterDocumentStore::remove(const QVariantMap& head) {
     }
     m_store.remove(m_head, MasterRecordSource::keyOf(m_head, head));
     tx.commit();
+}
+
+std::unique_ptr<RecordSource> MasterDocumentStore::listSource(const TableDescription& head) {
+    // The heads are read a page at a time in SQL; writes still go through the masters' store.
+    return std::make_unique<TableRepository>(m_store.db(), head);
 }
 
 QList<LookupChoice> MasterDocumentStore::lookupChoices(const FieldDef& field) {

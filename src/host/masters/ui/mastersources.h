@@ -46,6 +46,7 @@ public:
                      const EditingCopy& rows) override;
     void remove(const QVariantMap& head) override;
     QList<LookupChoice> lookupChoices(const FieldDef& field) override;
+    std::unique_ptr<RecordSource> listSource(const TableDescription& head) override;
 
 private:
     MasterFilter linkFilter(const QVariantMap& head) const;
