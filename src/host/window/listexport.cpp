@@ -122,13 +122,13 @@ struct WorkbookFree {
 };
 using WorkbookPtr = std::unique_ptr<lxw_workbook, WorkbookFree>;
 
-/// A sheet name Excel takes: without []:*?/\, no apostrophe at the ends, 31 characters at most.
+/// A sheet name Excel takes: []:*?/\ become spaces, no apostrophe at the ends, 31 characters at
+/// most.
 QString sheetName(const QString& caption) {
     QString name;
-    for (const QChar ch : caption) {
-        if (!QStringLiteral("[]:*?/\\").contains(ch))
-            name += ch;
-    }
+    for (const QChar ch : caption)
+        name += QStringLiteral("[]:*?/\\").contains(ch) ? QLatin1Char(' ') : ch;
+    name = name.simplified();
     while (name.startsWith(QLatin1Char('\'')))
         name.remove(0, 1);
     name = name.left(31);
