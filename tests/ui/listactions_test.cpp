@@ -41,7 +41,6 @@ QAction* actionNamed(QWidget& grid, const QString& text) {
 class ListActionsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        uiApp();
         setCurrentPrompter(&m_prompter);
         m_list.fetchAllRows();
         installListActions(&m_grid, m_list);
@@ -50,6 +49,7 @@ protected:
         setExportPathChooser({});
         setCurrentPrompter(nullptr);
     }
+    QApplication& m_app = uiApp(); // before any widget
     ScriptedPrompter m_prompter;
     test::TestListController m_list;
     RowsGrid m_grid{m_list}; // single selection, as the windows have it
@@ -68,9 +68,10 @@ TEST_F(ListActionsTest, CtrlCCopiesTheSelectedRowsWhateverTheSelectionMode) {
     EXPECT_EQ(clipboard->text(), rowsAsText(m_list, {1}));
 
     m_grid.setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_grid.selectRow(2);
-    m_grid.selectionModel()->select(m_grid.model()->index(0, 0),
-                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    m_grid.selectionModel()->clearSelection();
+    for (const int row : {2, 0})
+        m_grid.selectionModel()->select(m_grid.model()->index(row, 0),
+                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
     EXPECT_EQ(selectedListRows(&m_grid), (QList<int>{0, 2}));
     clipboard->clear();
     QTest::keyClick(&m_grid, Qt::Key_C, Qt::ControlModifier);
