@@ -10,7 +10,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
-
 #include <gtest/gtest.h>
 
 using namespace arv;
@@ -64,7 +63,9 @@ QHash<QString, Cell> readCells(const QByteArray& sheet, const QByteArray& shared
         if (x.isStartElement() && x.name() == QLatin1String("c")) {
             ref = x.attributes().value(QLatin1String("r")).toString();
             cell = Cell{x.attributes().value(QLatin1String("t")).toString(),
-                        x.attributes().value(QLatin1String("s")).toInt(), {}, {}};
+                        x.attributes().value(QLatin1String("s")).toInt(),
+                        {},
+                        {}};
         } else if (x.isStartElement() && x.name() == QLatin1String("v")) {
             cell.value = x.readElementText();
         } else if (x.isStartElement() && x.name() == QLatin1String("t")) {
@@ -103,8 +104,8 @@ class ListExportTest : public ::testing::Test {
 protected:
     QString path(const QString& name) const { return m_dir.filePath(name); }
     QStringList files() const {
-        return QDir(m_dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::Hidden |
-                                            QDir::NoDotAndDotDot);
+        return QDir(m_dir.path())
+            .entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
     }
     QTemporaryDir m_dir;
     TestListController m_list; // only its first row is loaded until the export asks for all
@@ -114,13 +115,13 @@ TEST_F(ListExportTest, CsvFollowsTheItalianConventions) {
     ASSERT_EQ(exportRows(m_list, path(QStringLiteral("elenco.CSV"))), 3);
     // Separators, quotes and line breaks quoted; decimal comma without grouping at the field's
     // digits; blank integers and dates empty; the hidden cost never written.
-    const QByteArray expected = QByteArray("\xEF\xBB\xBF") +
-                                QStringLiteral(
-                                    "Codice;Descrizione;Quantità;Prezzo;Data listino;Attivo;IVA;Sconto %\r\n"
-                                    "\"A;1\";\"Vite \"\"grande\"\"\";12;1234,50;01/03/2026;Sì;22;0,125\r\n"
-                                    "\"B\n2\";\"Perno; acciaio\tinox\";;-0,75;;No;22;-10,000\r\n"
-                                    "C3;Però è già più;0;0,00;31/12/1999;No;;0,000\r\n")
-                                    .toUtf8();
+    const QByteArray expected =
+        QByteArray("\xEF\xBB\xBF") +
+        QStringLiteral("Codice;Descrizione;Quantità;Prezzo;Data listino;Attivo;IVA;Sconto %\r\n"
+                       "\"A;1\";\"Vite \"\"grande\"\"\";12;1234,50;01/03/2026;Sì;22;0,125\r\n"
+                       "\"B\n2\";\"Perno; acciaio\tinox\";;-0,75;;No;22;-10,000\r\n"
+                       "C3;Però è già più;0;0,00;31/12/1999;No;;0,000\r\n")
+            .toUtf8();
     EXPECT_EQ(readAll(path(QStringLiteral("elenco.CSV"))), expected);
 }
 
@@ -134,8 +135,12 @@ TEST_F(ListExportTest, XlsxHoldsTypedCells) {
     const QHash<QString, Cell> cells =
         readCells(sheet, unzipped(file, QStringLiteral("xl/sharedStrings.xml")));
     const QStringList formats = styleFormats(unzipped(file, QStringLiteral("xl/styles.xml")));
-    const auto number = [&](const char* ref) { return cells.value(QLatin1String(ref)).value.toDouble(); };
-    const auto format = [&](const char* ref) { return formats.value(cells.value(QLatin1String(ref)).style); };
+    const auto number = [&](const char* ref) {
+        return cells.value(QLatin1String(ref)).value.toDouble();
+    };
+    const auto format = [&](const char* ref) {
+        return formats.value(cells.value(QLatin1String(ref)).style);
+    };
     const auto isNumber = [&](const char* ref) {
         return cells.contains(QLatin1String(ref)) && cells.value(QLatin1String(ref)).type.isEmpty();
     };
@@ -180,7 +185,8 @@ TEST_F(ListExportTest, WhatCannotBeExportedIsRefusedWithoutAFile) {
             exportRows(m_list, path(QString::fromLatin1(name)));
             ADD_FAILURE() << name << " was exported";
         } catch (const UserError& e) {
-            EXPECT_TRUE(e.text().contains(QStringLiteral(".xlsx o .csv"))) << e.text().toStdString();
+            EXPECT_TRUE(e.text().contains(QStringLiteral(".xlsx o .csv")))
+                << e.text().toStdString();
         }
     }
     arv::test::TestNoListController dialog;

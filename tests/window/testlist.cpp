@@ -40,7 +40,8 @@ TestListController::TestListController() {
         FieldDef{.name = QStringLiteral("IdIva"),
                  .caption = QStringLiteral("IVA"),
                  .type = FieldType::Lookup,
-                 .lookup = LookupDef{.choices = {{QStringLiteral("22"), QStringLiteral("Ordinaria")}}}},
+                 .lookup =
+                     LookupDef{.choices = {{QStringLiteral("22"), QStringLiteral("Ordinaria")}}}},
         FieldDef{.name = QStringLiteral("Sconto"),
                  .caption = QStringLiteral("Sconto %"),
                  .type = FieldType::Decimal,

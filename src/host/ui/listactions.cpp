@@ -16,7 +16,6 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTableView>
-
 #include <algorithm>
 
 namespace arv {

@@ -9,11 +9,9 @@
 #include <QHash>
 #include <QSaveFile>
 #include <QTemporaryFile>
-
 #include <filesystem>
 #include <memory>
 #include <system_error>
-
 #include <xlsxwriter.h>
 
 namespace arv {
@@ -52,8 +50,7 @@ QString csvText(const WindowController& c, int row, const FieldDef& f) {
     case FieldType::Decimal:
         return v.isNull() ? QString() : Decimal::fromVariant(v).toItalian(f.decimals, false);
     case FieldType::Date:
-        return v.toDate().isValid() ? v.toDate().toString(QStringLiteral("dd/MM/yyyy"))
-                                    : QString();
+        return v.toDate().isValid() ? v.toDate().toString(QStringLiteral("dd/MM/yyyy")) : QString();
     case FieldType::Flag:
     case FieldType::Lookup:
         return c.rowText(row, f.name);
@@ -83,7 +80,8 @@ QString joined(const QStringList& cells, QChar separator) {
 }
 
 QString writeFailure(const QString& path, const QString& why) {
-    return QStringLiteral("Impossibile scrivere il file %1: %2").arg(QDir::toNativeSeparators(path), why);
+    return QStringLiteral("Impossibile scrivere il file %1: %2")
+        .arg(QDir::toNativeSeparators(path), why);
 }
 
 /// Refuses a target that cannot be written before any work is done.
@@ -164,9 +162,9 @@ public:
         case FieldType::Integer:
             return numberFormat(QStringLiteral("0"));
         case FieldType::Decimal:
-            return numberFormat(f.decimals > 0
-                                    ? QStringLiteral("#,##0.") + QString(f.decimals, QLatin1Char('0'))
-                                    : QStringLiteral("#,##0"));
+            return numberFormat(f.decimals > 0 ? QStringLiteral("#,##0.") +
+                                                     QString(f.decimals, QLatin1Char('0'))
+                                               : QStringLiteral("#,##0"));
         case FieldType::Date:
             return numberFormat(QStringLiteral("dd/mm/yyyy"));
         default:
@@ -181,8 +179,8 @@ public:
         check(worksheet_write_string(ws, row, col, utf8.constData(), nullptr));
     }
 
-    void cell(lxw_worksheet* ws, lxw_row_t row, lxw_col_t col, const WindowController& c,
-              int index, const FieldDef& f) {
+    void cell(lxw_worksheet* ws, lxw_row_t row, lxw_col_t col, const WindowController& c, int index,
+              const FieldDef& f) {
         switch (f.type) {
         case FieldType::Integer: {
             const QVariant v = c.rowValue(index, f.name);
@@ -264,8 +262,8 @@ void writeXlsx(const WindowController& c, const QList<FieldDef>& columns, const 
     const auto lastCol = static_cast<lxw_col_t>(columns.size() - 1);
     for (lxw_col_t col = 0; col <= lastCol; ++col) {
         const FieldDef& f = columns.at(col);
-        const auto width = static_cast<double>(
-            qBound(8, static_cast<int>(qMax<qsizetype>(f.displayWidth(), captionOf(f).size() + 2)), 60));
+        const auto width = static_cast<double>(qBound(
+            8, static_cast<int>(qMax<qsizetype>(f.displayWidth(), captionOf(f).size() + 2)), 60));
         writer.check(worksheet_set_column(ws, col, col, width, nullptr));
     }
     worksheet_freeze_panes(ws, 1, 0);
@@ -286,10 +284,10 @@ void writeXlsx(const WindowController& c, const QList<FieldDef>& columns, const 
 
     // The new file takes the permissions of the one it replaces, or the usual ones.
     const QFileDevice::Permissions permissions =
-        target.exists() ? QFile::permissions(path)
-                        : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                              QFileDevice::ReadUser | QFileDevice::WriteUser |
-                              QFileDevice::ReadGroup | QFileDevice::ReadOther;
+        target.exists()
+            ? QFile::permissions(path)
+            : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                  QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther;
     QFile::setPermissions(temp.fileName(), permissions);
     std::error_code ec;
     std::filesystem::rename(std::filesystem::path(tempName.toStdString()),
