@@ -5,6 +5,7 @@
 #include "commands.h"
 #include "host/kmessage.h"
 #include "host/window/headlessshell.h"
+#include "host/window/listexport.h"
 #include "host/window/parscontroller.h"
 #include "output.h"
 #include "platform/decimal.h"
@@ -12,6 +13,7 @@
 
 #include <QDate>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QTextStream>
 
@@ -53,18 +55,28 @@ ScriptLine parseLine(int number, const QString& raw) {
     const QStringList noArgs = {QStringLiteral("rows.append"), QStringLiteral("rows.delete"),
                                 QStringLiteral("dump"), QStringLiteral("close")};
     const QStringList oneArg = {QStringLiteral("open"), QStringLiteral("do"),
-                                QStringLiteral("show"), QStringLiteral("rows.select")};
+                                QStringLiteral("show"), QStringLiteral("rows.select"),
+                                QStringLiteral("export")};
     const QStringList nameValue = {QStringLiteral("set"), QStringLiteral("rows.set")};
     if (noArgs.contains(l.verb)) {
         if (!rest.isEmpty())
             fail(QStringLiteral("'%1' non vuole argomenti").arg(l.verb));
     } else if (oneArg.contains(l.verb)) {
-        if (rest.isEmpty() || (l.verb != QLatin1String("open") && rest.contains(QLatin1Char(' '))))
+        // A choice code and a file name may hold spaces; a file name may be quoted.
+        const bool spaced = l.verb == QLatin1String("open") || l.verb == QLatin1String("export");
+        if (rest.isEmpty() || (!spaced && rest.contains(QLatin1Char(' '))))
             fail(QStringLiteral("'%1' vuole un argomento").arg(l.verb));
-        l.name = rest;
+        l.name = l.verb == QLatin1String("export") ? unquoted(rest) : rest;
         bool ok = true;
         if (l.verb == QLatin1String("rows.select") && (rest.toInt(&ok) <= 0 || !ok))
             fail(QStringLiteral("numero di riga non valido (la prima è 1)"));
+        if (l.verb == QLatin1String("export")) {
+            try {
+                exportFormatOf(l.name);
+            } catch (const UserError& e) {
+                fail(e.text());
+            }
+        }
     } else if (nameValue.contains(l.verb)) {
         if (rest.isEmpty())
             fail(QStringLiteral("'%1' vuole un campo e un valore").arg(l.verb));
@@ -386,6 +398,11 @@ bool runLine(Session& s, const ScriptLine& l) {
         show(w, l.name);
     } else if (v == QLatin1String("dump")) {
         dump(w);
+    } else if (v == QLatin1String("export")) {
+        const int rows = exportRows(w, l.name);
+        printJson(QJsonObject{{QStringLiteral("event"), QStringLiteral("export")},
+                              {QStringLiteral("path"), QFileInfo(l.name).absoluteFilePath()},
+                              {QStringLiteral("rows"), rows}});
     } else if (v == QLatin1String("close")) {
         return s.shell().close(&w);
     }

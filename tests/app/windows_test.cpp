@@ -237,6 +237,43 @@ TEST_P(AppTest, ABadScriptLineStopsBeforeAnythingRuns) {
     EXPECT_EQ(vesk({QStringLiteral("user"), QStringLiteral("list")}).users(), 1);
 }
 
+TEST_P(AppTest, AScriptExportsTheWindowsList) {
+    const QString csv = m_dir.filePath(QStringLiteral("elenco utenti.csv"));
+    const QString xlsx = m_dir.filePath(QStringLiteral("utenti.xlsx"));
+    const ProcessRun r = vesk(
+        {QStringLiteral("script"),
+         script(QStringLiteral("open HOSTUTENTI\ndo Nuovo\nset DsUtente Anna Neri\n"
+                               "set Email anna@example.it\nset FlAttivo no\ndo Salva\n") +
+                QStringLiteral("export %1\nexport \"%2\"\n").arg(csv, xlsx))});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QList<QJsonObject> exports = r.events(QStringLiteral("export"));
+    ASSERT_EQ(exports.size(), 2);
+    EXPECT_EQ(exports.at(0).value(QStringLiteral("path")).toString(), csv);
+    EXPECT_EQ(exports.at(0).value(QStringLiteral("rows")).toInt(), 2);
+    EXPECT_EQ(exports.at(1).value(QStringLiteral("path")).toString(), xlsx);
+    QFile csvFile(csv);
+    ASSERT_TRUE(csvFile.open(QIODevice::ReadOnly));
+    const QByteArray bytes = csvFile.readAll();
+    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF")); // UTF-8 with its byte order mark
+    const QStringList lines = QString::fromUtf8(bytes).split(QStringLiteral("\r\n"));
+    EXPECT_EQ(lines.value(0), QStringLiteral("Codice;Nome;E-mail;Attivo"));
+    EXPECT_EQ(lines.value(2), QStringLiteral("2;Anna Neri;anna@example.it;No"));
+    QFile xlsxFile(xlsx);
+    ASSERT_TRUE(xlsxFile.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(xlsxFile.read(2) == "PK"); // a zip, as every .xlsx is
+
+    // An export to a format it does not know is refused by the whole-file check: nothing runs.
+    const ProcessRun bad =
+        vesk({QStringLiteral("script"),
+              script(QStringLiteral("open HOSTUTENTI\ndo Nuovo\nset DsUtente Mai Salvato\n"
+                                    "do Salva\nexport utenti.pdf\n"))});
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_TRUE(bad.err.contains(QStringLiteral("riga 5"))) << bad.err.toStdString();
+    EXPECT_TRUE(bad.err.contains(QStringLiteral(".xlsx o .csv"))) << bad.err.toStdString();
+    EXPECT_TRUE(bad.lines.isEmpty());
+    EXPECT_EQ(vesk({QStringLiteral("user"), QStringLiteral("list")}).users(), 2);
+}
+
 TEST_P(AppTest, RunExecutesAParameterWindowAndFailsOnErrors) {
     const ProcessRun ok = vesk({QStringLiteral("run"), QStringLiteral("HOSTVERIFICA")});
     ASSERT_EQ(ok.exitCode, 0) << ok.err.toStdString();
