@@ -42,7 +42,8 @@ protected:
     void SetUp() override {
         setCurrentPrompter(&m_prompter);
         m_list.fetchAllRows();
-        installListActions(&m_grid, m_list);
+        m_grid.setSelectionMode(QAbstractItemView::SingleSelection);
+        installListActions(&m_grid, m_list); // the grid has them already: no second set
     }
     void TearDown() override {
         setExportPathChooser({});
@@ -51,7 +52,7 @@ protected:
     QApplication& m_app = uiApp(); // before any widget
     ScriptedPrompter m_prompter;
     test::TestListController m_list;
-    RowsGrid m_grid{m_list}; // single selection, as the windows have it
+    RowsGrid m_grid{m_list}; // installs the list's actions itself
 };
 
 TEST_F(ListActionsTest, CtrlCCopiesTheSelectedRowsWhateverTheSelectionMode) {

@@ -18,7 +18,25 @@ MasterTable& MasterTable::add(const QString& column, MasterColKind kind, int len
     c.length = length;
     c.defaultInt = defaultValue;
     c.label = label.isEmpty() ? column : label;
+    c.section = m_pendingSection;
+    m_pendingSection.clear();
     m_columns.append(c);
+    return *this;
+}
+
+MasterTable& MasterTable::section(const QString& name) {
+    m_pendingSection = name;
+    return *this;
+}
+
+MasterTable& MasterTable::userCode(const QString& column) {
+    m_userCode = column;
+    return *this;
+}
+
+MasterTable& MasterTable::listed(const QStringList& columns) {
+    for (MasterColumn& c : m_columns)
+        c.listed = columns.contains(c.name, Qt::CaseInsensitive);
     return *this;
 }
 

@@ -39,6 +39,8 @@ struct MasterColumn {
     bool flag = false;     ///< Small: 0 or 1, a yes/no
     MasterChoices choices; ///< Small: the values admitted (empty: any)
     int since = 0;         ///< the schema step that added it (0: made with its table)
+    QString section;       ///< the section (a tab of the windows' form) this column opens
+    bool listed = false;   ///< a column of the windows' list of records
 };
 
 /// A reference to another table: the values of `columns` must name a row of `table` whose
@@ -84,6 +86,13 @@ public:
     MasterTable& since(int step);
     /// The five row discounts Sconto1..Sconto5.
     MasterTable& discounts();
+    /// The next column described opens a section of the windows' form (a tab).
+    MasterTable& section(const QString& name);
+    /// The columns the windows' list of records shows (and filters on, when textual).
+    MasterTable& listed(const QStringList& columns);
+    /// The code users know a row by, when the key has more parts ("IdConto" of a customer).
+    MasterTable& userCode(const QString& column);
+    const QString& userCodeColumn() const { return m_userCode; }
     /// The primary key (not for identity tables, whose counter is the key).
     MasterTable& key(const QStringList& columns);
     MasterTable& index(const QStringList& columns, bool unique = false);
@@ -117,6 +126,8 @@ private:
     QString m_name;
     QString m_description;
     QList<MasterColumn> m_columns;
+    QString m_pendingSection;
+    QString m_userCode;
     QStringList m_key;
     QString m_identity;
     QList<QPair<QStringList, bool>> m_indexes;

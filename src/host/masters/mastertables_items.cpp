@@ -37,11 +37,13 @@ MasterLookup unitLookup(const QString& column) {
 
 MasterTable articoli() {
     MasterTable t(QStringLiteral("Articoli"), QStringLiteral("Articoli"));
-    t.code(QStringLiteral("IdProdotto"), 22, QStringLiteral("Codice prodotto"))
+    t.section(QStringLiteral("Articolo"))
+        .code(QStringLiteral("IdProdotto"), 22, QStringLiteral("Codice prodotto"))
         .text(QStringLiteral("DsProdotto1"), 60, QStringLiteral("Descrizione"))
         .text(QStringLiteral("DsProdotto2"), 60, QStringLiteral("Descrizione aggiuntiva"))
         .memo(QStringLiteral("Note"), QStringLiteral("Note"))
         .flag(QStringLiteral("FlNoteFisse"), QStringLiteral("Note fisse"))
+        .section(QStringLiteral("Unità, IVA e ricavi"))
         .text(QStringLiteral("IdUM1"), 3, QStringLiteral("Unità di misura"))
         .text(QStringLiteral("IdUM2"), 3, QStringLiteral("Seconda unità di misura"))
         .decimal(QStringLiteral("FattConv2"), QStringLiteral("Fattore seconda unità"), 3)
@@ -50,6 +52,7 @@ MasterTable articoli() {
         .text(QStringLiteral("IdIva"), 3, QStringLiteral("Codice IVA"))
         .text(QStringLiteral("IdTipoRicavo"), 3, QStringLiteral("Tipo ricavo"))
         .text(QStringLiteral("IdContoRicavo"), 8, QStringLiteral("Conto di ricavo"))
+        .section(QStringLiteral("Sconti e gestione"))
         .discounts()
         .flag(QStringLiteral("FlStato"), QStringLiteral("Obsoleto"))
         .date(QStringLiteral("DataCambioStato"), QStringLiteral("Data cambio stato"))
@@ -64,6 +67,9 @@ MasterTable articoli() {
         .flag(QStringLiteral("FlPrezzoZero"), QStringLiteral("Ammesso prezzo zero"))
         .flag(QStringLiteral("FlApplicaRdA"), QStringLiteral("Soggetto a ritenuta"))
         .integer(QStringLiteral("IdMagazzino"), QStringLiteral("Magazzino"))
+        .listed({QStringLiteral("IdProdotto"), QStringLiteral("DsProdotto1"),
+                 QStringLiteral("IdUM1"), QStringLiteral("IdIva"), QStringLiteral("FlTipoCarico"),
+                 QStringLiteral("FlStato")})
         .key({QStringLiteral("IdProdotto")})
         .index({QStringLiteral("DsProdotto1")})
         .lookup(unitLookup(QStringLiteral("IdUM1")))

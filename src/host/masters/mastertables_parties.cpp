@@ -109,10 +109,12 @@ void checkAccountType(const MasterRecord& r, const QStringList& allowed) {
 
 MasterTable clienti() {
     MasterTable t(QStringLiteral("Clienti"), QStringLiteral("Clienti e fornitori"));
-    t.code(QStringLiteral("IdContoTp"), 2, QStringLiteral("Tipo conto"))
+    t.section(QStringLiteral("Anagrafica"))
+        .code(QStringLiteral("IdContoTp"), 2, QStringLiteral("Tipo conto"))
         .code(QStringLiteral("IdConto"), 8, QStringLiteral("Codice"));
     addressColumns(t);
-    t.text(QStringLiteral("EMailPec"), 120, QStringLiteral("PEC"))
+    t.section(QStringLiteral("Dati fiscali"))
+        .text(QStringLiteral("EMailPec"), 120, QStringLiteral("PEC"))
         .text(QStringLiteral("PartitaIVA"), 16, QStringLiteral("Partita IVA"))
         .text(QStringLiteral("CodiceFiscale"), 16, QStringLiteral("Codice fiscale"))
         .text(QStringLiteral("CodiceDestinatario"), 7, QStringLiteral("Codice destinatario SdI"))
@@ -122,9 +124,11 @@ MasterTable clienti() {
         .text(QStringLiteral("IdContropartita"), 8, QStringLiteral("Contropartita"))
         .text(QStringLiteral("IdAttivita"), 3, QStringLiteral("Attività"))
         .small(QStringLiteral("IdLingua"), QStringLiteral("Lingua"));
+    t.section(QStringLiteral("Condizioni commerciali"));
     conditionColumns(t);
     t.text(QStringLiteral("IdContoBonifici"), 8, QStringLiteral("Conto bonifici"))
         .discounts()
+        .section(QStringLiteral("Fatturazione"))
         .small(QStringLiteral("FlDestinazioni"), QStringLiteral("Destinazione predefinita"))
         .flag(QStringLiteral("FlRaggFattura"), QStringLiteral("Raggruppamento fatture"))
         .flag(QStringLiteral("FlRifDestFattura"), QStringLiteral("Destinazione in fattura"))
@@ -133,10 +137,16 @@ MasterTable clienti() {
         .flag(QStringLiteral("FlSpeseIncasso"), QStringLiteral("Addebito spese incasso"))
         .flag(QStringLiteral("FlSpeseBolliEse"), QStringLiteral("Bolli su esenzione"))
         .flag(QStringLiteral("FlSoggettoRdA"), QStringLiteral("Soggetto a ritenuta"))
+        .section(QStringLiteral("Intento e note"))
         .date(QStringLiteral("DataProtIntento"), QStringLiteral("Data protocollo intento"))
         .date(QStringLiteral("DataScadIntento"), QStringLiteral("Scadenza dichiarazione intento"))
         .date(QStringLiteral("DataRevIntento"), QStringLiteral("Revoca dichiarazione intento"))
         .memo(QStringLiteral("Note"), QStringLiteral("Note"))
+        .listed({QStringLiteral("IdContoTp"), QStringLiteral("IdConto"),
+                 QStringLiteral("RagioneSociale"), QStringLiteral("Localita"),
+                 QStringLiteral("IdProvincia"), QStringLiteral("PartitaIVA"),
+                 QStringLiteral("Telefono1")})
+        .userCode(QStringLiteral("IdConto"))
         .key({QStringLiteral("IdContoTp"), QStringLiteral("IdConto")})
         .index({QStringLiteral("RagioneSociale")})
         .index({QStringLiteral("EMail")});

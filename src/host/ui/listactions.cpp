@@ -122,6 +122,9 @@ void setExportPathChooser(ExportPathChooser chooser) {
 }
 
 void installListActions(QTableView* grid, WindowController& controller) {
+    // Once per grid: a second set would make Ctrl+C ambiguous.
+    if (grid->findChild<QAction*>(QStringLiteral("actCopiaRighe"), Qt::FindDirectChildrenOnly))
+        return;
     const QPointer<WindowController> c(&controller);
 
     auto* copy = new QAction(QStringLiteral("Copia righe"), grid);

@@ -1,6 +1,7 @@
 #include "recordlistview.h"
 
 #include "host/window/recordlist.h"
+#include "listactions.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -199,6 +200,10 @@ RecordListPanel::RecordListPanel(WindowController& controller, QWidget* parent)
             });
     connect(&controller, &WindowController::listChanged, this, &RecordListPanel::follow);
     m_view->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    // A code table's rows are its list: copy and export take them. A document's rows are its
+    // own, which its grid exports.
+    if (controller.kind() == WindowKind::CodeTable)
+        installListActions(m_view, controller);
     follow();
 }
 

@@ -1,5 +1,6 @@
 #include "rowsgrid.h"
 
+#include "listactions.h"
 #include "lookupdialog.h"
 
 #include <QAbstractItemView>
@@ -223,6 +224,7 @@ RowsGrid::RowsGrid(WindowController& controller, QWidget* parent)
             });
     fitColumns();
     followController();
+    installListActions(this, controller);
 }
 
 void RowsGrid::fitColumns() {

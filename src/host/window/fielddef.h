@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QVariantMap>
 #include <initializer_list>
 
 namespace arv {
@@ -30,6 +31,7 @@ struct LookupDef {
     QString textColumn{};
     QList<LookupChoice> choices{}; ///< fixed choices when there is no table
     bool integerCode = false;      ///< the codes are whole numbers
+    QVariantMap where{};           ///< fixed values of other columns of the table ("SC" accounts)
     bool isSet() const { return !table.isEmpty() || !choices.isEmpty(); }
 };
 

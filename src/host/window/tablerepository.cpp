@@ -151,6 +151,14 @@ void insertOnce(Db& db, const TableDescription& d, QVariantMap& record) {
         record.insert(identity->name, q.integer(identity->name));
 }
 
+/// The fixed values a lookup's table rows must hold (the accounts of one kind).
+Where lookupWhere(const LookupDef& lookup) {
+    Where w;
+    for (auto it = lookup.where.begin(); it != lookup.where.end(); ++it)
+        w.eq(it.key(), it.value());
+    return w;
+}
+
 } // namespace
 
 TableRepository::TableRepository(Db& db, TableDescription description)
@@ -291,9 +299,10 @@ void TableRepository::checkDelete(Db& db, const TableDescription& d, const QVari
 QList<LookupChoice> TableRepository::lookup(Db& db, const LookupDef& lookup) {
     if (lookup.table.isEmpty())
         return lookup.choices;
-    SqlQuery q(db, QStringLiteral("SELECT %1 AS code, %2 AS text FROM %3 ORDER BY %1")
-                       .arg(lookup.codeColumn, lookup.textColumn, lookup.table));
-    q.exec();
+    const Where w = lookupWhere(lookup);
+    SqlQuery q(db, QStringLiteral("SELECT %1 AS code, %2 AS text FROM %3%4 ORDER BY %1")
+                       .arg(lookup.codeColumn, lookup.textColumn, lookup.table, w.whereClause()));
+    q.bind(w).exec();
     QList<LookupChoice> out;
     while (q.next()) {
         const QVariant code = lookup.integerCode ? QVariant(q.integer(QStringLiteral("code")))
@@ -410,16 +419,18 @@ QList<LookupChoice> TableRepository::lookupSearch(Db& db, const LookupDef& looku
         .replace(QLatin1Char('_'), QStringLiteral("!_"));
     const QString code = QStringLiteral("upper(CAST(%1 AS VARCHAR(250)))").arg(lookup.codeColumn);
     const QString desc = QStringLiteral("upper(%1)").arg(lookup.textColumn);
-    QString sql = QStringLiteral("SELECT %1 AS code, %2 AS text FROM %3")
-                      .arg(lookup.codeColumn, lookup.textColumn, lookup.table);
+    const Where w = lookupWhere(lookup);
+    QString sql = QStringLiteral("SELECT %1 AS code, %2 AS text FROM %3 WHERE 1 = 1%4")
+                      .arg(lookup.codeColumn, lookup.textColumn, lookup.table, w.andClause());
     if (!t.isEmpty())
-        sql += QStringLiteral(" WHERE %1 LIKE :any ESCAPE '!' OR %2 LIKE :any2 ESCAPE '!'"
+        sql += QStringLiteral(" AND (%1 LIKE :any ESCAPE '!' OR %2 LIKE :any2 ESCAPE '!')"
                               " ORDER BY CASE WHEN %1 LIKE :start ESCAPE '!' THEN 0 ELSE 1 END, %3")
                    .arg(code, desc, lookup.codeColumn);
     else
         sql += QStringLiteral(" ORDER BY %1").arg(lookup.codeColumn);
     sql += QStringLiteral(" LIMIT %1 OFFSET %2").arg(qMax(0, limit)).arg(qMax(0, offset));
     SqlQuery q(db, sql);
+    q.bind(w);
     if (!t.isEmpty()) {
         q.bind(QStringLiteral(":any"), QLatin1Char('%') + escaped + QLatin1Char('%'));
         q.bind(QStringLiteral(":any2"), QLatin1Char('%') + escaped + QLatin1Char('%'));
@@ -443,8 +454,10 @@ std::optional<QString> TableRepository::lookupText(Db& db, const LookupDef& look
                 return c.text;
         return std::nullopt;
     }
-    SqlQuery q(db, QStringLiteral("SELECT %1 AS text FROM %2 WHERE %3 = :c")
-                       .arg(lookup.textColumn, lookup.table, lookup.codeColumn));
+    const Where w = lookupWhere(lookup);
+    SqlQuery q(db, QStringLiteral("SELECT %1 AS text FROM %2 WHERE %3 = :c%4")
+                       .arg(lookup.textColumn, lookup.table, lookup.codeColumn, w.andClause()));
+    q.bind(w);
     q.bind(QStringLiteral(":c"), lookup.integerCode ? QVariant(code.toInt()) : code).exec();
     if (!q.next())
         return std::nullopt;

@@ -38,6 +38,7 @@ FieldDef fieldOf(const MasterTable& t, const MasterColumn& c) {
         break;
     case MasterColKind::Memo:
         f.type = FieldType::Text;
+        f.width = 60;
         break;
     case MasterColKind::Small:
     case MasterColKind::Integer:
@@ -78,7 +79,11 @@ FieldDef fieldOf(const MasterTable& t, const MasterColumn& c) {
         f.lookup.integerCode =
             code->kind != MasterColKind::Code && code->kind != MasterColKind::Text;
         f.defaultValue = f.lookup.integerCode ? QVariant() : QVariant(QString::fromLatin1(""));
+        for (const auto& [column, value] : l.targetValues)
+            f.lookup.where.insert(column, value);
     }
+    f.section = c.section;
+    f.inList = c.listed;
     return f;
 }
 
@@ -91,12 +96,19 @@ TableDescription masterDescription(const QString& table, const QString& caption)
     TableDescription d;
     d.table = t->name();
     d.caption = caption.isEmpty() ? t->description() : caption;
+    bool listed = false;
+    for (const MasterColumn& c : t->columns())
+        listed = listed || c.listed;
     for (const MasterColumn& c : t->columns()) {
         d.fields.append(fieldOf(*t, c));
-        if (c.kind == MasterColKind::Code || c.kind == MasterColKind::Text)
+        // The list filters on what it shows: the codes and the descriptions.
+        const bool textual = c.kind == MasterColKind::Code || c.kind == MasterColKind::Text;
+        if (textual && (c.listed || (!listed && (t->keyColumns().contains(c.name) ||
+                                                   c.name == describingColumn(*t)))))
             d.searchColumns << c.name;
     }
     d.orderBy = t->keyColumns().join(QStringLiteral(", "));
+    d.userCode = t->userCodeColumn();
     return d;
 }
 
