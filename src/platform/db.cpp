@@ -1,6 +1,7 @@
 #include "db.h"
 
 #include "error.h"
+#include "sqlitesum.h"
 #include "sqlquery.h"
 
 #include <QFileInfo>
@@ -184,6 +185,9 @@ void Db::configure() {
         exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         exec(QStringLiteral("PRAGMA foreign_keys=ON"));
         exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        sqlite3* h = sqliteHandle(handle());
+        if (!h || installExactSqliteSums(h) != SQLITE_OK)
+            throw DbError(QStringLiteral("Impossibile preparare il database"), m_location.display());
     } else {
         exec(QStringLiteral("SET client_min_messages TO WARNING"));
         exec(QStringLiteral("SET datestyle TO ISO, YMD"));

@@ -113,10 +113,10 @@ bool Dialect::isLockTimeout(const QSqlError& error) const {
     const QString code = error.nativeErrorCode();
     if (isPostgres())
         return code == QLatin1String("55P03"); // lock_not_available: lock_timeout ran out
-    // SQLITE_BUSY (5) or SQLITE_LOCKED (6), possibly as an extended code.
+    // SQLITE_BUSY (5), possibly as an extended code: another connection holds the database.
     bool ok = false;
     const int n = code.toInt(&ok);
-    return ok && ((n & 0xff) == 5 || (n & 0xff) == 6);
+    return ok && (n & 0xff) == 5;
 }
 
 QString Dialect::tableExistsQuery() const {
