@@ -109,6 +109,7 @@ void SqlQuery::statementFailed() {
 
 SqlQuery& SqlQuery::exec() {
     m_db.checkTransactionUsable();
+    m_columnTypes.clear();
     if (!m_query.exec()) {
         const QSqlError error = m_query.lastError();
         statementFailed();
@@ -165,10 +166,16 @@ QVariant SqlQuery::value(const QString& column) const {
 
 QVariant SqlQuery::value(int index) const {
     const QVariant v = m_query.value(index);
+    if (!m_db.dialect().isSqlite() || v.typeId() != QMetaType::QString)
+        return v;
     // A REAL reaches us as SQLite's text of the double; a text column's value is left alone
     // (the driver types columns by their declaration, expressions by their first value).
-    if (m_db.dialect().isSqlite() && v.typeId() == QMetaType::QString &&
-        m_query.record().field(index).metaType().id() != QMetaType::QString)
+    if (m_columnTypes.isEmpty()) {
+        const QSqlRecord r = m_query.record();
+        for (int i = 0; i < r.count(); ++i)
+            m_columnTypes << r.field(i).metaType().id();
+    }
+    if (index >= 0 && index < m_columnTypes.size() && m_columnTypes.at(index) != QMetaType::QString)
         return sqliteRealAsDecimalText(v);
     return v;
 }

@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QList>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -93,6 +94,8 @@ private:
     Db& m_db;
     QString m_sql;
     QSqlQuery m_query;
+    /// SQLite: the driver's type of each result column, read once per run.
+    mutable QList<int> m_columnTypes;
 };
 
 } // namespace arv
