@@ -113,6 +113,12 @@ TEST_P(DbFailureTest, AStatementWaitingForAnotherConnectionGivesUpWithAClearMess
     wait.exec().next();
     EXPECT_EQ(wait.text(wait.record().fieldName(0)),
               other->dialect().isSqlite() ? QStringLiteral("10000") : QStringLiteral("10s"));
+    if (other->dialect().isPostgres()) {
+        // The server notices a dead client on its own (the test server is on TCP).
+        SqlQuery idle(*other, QStringLiteral("SELECT current_setting('tcp_keepalives_idle')"));
+        idle.exec().next();
+        EXPECT_EQ(idle.value(0).toString(), QStringLiteral("30"));
+    }
 
     WriteTx holder(*m_db);
     insert(*m_db, QStringLiteral("X"));
