@@ -8,7 +8,7 @@ PACKAGES=(
     build-essential cmake ninja-build pkg-config git
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libgl-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
-    libssl-dev libxlsxwriter-dev unzip
+    libssl-dev libsqlite3-dev libxlsxwriter-dev unzip
     postgresql postgresql-client
     xvfb xauth fonts-dejavu-core xdg-utils
 )

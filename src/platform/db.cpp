@@ -1,13 +1,18 @@
 #include "db.h"
 
 #include "error.h"
+#include "sqlitesum.h"
 #include "sqlquery.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
 #include <QUrlQuery>
+
+#include <sqlite3.h>
 
 #include <atomic>
 
@@ -24,7 +29,47 @@ QString driverText(const QSqlError& e) {
     return t;
 }
 
+/// Whether the URL text carries a password: "user:secret@" or a password option in the query.
+/// Checked on the raw text too, so that a URL QUrl cannot parse is caught as well.
+bool urlHoldsPassword(const QString& text, const QUrl& url) {
+    if (!url.password().isEmpty())
+        return true;
+    static const QRegularExpression userInfo(QStringLiteral("^[a-z]+://[^/@?]*:[^/@?]*@"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression option(QStringLiteral("[?&](ssl)?password="),
+                                           QRegularExpression::CaseInsensitiveOption);
+    return userInfo.match(text).hasMatch() || option.match(text).hasMatch();
+}
+
+/// The connection of a SQLite database, or nullptr for another driver.
+sqlite3* sqliteHandle(const QSqlDatabase& db) {
+    if (!db.driver())
+        return nullptr;
+    const QVariant v = db.driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(v.constData());
+}
+
+[[noreturn]] void throwFailure(const Dialect& dialect, const QSqlError& error,
+                               const QString& sql) {
+    const QString detail = driverText(error) + QStringLiteral(" [") + sql.simplified() +
+                           QLatin1Char(']');
+    if (dialect.isLockTimeout(error))
+        throw LockTimeout(Db::lockTimeoutText(), detail, error.nativeErrorCode());
+    throw DbError(QStringLiteral("Errore del database"), detail, error.nativeErrorCode());
+}
+
 } // namespace
+
+QString Db::lockTimeoutText() {
+    return QStringLiteral("Dati in uso da un altro utente: operazione non eseguita, riprovare "
+                          "tra poco");
+}
+
+void Db::throwStatementError(const QSqlError& error, const QString& sql) const {
+    throwFailure(m_dialect, error, sql);
+}
 
 DbLocation DbLocation::parse(const QString& text) {
     const QString trimmed = text.trimmed();
@@ -35,12 +80,18 @@ DbLocation DbLocation::parse(const QString& text) {
         return sqlite(trimmed);
     }
     const QUrl url(trimmed, QUrl::StrictMode);
+    if (urlHoldsPassword(trimmed, url)) {
+        // The text is not repeated: it holds the password.
+        throw UserError(QStringLiteral(
+            "L'indirizzo del database non può contenere la password, che verrebbe mostrata e "
+            "salvata in chiaro: indicarla nella variabile d'ambiente PGPASSWORD o nel file "
+            "~/.pgpass"));
+    }
     DbLocation loc;
     loc.kind = Dialect::Kind::Postgres;
     loc.host = url.host();
     loc.port = url.port(5432);
     loc.user = url.userName();
-    loc.password = url.password();
     loc.databaseName = url.path().mid(1);
     if (!url.isValid() || loc.databaseName.isEmpty() || loc.databaseName.contains(QLatin1Char('/')))
         throw UserError(QStringLiteral("Indirizzo del database non valido: %1").arg(loc.display()));
@@ -105,7 +156,11 @@ std::unique_ptr<Db> Db::open(const DbLocation& location) {
         q.setUserName(location.user);
         if (!location.password.isEmpty())
             q.setPassword(location.password);
-        QString options = QStringLiteral("application_name=arv");
+        // Keepalives notice a dead server or a broken network instead of waiting forever;
+        // the URL's own options come after, so they win.
+        QString options = QStringLiteral("application_name=arv;connect_timeout=15;keepalives=1;"
+                                         "keepalives_idle=30;keepalives_interval=10;"
+                                         "keepalives_count=3");
         if (!location.options.isEmpty())
             options += QLatin1Char(';') + location.options;
         q.setConnectOptions(options);
@@ -130,10 +185,27 @@ void Db::configure() {
         exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         exec(QStringLiteral("PRAGMA foreign_keys=ON"));
         exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        sqlite3* h = sqliteHandle(handle());
+        if (!h || installExactSqliteSums(h) != SQLITE_OK)
+            throw DbError(QStringLiteral("Impossibile preparare il database"), m_location.display());
     } else {
         exec(QStringLiteral("SET client_min_messages TO WARNING"));
         exec(QStringLiteral("SET datestyle TO ISO, YMD"));
+        // The server probes an idle client too: when a client machine dies or its network
+        // drops, its session ends within about a minute and its reservations are freed.
+        exec(QStringLiteral("SET tcp_keepalives_idle = 30"));
+        exec(QStringLiteral("SET tcp_keepalives_interval = 10"));
+        exec(QStringLiteral("SET tcp_keepalives_count = 3"));
     }
+    setLockWait(kDefaultLockWaitMs);
+}
+
+void Db::setLockWait(int milliseconds) {
+    const int ms = qMax(0, milliseconds);
+    if (m_dialect.isSqlite())
+        exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(ms));
+    else
+        exec(QStringLiteral("SET lock_timeout = %1").arg(ms));
 }
 
 Db::~Db() {
@@ -157,13 +229,34 @@ QSqlDatabase Db::handle() const {
 }
 
 void Db::exec(const QString& sql) {
+    checkTransactionUsable();
     QSqlQuery q(handle());
     if (!q.exec(sql)) {
         markStatementFailed();
-        throw DbError(QStringLiteral("Errore del database"),
-                      driverText(q.lastError()) + QStringLiteral(" [") + sql.simplified() +
-                          QLatin1Char(']'),
-                      q.lastError().nativeErrorCode());
+        throwStatementError(q.lastError(), sql);
+    }
+}
+
+void Db::markStatementFailed() {
+    if (!m_txOpen)
+        return;
+    m_txFailed = true;
+    // SQLite undoes the whole transaction by itself on some errors (disk full, I/O error, out
+    // of memory) and goes back to autocommit: what follows would be saved one statement at a
+    // time.
+    if (m_dialect.isSqlite()) {
+        sqlite3* h = sqliteHandle(handle());
+        if (h && sqlite3_get_autocommit(h) != 0)
+            m_txLost = true;
+    }
+}
+
+void Db::checkTransactionUsable() const {
+    if (m_txLost) {
+        throw DbError(QStringLiteral("Transazione annullata dal database dopo un errore di "
+                                     "scrittura (disco pieno?): nessuna modifica è stata "
+                                     "salvata"),
+                      {});
     }
 }
 
@@ -192,11 +285,19 @@ void Db::beginTransaction() {
     }
     m_txOpen = true;
     m_txFailed = false;
+    m_txLost = false;
 }
 
 void Db::commitTransaction() {
     if (!m_txOpen)
         throw DbError(QStringLiteral("Nessuna transazione aperta"), {});
+    if (m_txLost) {
+        rollbackTransaction();
+        throw DbError(QStringLiteral("Salvataggio non riuscito: il database ha annullato la "
+                                     "transazione dopo un errore di scrittura (disco pieno?); "
+                                     "nessuna modifica è stata salvata"),
+                      {});
+    }
     if (m_txFailed) {
         rollbackTransaction();
         throw DbError(QStringLiteral("Transazione annullata: un'istruzione non è riuscita"), {});
@@ -224,13 +325,17 @@ void Db::rollbackTransaction() noexcept {
     if (!m_txOpen)
         return;
     if (m_dialect.isSqlite()) {
-        QSqlQuery q(handle());
-        q.exec(QStringLiteral("ROLLBACK"));
+        // A lost transaction has nothing left to roll back.
+        if (!m_txLost) {
+            QSqlQuery q(handle());
+            q.exec(QStringLiteral("ROLLBACK"));
+        }
     } else {
         handle().rollback();
     }
     m_txOpen = false;
     m_txFailed = false;
+    m_txLost = false;
     releaseParkedStatements();
 }
 

@@ -3,6 +3,7 @@
 #include "dialect.h"
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 
@@ -19,11 +20,13 @@ struct DbLocation {
     int port = 5432;
     QString databaseName;
     QString user;
-    QString password;      ///< from the URL only; libpq also reads PGPASSWORD and ~/.pgpass
+    QString password;      ///< set by the program only, never from a URL; else libpq reads
+                           ///< PGPASSWORD and ~/.pgpass
     QString options;       ///< libpq options from the URL query ("sslmode=require")
 
-    /// Parses "postgresql://user[:password]@host[:port]/database[?key=value&...]" or a SQLite
-    /// file path. Throws UserError with a clear text for a malformed URL.
+    /// Parses "postgresql://user@host[:port]/database[?key=value&...]" or a SQLite file path.
+    /// Throws UserError with a clear text for a malformed URL and for a URL that holds a
+    /// password (it would be shown, logged and stored in company.ini).
     static DbLocation parse(const QString& text);
     static DbLocation sqlite(const QString& file);
     /// The location as text, without the password: safe to show, log or store.
@@ -45,6 +48,11 @@ public:
     /// A second, independent connection to the same database.
     std::unique_ptr<Db> openAnother() const;
 
+    /// How long a statement waits for a row or table another connection holds before it fails
+    /// with a clear message (PostgreSQL lock_timeout, SQLite busy timeout).
+    static constexpr int kDefaultLockWaitMs = 10000;
+    void setLockWait(int milliseconds);
+
     const Dialect& dialect() const { return m_dialect; }
     const DbLocation& location() const { return m_location; }
     QSqlDatabase handle() const;
@@ -61,16 +69,20 @@ public:
     /// A statement failed inside the open transaction: PostgreSQL refuses everything after it,
     /// so the transaction can no longer commit unless a savepoint rolled the failure back.
     bool transactionFailed() const { return m_txFailed; }
+    /// SQLite rolled the open transaction back by itself (disk full, I/O error): its work is
+    /// gone, and no statement may run until it is closed, or it would run outside it.
+    bool transactionLost() const { return m_txLost; }
+    /// Throws DbError when the open transaction was lost.
+    void checkTransactionUsable() const;
 
     // Used by WriteTx, Savepoint and SqlQuery.
     void beginTransaction();
     void commitTransaction();
     void rollbackTransaction() noexcept;
-    void markStatementFailed() {
-        if (m_txOpen)
-            m_txFailed = true;
-    }
-    void clearStatementFailed(bool failed) { m_txFailed = failed; }
+    /// A statement failed: inside a transaction it can no longer commit; on SQLite also notes
+    /// whether the failure rolled the whole transaction back.
+    void markStatementFailed();
+    void clearStatementFailed(bool failed) { m_txFailed = failed || m_txLost; }
     /// Keeps a statement that failed inside a PostgreSQL transaction until the transaction (or
     /// the savepoint around it) is rolled back: freeing its prepared statement earlier fails on
     /// the aborted transaction and would leave it on the server for the life of the connection.
@@ -78,6 +90,11 @@ public:
     /// Frees the parked statements; called once the transaction accepts commands again.
     void releaseParkedStatements() noexcept { m_parked.clear(); }
     int nextSavepointId() { return ++m_savepointCounter; }
+    /// Throws the DbError of a failed statement: LockTimeout when it gave up waiting for a lock,
+    /// DbError otherwise, with the driver's text and the statement.
+    [[noreturn]] void throwStatementError(const QSqlError& error, const QString& sql) const;
+    /// The user text of a LockTimeout.
+    static QString lockTimeoutText();
 
 private:
     Db(const DbLocation& location, const QString& name);
@@ -88,6 +105,7 @@ private:
     QString m_name;
     bool m_txOpen = false;
     bool m_txFailed = false;
+    bool m_txLost = false;
     int m_savepointCounter = 0;
     std::vector<QSqlQuery> m_parked;
 };

@@ -7,6 +7,8 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <string_view>
 
 namespace arv {
 
@@ -366,6 +368,76 @@ Decimal Decimal::fromVariant(const QVariant& v) {
 
 Decimal Decimal::fromDouble(double d) {
     return fromFloating(d);
+}
+
+Decimal Decimal::fromDouble(double d, int significantDigits) {
+    if (!std::isfinite(d)) {
+        throwNotANumber(QString::number(d));
+    }
+    significantDigits = std::clamp(significantDigits, 1, 17);
+    // Scientific text with the wanted digits ("1.23450000000000e+03"), then written out in
+    // plain notation so that the exact parser reads it.
+    std::array<char, 64> buf{};
+    const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), d,
+                                   std::chars_format::scientific, significantDigits - 1);
+    if (res.ec != std::errc{}) {
+        throwOverflow();
+    }
+    const std::string_view text(buf.data(), static_cast<std::size_t>(res.ptr - buf.data()));
+    const std::size_t e = text.find('e');
+    const bool negative = text.front() == '-';
+    std::string digits;
+    for (const char c : text.substr(0, e)) {
+        if (c >= '0' && c <= '9') {
+            digits += c;
+        }
+    }
+    int exponent = 0;
+    const std::string_view expText = text.substr(e + 1);
+    std::from_chars(expText.data() + (expText.front() == '+' ? 1 : 0),
+                    expText.data() + expText.size(), exponent);
+    // The point goes after digit number exponent + 1.
+    const int pointAt = exponent + 1;
+    std::string plain;
+    if (pointAt <= 0) {
+        plain = "0." + std::string(static_cast<std::size_t>(-pointAt), '0') + digits;
+    } else if (pointAt >= static_cast<int>(digits.size())) {
+        plain = digits + std::string(static_cast<std::size_t>(pointAt) - digits.size(), '0');
+    } else {
+        plain = digits.substr(0, static_cast<std::size_t>(pointAt)) + "." +
+                digits.substr(static_cast<std::size_t>(pointAt));
+    }
+    if (negative) {
+        plain.insert(plain.begin(), '-');
+    }
+    const std::optional<Decimal> r =
+        parseText(QString::fromLatin1(plain.data(), static_cast<qsizetype>(plain.size())),
+                  QLatin1Char('.'), false);
+    if (!r) {
+        throwOverflow();
+    }
+    return *r;
+}
+
+int Decimal::integerDigits() const {
+    uint128 whole = magnitude(m_raw) / kOne;
+    int n = 0;
+    for (; whole != 0; whole /= 10) {
+        ++n;
+    }
+    return n;
+}
+
+int Decimal::fractionalDigits() const {
+    uint128 frac = magnitude(m_raw) % kOne;
+    if (frac == 0) {
+        return 0;
+    }
+    int n = kScale;
+    for (; frac % 10 == 0; frac /= 10) {
+        --n;
+    }
+    return n;
 }
 
 QString Decimal::toString() const {

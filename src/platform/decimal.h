@@ -52,6 +52,10 @@ public:
     /// A double turned into its shortest round-trip text and parsed; for values that arrive as
     /// binary floating point (SQLite REAL). Never use double arithmetic on money.
     static Decimal fromDouble(double d);
+    /// A double rounded to `significantDigits` (1..17) significant digits, half to even as the
+    /// C library prints it. With 15, every decimal of at most 15 significant digits that was
+    /// turned into a double comes back exactly (SQLite REAL columns and their SUMs).
+    static Decimal fromDouble(double d, int significantDigits);
 
     /// C-locale text with trailing fractional zeros removed ("1.5", "-3", "0.000001").
     QString toString() const;
@@ -77,6 +81,11 @@ public:
     /// Division rounded to `places` fractional digits (0..kScale), half away from zero.
     /// Throws DecimalError on division by zero.
     Decimal divide(const Decimal& divisor, int places = kScale) const;
+
+    /// Digits of the integer part, without leading zeros (0 for values below 1 in size).
+    int integerDigits() const;
+    /// Fractional digits up to the last one that is not zero (0 for integral values).
+    int fractionalDigits() const;
 
     bool isZero() const { return m_raw == 0; }
     bool isNegative() const { return m_raw < 0; }

@@ -109,6 +109,16 @@ bool Dialect::isUniqueViolation(const QSqlError& error) const {
            error.databaseText().contains(QLatin1String("UNIQUE constraint failed"));
 }
 
+bool Dialect::isLockTimeout(const QSqlError& error) const {
+    const QString code = error.nativeErrorCode();
+    if (isPostgres())
+        return code == QLatin1String("55P03"); // lock_not_available: lock_timeout ran out
+    // SQLITE_BUSY (5), possibly as an extended code: another connection holds the database.
+    bool ok = false;
+    const int n = code.toInt(&ok);
+    return ok && (n & 0xff) == 5;
+}
+
 QString Dialect::tableExistsQuery() const {
     if (isSqlite()) {
         return QStringLiteral("SELECT COUNT(*) AS n FROM sqlite_master "

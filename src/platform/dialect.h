@@ -44,6 +44,8 @@ public:
 
     /// True when the error is a unique-index violation.
     bool isUniqueViolation(const QSqlError& error) const;
+    /// True when the statement gave up waiting for a lock another connection holds.
+    bool isLockTimeout(const QSqlError& error) const;
 
     /// SELECT of one column "n" counting the tables named `:name` (case-insensitive) in the
     /// connection's own schema.

@@ -56,4 +56,11 @@ public:
     using DbError::DbError;
 };
 
+/// A statement gave up waiting for data another connection holds (PostgreSQL lock_timeout,
+/// SQLite busy timeout): nothing was changed, the user may try again.
+class LockTimeout : public DbError {
+public:
+    using DbError::DbError;
+};
+
 } // namespace arv

@@ -4,20 +4,73 @@
 #include "where.h"
 
 #include <QSqlError>
+#include <QSqlField>
+
+#include <charconv>
+#include <cmath>
 
 namespace arv {
+
+namespace {
+
+/// A REAL as SQLite prints it ("0.30000000000000004", "1.0e-06") turned into the decimal it
+/// stands for: every value written is a decimal of at most 15 significant digits, and so is a
+/// SUM of them while it stays within that size, so rounding to 15 digits gives it back exactly.
+QVariant sqliteRealAsDecimalText(const QVariant& v) {
+    const QByteArray text = v.toString().trimmed().toLatin1();
+    double d = 0;
+    const auto [end, ec] = std::from_chars(text.constData(), text.constData() + text.size(), d);
+    if (ec != std::errc{} || end != text.constData() + text.size() || !std::isfinite(d))
+        return v;
+    try {
+        return Decimal::fromDouble(d, SqlQuery::kMaxSignificantDigits).toString();
+    } catch (const DecimalError&) {
+        return v;
+    }
+}
+
+} // namespace
 
 SqlQuery::SqlQuery(Db& db, const QString& sql) : m_db(db), m_sql(sql), m_query(db.handle()) {
     // Numbers arrive as text so that NUMERIC columns reach Decimal without passing by double.
     m_query.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    if (!m_query.prepare(sql))
-        fail(QStringLiteral("Istruzione non valida"));
+    m_db.checkTransactionUsable();
+    if (!m_query.prepare(sql)) {
+        // PostgreSQL prepares on the server: a refused statement aborts the transaction there.
+        const QSqlError error = m_query.lastError();
+        statementFailed();
+        fail(QStringLiteral("Istruzione non valida"), error);
+    }
+}
+
+void SqlQuery::checkStorable(const Decimal& value) {
+    const int integer = value.integerDigits();
+    const int decimals = value.fractionalDigits();
+    if (integer <= kMaxIntegerDigits && decimals <= kMaxDecimals &&
+        integer + decimals <= kMaxSignificantDigits)
+        return;
+    throw UserError(QStringLiteral("Valore non memorizzabile esattamente: %1 (al massimo %2 cifre "
+                                   "significative, %3 intere e %4 decimali)")
+                        .arg(value.toItalian(decimals))
+                        .arg(kMaxSignificantDigits)
+                        .arg(kMaxIntegerDigits)
+                        .arg(kMaxDecimals));
 }
 
 QVariant SqlQuery::toDbValue(const Dialect& dialect, const QVariant& value) {
     const int type = value.metaType().id();
-    if (type == qMetaTypeId<Decimal>())
-        return value.value<Decimal>().toVariant();
+    if (type == qMetaTypeId<Decimal>()) {
+        const Decimal d = value.value<Decimal>();
+        checkStorable(d);
+        if (dialect.isPostgres())
+            return d.toVariant();
+        // SQLite compares a text with a number as "greater" unless a column's affinity
+        // converts it first (never in SUM(...) > :x): bind the number SQLite stores, which
+        // within the limits above is the exact decimal's nearest double.
+        if (d.fractionalDigits() == 0)
+            return QVariant(d.toLongLong());
+        return QVariant(d.toString().toDouble());
+    }
     if (type == QMetaType::QDate)
         return dialect.dateValue(value.toDate());
     if (type == QMetaType::QDateTime)
@@ -45,14 +98,21 @@ SqlQuery& SqlQuery::bindNull(const QString& placeholder, QMetaType::Type type) {
     return *this;
 }
 
+void SqlQuery::statementFailed() {
+    m_db.markStatementFailed();
+    if (m_db.inTransaction() && m_db.dialect().isPostgres()) {
+        m_db.parkFailedStatement(std::move(m_query));
+        m_query = QSqlQuery(m_db.handle());
+        m_query.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    }
+}
+
 SqlQuery& SqlQuery::exec() {
+    m_db.checkTransactionUsable();
+    m_columnTypes.clear();
     if (!m_query.exec()) {
-        m_db.markStatementFailed();
         const QSqlError error = m_query.lastError();
-        if (m_db.inTransaction() && m_db.dialect().isPostgres()) {
-            m_db.parkFailedStatement(std::move(m_query));
-            m_query = QSqlQuery(m_db.handle());
-        }
+        statementFailed();
         if (m_db.dialect().isUniqueViolation(error)) {
             throw UniqueViolation(QStringLiteral("Chiave già presente"), error.databaseText(),
                                   error.nativeErrorCode());
@@ -65,8 +125,11 @@ SqlQuery& SqlQuery::exec() {
 bool SqlQuery::next() {
     if (m_query.next())
         return true;
-    if (m_query.lastError().isValid() && m_query.lastError().type() != QSqlError::NoError)
-        fail(QStringLiteral("Lettura non riuscita"));
+    const QSqlError error = m_query.lastError();
+    if (error.isValid() && error.type() != QSqlError::NoError) {
+        statementFailed();
+        fail(QStringLiteral("Lettura non riuscita"), error);
+    }
     return false;
 }
 
@@ -82,8 +145,10 @@ void SqlQuery::fail(const QString& what, const QSqlError& e) const {
     QString text = e.databaseText().trimmed();
     if (text.isEmpty())
         text = e.driverText().trimmed();
-    throw DbError(what, text + QStringLiteral(" [") + m_sql.simplified() + QLatin1Char(']'),
-                  e.nativeErrorCode());
+    const QString detail = text + QStringLiteral(" [") + m_sql.simplified() + QLatin1Char(']');
+    if (m_db.dialect().isLockTimeout(e))
+        throw LockTimeout(Db::lockTimeoutText(), detail, e.nativeErrorCode());
+    throw DbError(what, detail, e.nativeErrorCode());
 }
 
 int SqlQuery::columnIndex(const QString& column) const {
@@ -96,11 +161,23 @@ int SqlQuery::columnIndex(const QString& column) const {
 }
 
 QVariant SqlQuery::value(const QString& column) const {
-    return m_query.value(columnIndex(column));
+    return value(columnIndex(column));
 }
 
 QVariant SqlQuery::value(int index) const {
-    return m_query.value(index);
+    const QVariant v = m_query.value(index);
+    if (!m_db.dialect().isSqlite() || v.typeId() != QMetaType::QString)
+        return v;
+    // A REAL reaches us as SQLite's text of the double; a text column's value is left alone
+    // (the driver types columns by their declaration, expressions by their first value).
+    if (m_columnTypes.isEmpty()) {
+        const QSqlRecord r = m_query.record();
+        for (int i = 0; i < r.count(); ++i)
+            m_columnTypes << r.field(i).metaType().id();
+    }
+    if (index >= 0 && index < m_columnTypes.size() && m_columnTypes.at(index) != QMetaType::QString)
+        return sqliteRealAsDecimalText(v);
+    return v;
 }
 
 bool SqlQuery::isNull(const QString& column) const {

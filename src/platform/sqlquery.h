@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QList>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -28,9 +29,10 @@ class SqlQuery {
 public:
     SqlQuery(Db& db, const QString& sql);
 
-    /// Binds a value to a named placeholder. Decimal binds as exact text, QDate and QDateTime
-    /// in the database's canonical form; a QVariant holding a Decimal or date is converted too.
-    /// A null QString binds as an empty text: NULL is written only through bindNull().
+    /// Binds a value to a named placeholder. A Decimal must fit what both databases keep exactly
+    /// (checkStorable); QDate and QDateTime bind in the database's canonical form; a QVariant
+    /// holding a Decimal or date is converted too. A null QString binds as an empty text: NULL
+    /// is written only through bindNull().
     template <class T> SqlQuery& bind(const QString& placeholder, const T& value) {
         if constexpr (std::is_convertible_v<T, QString> && !std::is_arithmetic_v<T>)
             bindVariant(placeholder, QVariant(QString(value)));
@@ -65,11 +67,26 @@ public:
     QSqlRecord record() const { return m_query.record(); }
     const QString& sql() const { return m_sql; }
 
-    /// The value converted for binding: Decimal to text, dates to the dialect's form.
+    /// The value converted for binding: Decimal to text (PostgreSQL) or to the integer or double
+    /// SQLite stores, dates to the dialect's form. Throws UserError for a Decimal beyond
+    /// checkStorable().
     static QVariant toDbValue(const Dialect& dialect, const QVariant& value);
+
+    /// The limits of a number in the database, the same on both: NUMERIC(19,6) on PostgreSQL
+    /// holds 13 integer digits and 6 decimals, and SQLite keeps it as a double, exact only up
+    /// to 15 significant digits.
+    static constexpr int kMaxIntegerDigits = 13;
+    static constexpr int kMaxSignificantDigits = 15;
+    static constexpr int kMaxDecimals = 6;
+    /// Throws UserError naming the value and the limits when the database would not keep it
+    /// exactly.
+    static void checkStorable(const Decimal& value);
 
 private:
     void bindVariant(const QString& placeholder, const QVariant& value);
+    /// Notes a failed statement on the connection; on PostgreSQL inside a transaction keeps the
+    /// statement until the rollback and gives this query a fresh one.
+    void statementFailed();
     int columnIndex(const QString& column) const;
     [[noreturn]] void fail(const QString& what) const;
     [[noreturn]] void fail(const QString& what, const QSqlError& error) const;
@@ -77,6 +94,8 @@ private:
     Db& m_db;
     QString m_sql;
     QSqlQuery m_query;
+    /// SQLite: the driver's type of each result column, read once per run.
+    mutable QList<int> m_columnTypes;
 };
 
 } // namespace arv

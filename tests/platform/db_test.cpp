@@ -245,20 +245,43 @@ TEST_P(DbTest, FailuresCarryTheStatementButNotTheValues) {
 
 ARV_INSTANTIATE_BACKENDS(DbTest);
 
-TEST(DbLocationTest, ParsesUrlsAndNeverShowsThePassword) {
+TEST(DbLocationTest, ParsesUrls) {
     const DbLocation loc =
-        DbLocation::parse(QStringLiteral("postgresql://ufficio:s3gr3t0@db.example:6543/ditta1?sslmode=require"));
+        DbLocation::parse(QStringLiteral("postgresql://ufficio@db.example:6543/ditta1?sslmode=require"));
     EXPECT_EQ(loc.kind, Dialect::Kind::Postgres);
     EXPECT_EQ(loc.host, QStringLiteral("db.example"));
     EXPECT_EQ(loc.port, 6543);
     EXPECT_EQ(loc.databaseName, QStringLiteral("ditta1"));
     EXPECT_EQ(loc.user, QStringLiteral("ufficio"));
-    EXPECT_EQ(loc.password, QStringLiteral("s3gr3t0"));
+    EXPECT_TRUE(loc.password.isEmpty());
     EXPECT_EQ(loc.options, QStringLiteral("sslmode=require"));
-    EXPECT_FALSE(loc.display().contains(QStringLiteral("s3gr3t0")));
+    EXPECT_EQ(loc.display(),
+              QStringLiteral("postgresql://ufficio@db.example:6543/ditta1?sslmode=require"));
     EXPECT_EQ(DbLocation::parse(QStringLiteral("/tmp/x/company.db")).kind, Dialect::Kind::Sqlite);
     EXPECT_THROW(DbLocation::parse(QStringLiteral("postgresql://host/")), UserError);
     EXPECT_THROW(DbLocation::parse(QStringLiteral("  ")), UserError);
+}
+
+TEST(DbLocationTest, APasswordInTheUrlIsRefusedWithoutRepeatingIt) {
+    // It would be shown by vesk info, put in error texts and stored in company.ini.
+    const char* urls[] = {
+        "postgresql://ufficio:s3gr3t0@db.example:6543/ditta1",
+        "postgresql://db.example/ditta1?password=s3gr3t0",
+        "postgres://ufficio@db.example/ditta1?sslmode=require&PASSWORD=s3gr3t0",
+        "postgresql://ufficio@db.example/ditta1?sslpassword=s3gr3t0",
+        "postgresql://ufficio:s3gr3t0@db example/ditta1", // not even a valid URL
+    };
+    for (const char* url : urls) {
+        SCOPED_TRACE(url);
+        try {
+            DbLocation::parse(QString::fromLatin1(url));
+            FAIL() << "accepted";
+        } catch (const UserError& e) {
+            EXPECT_FALSE(e.text().contains(QStringLiteral("s3gr3t0")));
+            EXPECT_TRUE(e.text().contains(QStringLiteral("PGPASSWORD")));
+            EXPECT_TRUE(e.text().contains(QStringLiteral("~/.pgpass")));
+        }
+    }
 }
 
 TEST(DbOpenTest, WrongPasswordIsNotEchoed) {

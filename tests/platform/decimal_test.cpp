@@ -290,6 +290,55 @@ TEST(Decimal, FromDouble) {
     EXPECT_DOUBLE_EQ(D("-1234.5678").toDouble(), -1234.5678);
 }
 
+TEST(Decimal, FromDoubleToSignificantDigitsGivesBackTheDecimalTheDoubleStoodFor) {
+    struct Row {
+        double value;
+        const char* expected;
+    };
+    // Sums of a few doubles carry binary noise in the 16th-17th digit; 15 digits remove it.
+    double tenths = 0;
+    for (int i = 0; i < 10; ++i)
+        tenths += 0.1;
+    double cents = 0;
+    for (int i = 0; i < 777; ++i)
+        cents += 0.01;
+    const Row rows[] = {
+        {0.1 + 0.2, "0.3"},
+        {tenths, "1"},
+        {cents, "7.77"},
+        {9999999999999.99, "9999999999999.99"},
+        {-999999999.999999, "-999999999.999999"},
+        {123456789.123456, "123456789.123456"},
+        {0.000001, "0.000001"},
+        {-1e-06, "-0.000001"},
+        {1e15, "1000000000000000"},
+        {12345678901234567.0, "12345678901234600"},
+        {0.0, "0"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.expected);
+        EXPECT_EQ(str(Decimal::fromDouble(r.value, 15)), r.expected);
+    }
+    EXPECT_EQ(str(Decimal::fromDouble(2.0 / 3.0, 4)), "0.6667");
+    EXPECT_THROW(Decimal::fromDouble(std::numeric_limits<double>::infinity(), 15), DecimalError);
+}
+
+TEST(Decimal, DigitCounts) {
+    struct Row {
+        const char* text;
+        int integer;
+        int fractional;
+    };
+    const Row rows[] = {{"0", 0, 0},           {"0.000001", 0, 6},         {"-12.50", 2, 1},
+                        {"1000", 4, 0},        {"9999999999999.99", 13, 2}, {"-0.1", 0, 1},
+                        {"0.000000000001", 0, 12}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.text);
+        EXPECT_EQ(D(r.text).integerDigits(), r.integer);
+        EXPECT_EQ(D(r.text).fractionalDigits(), r.fractional);
+    }
+}
+
 TEST(Decimal, FromVariant) {
     struct Row {
         QVariant value;

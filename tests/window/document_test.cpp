@@ -126,6 +126,30 @@ TEST_P(DocumentWindowTest, AFailingRowRollsBackTheWholeSaveAndKeepsTheEditingCop
     EXPECT_EQ(rowStates(w), (QList<Stato>{Stato::Loaded, Stato::Loaded}));
 }
 
+TEST_P(DocumentWindowTest, ANumberTheDatabaseCannotKeepExactlyIsRefusedAndStaysTyped) {
+    TestDocumentController w;
+    ASSERT_TRUE(w.trigger(QStringLiteral("Nuovo")));
+    w.setText(QStringLiteral("DsDoc"), QStringLiteral("Grande"));
+    addRow(w, QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("9.999.999.999.999.999,99"));
+    EXPECT_FALSE(w.trigger(QStringLiteral("Salva")));
+    ASSERT_FALSE(m_prompter.texts().isEmpty());
+    EXPECT_EQ(m_prompter.texts().last(),
+              QStringLiteral("Riga 1: Valore non memorizzabile esattamente: "
+                             "9.999.999.999.999.999,99 (al massimo 15 cifre significative, 13 "
+                             "intere e 6 decimali)"));
+    EXPECT_EQ(dbText(QStringLiteral("SELECT COUNT(*) FROM TestDocT")), QStringLiteral("0"));
+    EXPECT_EQ(w.editState(), EditState::Insert);
+    EXPECT_EQ(w.text(QStringLiteral("DsDoc")), QStringLiteral("Grande"));
+    EXPECT_EQ(Decimal::fromVariant(w.rowValue(0, QStringLiteral("Prezzo"))),
+              Decimal::fromString(u"9999999999999999.99"));
+
+    // The largest amount the databases keep is saved and read back exactly.
+    w.setRowText(QStringLiteral("Prezzo"), QStringLiteral("9.999.999.999.999,99"));
+    ASSERT_TRUE(w.trigger(QStringLiteral("Salva"))) << m_prompter.texts().join(u'|').toStdString();
+    EXPECT_EQ(Decimal::fromVariant(dbText(QStringLiteral("SELECT Prezzo FROM TestDocR"))),
+              Decimal::fromString(u"9999999999999.99"));
+}
+
 TEST_P(DocumentWindowTest, ANewDocumentWithAFailingRowLeavesNoHeadBehind) {
     TestDocumentController w;
     w.setText(QStringLiteral("DsDoc"), QStringLiteral("Nuovo")); // typing starts a new document
