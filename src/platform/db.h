@@ -21,6 +21,7 @@ struct DbLocation {
     QString user;
     QString password;      ///< from the URL only; libpq also reads PGPASSWORD and ~/.pgpass
     QString options;       ///< libpq options from the URL query ("sslmode=require")
+    bool readOnly = false; ///< SQLite: open for reading only (a read-only file or folder)
 
     /// Parses "postgresql://user[:password]@host[:port]/database[?key=value&...]" or a SQLite
     /// file path. Throws UserError with a clear text for a malformed URL.
