@@ -91,8 +91,9 @@ TEST_P(CompanyOpenTest, ADatabaseThatIsNoCompanyIsRefusedAndLeftAsItWas) {
     const Company c = Company::open(m_company->folder(), other.argument());
     EXPECT_TRUE(refusal([&] { Host::open(c, 1); }).contains(QStringLiteral("non contiene una ditta")));
     EXPECT_EQ(other.tables(), QStringList{QStringLiteral("estranea")});
-    if (GetParam() == Backend::Sqlite)
+    if (GetParam() == Backend::Sqlite) {
         EXPECT_EQ(bytesOf(other.argument()), before);
+    }
 
     // Nor does creating a company take a database that holds other data.
     QTemporaryDir dir;
