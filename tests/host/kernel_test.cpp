@@ -5,6 +5,7 @@
 #include "platform/error.h"
 #include "platform/sqlquery.h"
 
+#include <atomic>
 #include <mutex>
 #include <thread>
 
@@ -100,14 +101,18 @@ ARV_INSTANTIATE_BACKENDS(HostKernelTest);
 
 TEST_P(HostKernelTest, KeysDifferingOnlyInCaseStayOneEntryWhenWrittenTogether) {
     auto host = m_company->openHost();
-    constexpr int kKeys = 25;
+    constexpr int kKeys = 100;
     QStringList errors;
     std::mutex errorsMutex;
+    std::atomic<int> ready{0};
     // Two programs setting the same keys, typed in different case, at the same time.
     auto writer = [&](bool upper) {
         try {
             auto db = m_company->connect();
             ConfigStore store(*db, nullptr);
+            ++ready;
+            while (ready < 2)
+                std::this_thread::yield();
             for (int i = 0; i < kKeys; ++i) {
                 const QString key = QStringLiteral("Chiave%1").arg(i);
                 store.write(QStringLiteral("PROVA"), QStringLiteral("01"),
