@@ -12,9 +12,9 @@
 namespace arv {
 
 /// The host configuration store: text values by module, section and key (compared without
-/// case, and unique without case). Secret values (passwords) are kept encrypted with the company's key and are never
-/// shown in clear: listings and displays mask them; only read() gives the plain text, to the
-/// code that needs it.
+/// case, and unique without case). Secret values (passwords) are kept encrypted with the
+/// company's key and are never shown in clear: listings and displays mask them; only read()
+/// gives the plain text, to the code that needs it.
 class ConfigStore {
 public:
     enum class Secrecy { Auto, Secret, Plain };
