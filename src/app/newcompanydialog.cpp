@@ -4,6 +4,7 @@
 #include "host/kmessage.h"
 #include "platform/error.h"
 
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFormLayout>
@@ -33,6 +34,9 @@ NewCompanyDialog::NewCompanyDialog(QWidget* parent) : QDialog(parent) {
     m_url = new QLineEdit(this);
     m_url->setPlaceholderText(QStringLiteral("postgresql://utente@server/database"));
     m_url->setEnabled(false);
+    m_attach = new QCheckBox(QStringLiteral("Collega la ditta già presente nel database "
+                                            "(codice e ragione sociale restano quelli salvati)"),
+                             this);
     auto* pgRow = new QHBoxLayout;
     pgRow->addWidget(m_postgres);
     pgRow->addWidget(m_url, 1);
@@ -43,6 +47,7 @@ NewCompanyDialog::NewCompanyDialog(QWidget* parent) : QDialog(parent) {
     form->addRow(QStringLiteral("Ragione sociale:"), m_name);
     form->addRow(QStringLiteral("Database:"), m_sqlite);
     form->addRow(QString(), pgRow);
+    form->addRow(QString(), m_attach);
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton(QStringLiteral("Crea"), QDialogButtonBox::AcceptRole);
     buttons->addButton(QStringLiteral("Annulla"), QDialogButtonBox::RejectRole);
@@ -51,6 +56,10 @@ NewCompanyDialog::NewCompanyDialog(QWidget* parent) : QDialog(parent) {
     layout->addWidget(buttons);
 
     connect(m_postgres, &QRadioButton::toggled, m_url, &QLineEdit::setEnabled);
+    connect(m_attach, &QCheckBox::toggled, this, [this](bool attach) {
+        m_code->setEnabled(!attach);
+        m_name->setEnabled(!attach);
+    });
     connect(browse, &QPushButton::clicked, this, [this] {
         const QString dir =
             QFileDialog::getExistingDirectory(this, QStringLiteral("Cartella della ditta"));
@@ -74,9 +83,12 @@ void NewCompanyDialog::accept() {
         KMessage(QStringLiteral("Indicare l'indirizzo del database PostgreSQL"), MsgType::Warning);
         return;
     }
+    const QString database = m_postgres->isChecked() ? m_url->text().trimmed() : QString();
     try {
-        Company::create(folder(), m_code->text().trimmed(), m_name->text().trimmed(),
-                        m_postgres->isChecked() ? m_url->text().trimmed() : QString());
+        if (m_attach->isChecked())
+            Company::attach(folder(), database);
+        else
+            Company::create(folder(), m_code->text().trimmed(), m_name->text().trimmed(), database);
     } catch (const Error& e) {
         KMessage(e.text(), MsgType::Error);
         return;

@@ -46,6 +46,16 @@ QString readSecretFromStdin() {
 
 int cmdInit(CommandContext& ctx) {
     const QString folder = ctx.companyFolder();
+    if (ctx.args().flag(QStringLiteral("attach"))) {
+        // The company in the database is taken as it is: no table, row or key is rewritten.
+        const Company c = Company::attach(folder, ctx.args().option(QStringLiteral("db"), QString()));
+        printJson(QJsonObject{{QStringLiteral("event"), QStringLiteral("company.attached")},
+                              {QStringLiteral("folder"), c.folder()},
+                              {QStringLiteral("code"), c.code()},
+                              {QStringLiteral("name"), c.name()},
+                              {QStringLiteral("database"), c.location().display()}});
+        return 0;
+    }
     const QString code = ctx.args().option(QStringLiteral("code"), QStringLiteral("DEMO"));
     const QString name = ctx.args().option(QStringLiteral("name"), QStringLiteral("Ditta dimostrativa"));
     const Company c = Company::create(folder, code, name,
@@ -234,6 +244,8 @@ QString CommandContext::companyFolder() const {
 Host& CommandContext::host() {
     if (!m_host) {
         const Company c = Company::open(companyFolder(), m_args.option(QStringLiteral("db"), QString()));
+        if (c.readOnly() && !m_readsOnly)
+            throw UserError(readOnlyText(c));
         const int user = parseInt(m_args.option(QStringLiteral("user"), QStringLiteral("1")), QStringLiteral("--user"));
         const auto date = m_args.option(QStringLiteral("date"));
         m_host = Host::open(c, user, date ? parseDate(*date) : QDate());
@@ -245,21 +257,24 @@ Host& CommandContext::host() {
 
 QList<Command>& commands() {
     static QList<Command> list = {
-        {{QStringLiteral("init")}, QStringLiteral("init [--code CODICE] [--name NOME]"), cmdInit},
-        {{QStringLiteral("info")}, QStringLiteral("info"), cmdInfo},
-        {{QStringLiteral("versions")}, QStringLiteral("versions"), cmdVersions},
+        {{QStringLiteral("init")}, QStringLiteral("init [--code CODICE] [--name NOME] | init --attach"),
+         cmdInit},
+        {{QStringLiteral("info")}, QStringLiteral("info"), cmdInfo, true},
+        {{QStringLiteral("versions")}, QStringLiteral("versions"), cmdVersions, true},
         {{QStringLiteral("config"), QStringLiteral("get")},
-         QStringLiteral("config get MODULO SEZIONE CHIAVE [--reveal]"), cmdConfigGet},
+         QStringLiteral("config get MODULO SEZIONE CHIAVE [--reveal]"), cmdConfigGet, true},
         {{QStringLiteral("config"), QStringLiteral("set")},
          QStringLiteral("config set MODULO SEZIONE CHIAVE VALORE|- [--secret|--plain]"), cmdConfigSet},
         {{QStringLiteral("config"), QStringLiteral("list")}, QStringLiteral("config list [MODULO]"),
-         cmdConfigList},
-        {{QStringLiteral("config"), QStringLiteral("dump")}, QStringLiteral("config dump"), cmdConfigDump},
+         cmdConfigList, true},
+        {{QStringLiteral("config"), QStringLiteral("dump")}, QStringLiteral("config dump"), cmdConfigDump,
+         true},
         {{QStringLiteral("config"), QStringLiteral("delete")},
          QStringLiteral("config delete MODULO SEZIONE CHIAVE"), cmdConfigDelete},
         {{QStringLiteral("user"), QStringLiteral("add")},
          QStringLiteral("user add NOME [--email E] [--id N]"), cmdUserAdd},
-        {{QStringLiteral("user"), QStringLiteral("list")}, QStringLiteral("user list"), cmdUserList},
+        {{QStringLiteral("user"), QStringLiteral("list")}, QStringLiteral("user list"), cmdUserList,
+         true},
     };
     return list;
 }
@@ -267,7 +282,8 @@ QList<Command>& commands() {
 namespace {
 QStringList& flagList() {
     static QStringList flags = {QStringLiteral("help"), QStringLiteral("reveal"),
-                                QStringLiteral("secret"), QStringLiteral("plain")};
+                                QStringLiteral("secret"), QStringLiteral("plain"),
+                                QStringLiteral("attach")};
     return flags;
 }
 } // namespace
@@ -354,7 +370,14 @@ int runVesk(const QStringList& arguments) {
         if (!best)
             throw UsageError{QStringLiteral("comando sconosciuto: %1").arg(args.words().join(QLatin1Char(' ')))};
         CommandContext ctx(args);
-        return best->run(ctx);
+        ctx.setReadsOnly(best->readsOnly);
+        const int code = best->run(ctx);
+        // A result that did not reach its reader is no success.
+        if (const QString failed = outputFailure(); !failed.isEmpty()) {
+            complain(failed);
+            return code == 0 ? 1 : code;
+        }
+        return code;
     } catch (const UsageError& e) {
         complain(e.text);
         return 2;

@@ -17,23 +17,29 @@ class CommandContext {
 public:
     explicit CommandContext(const CliArgs& args) : m_args(args) {}
     const CliArgs& args() const { return m_args; }
+    /// Whether the command only reads: it may then run on a read-only company.
+    void setReadsOnly(bool readsOnly) { m_readsOnly = readsOnly; }
 
     /// The company folder of --company; throws UsageError when missing.
     QString companyFolder() const;
     /// Opens the company and logs the user of --user (default 1) in, on the date of --date.
+    /// Throws UserError ("Ditta in sola lettura") for a command that writes on a read-only
+    /// company.
     Host& host();
 
 private:
     const CliArgs& m_args;
+    bool m_readsOnly = false;
     std::unique_ptr<Host> m_host;
 };
 
 /// One command: its words ("config", "get"), a usage line and its handler, which returns the
-/// process's exit code (0 only on success).
+/// process's exit code (0 only on success), and whether it only reads the company.
 struct Command {
     QStringList words;
     QString usage;
     std::function<int(CommandContext&)> run;
+    bool readsOnly = false;
 };
 
 /// A date typed as gg/mm/aaaa or aaaa-mm-gg; throws UsageError otherwise.

@@ -1,22 +1,53 @@
 #include "output.h"
 
+#include "platform/error.h"
+
 #include <QJsonDocument>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace arv::cli {
 
+namespace {
+
+QString& failure() {
+    static QString text;
+    return text;
+}
+
+QString failureText(int error) {
+    return QStringLiteral("impossibile scrivere i risultati sull'uscita standard: %1")
+        .arg(QString::fromLocal8Bit(std::strerror(error)));
+}
+
+} // namespace
+
 void printJson(const QJsonObject& object) {
-    const QByteArray line = QJsonDocument(object).toJson(QJsonDocument::Compact);
-    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
+    if (!failure().isEmpty())
+        throw Error(failure());
+    const QByteArray line = QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
+    errno = 0;
+    if (std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stdout) !=
+            static_cast<size_t>(line.size()) ||
+        std::fflush(stdout) != 0) {
+        failure() = failureText(errno != 0 ? errno : EIO);
+        throw Error(failure());
+    }
 }
 
 void complain(const QString& text) {
     const QByteArray line = QStringLiteral("vesk: %1\n").arg(text).toUtf8();
     std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
     std::fflush(stderr);
+}
+
+QString outputFailure() {
+    errno = 0;
+    if (failure().isEmpty() && (std::fflush(stdout) != 0 || std::ferror(stdout)))
+        failure() = failureText(errno != 0 ? errno : EIO);
+    return failure();
 }
 
 } // namespace arv::cli

@@ -5,10 +5,21 @@
 #include "platform/error.h"
 #include "platform/transaction.h"
 
+#include "platform/sqlquery.h"
+
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QLockFile>
 #include <QSet>
+#include <QThread>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace arv {
 
@@ -20,7 +31,9 @@ QSet<QString>& doneDatabases() {
 }
 
 /// Keeps two programs starting together on one company from upgrading it at the same time: a
-/// session advisory lock on PostgreSQL, a lock file in the company folder on SQLite.
+/// session advisory lock on PostgreSQL, flock() on a file in the script folder on SQLite. Both
+/// are dropped by the system when the process ends however it ends, so a killed upgrade never
+/// blocks the next start (the file left behind holds no lock).
 class UpgradeLock {
 public:
     UpgradeLock(Db& db, const QString& folder) : m_db(db) {
@@ -29,14 +42,35 @@ public:
             m_pg = true;
             return;
         }
-        m_file = std::make_unique<QLockFile>(QDir(folder).filePath(QStringLiteral("upgrade.lock")));
-        m_file->setStaleLockTime(10 * 60 * 1000);
-        if (!m_file->tryLock(5 * 60 * 1000)) {
-            throw UserError(QStringLiteral("Aggiornamento del database già in corso da parte di un "
-                                           "altro programma"));
+        const QString path = QDir(folder).filePath(QStringLiteral("upgrade.lock"));
+        if (!QDir().mkpath(folder))
+            throw UserError(QStringLiteral("Impossibile creare la cartella degli script: %1").arg(folder));
+        m_fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (m_fd < 0) {
+            throw UserError(QStringLiteral("Impossibile aprire il file di blocco %1: %2")
+                                .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+        }
+        // Another program upgrading is alive (its lock would be gone otherwise): wait for it,
+        // polling so that a hung one ends in a message rather than a frozen start.
+        QDeadlineTimer deadline(10 * 60 * 1000);
+        while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK && errno != EINTR) {
+                const int error = errno;
+                ::close(m_fd);
+                throw UserError(QStringLiteral("Impossibile bloccare il file %1: %2")
+                                    .arg(path, QString::fromLocal8Bit(std::strerror(error))));
+            }
+            if (deadline.hasExpired()) {
+                ::close(m_fd);
+                throw UserError(QStringLiteral("Aggiornamento del database in corso da oltre "
+                                               "10 minuti da parte di un altro programma"));
+            }
+            QThread::msleep(200);
         }
     }
     ~UpgradeLock() {
+        if (m_fd >= 0)
+            ::close(m_fd); // releases the flock
         if (m_pg) {
             try {
                 m_db.exec(QStringLiteral("SELECT pg_advisory_unlock(7254002)"));
@@ -51,7 +85,7 @@ public:
 private:
     Db& m_db;
     bool m_pg = false;
-    std::unique_ptr<QLockFile> m_file;
+    int m_fd = -1;
 };
 
 } // namespace
@@ -89,8 +123,35 @@ QString TFVeskDMDBUpdate::GetCartellaDitta() const {
 void TFVeskDMDBUpdate::UpdateDB() {
     Db& db = m_host.db();
     UpgradeLock lock(db, GetCartellaDitta());
+    aggiorna(db);
+}
+
+void TFVeskDMDBUpdate::aggiorna(Db& db) {
     primaInstallazione(db);
     scriptVersionati(db);
+}
+
+bool TFVeskDMDBUpdate::AggiornamentoNecessario(Db& db) {
+    if (!TFTavoDMDBFunzioni::TestEsistenzaOggettoDB(0, QString::fromLatin1(kMarker), db) ||
+        !TFTavoDMDBFunzioni::TestEsistenzaOggettoDB(0, QStringLiteral("TavoVersione"), db))
+        return true;
+    SqlQuery q(db, QStringLiteral("SELECT IdVersione FROM TavoVersione WHERE IdModulo = :m"));
+    q.bind(QStringLiteral(":m"), QString::fromLatin1(kModulo)).exec();
+    QSet<int> recorded;
+    int highest = 0;
+    while (q.next()) {
+        const int v = q.integer(QStringLiteral("IdVersione"));
+        recorded.insert(v);
+        highest = std::max(highest, v);
+    }
+    if (recorded.isEmpty())
+        return true;
+    // The same tests scriptVersionati() makes before running a row.
+    for (const VeskScriptVersione& v : versioni()) {
+        if (v.threshold > 0 ? highest <= v.threshold : !recorded.contains(v.IdVersione))
+            return true;
+    }
+    return false;
 }
 
 void TFVeskDMDBUpdate::primaInstallazione(Db& db) {
@@ -99,8 +160,11 @@ void TFVeskDMDBUpdate::primaInstallazione(Db& db) {
         return;
     const QString path = QDir(GetCartellaDitta()).filePath(QString::fromLatin1(kPrimaInstallazione));
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!f.exists())
         throw UserError(QStringLiteral("Script di installazione mancante: %1").arg(path));
+    TFTavoDMDBFunzioni::VerificaScript(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw UserError(QStringLiteral("Script di installazione non leggibile: %1").arg(path));
     const QStringList lines = TFTavoDMDBFunzioni::righeScript(QString::fromUtf8(f.readAll()));
     WriteTx tx(db);
     if (!lines.isEmpty())
@@ -137,9 +201,22 @@ void TFVeskDMDBUpdate::ensureUpToDate(Host& host) {
     const QString key = host.company().location().display();
     if (doneDatabases().contains(key))
         return;
-    TFVeskDMDBUpdate update(host);
-    ScriptSet::install(host.db().dialect(), update.GetCartellaDitta());
-    update.UpdateDB();
+    Db& db = host.db();
+    // Checked, locked, checked again: an up-to-date company (the usual start) takes no lock and
+    // writes nothing, and a program that waited for another's upgrade finds it done.
+    if (AggiornamentoNecessario(db)) {
+        if (host.company().readOnly()) {
+            throw UserError(QStringLiteral("%1: il modulo va prima aggiornato da un programma "
+                                           "che può scriverla")
+                                .arg(readOnlyText(host.company())));
+        }
+        TFVeskDMDBUpdate update(host);
+        UpgradeLock lock(db, update.GetCartellaDitta());
+        if (AggiornamentoNecessario(db)) {
+            ScriptSet::install(db.dialect(), update.GetCartellaDitta());
+            update.aggiorna(db);
+        }
+    }
     doneDatabases().insert(key);
 }
 

@@ -40,14 +40,20 @@ public:
 
     static const QList<VeskScriptVersione>& versioni();
 
-    /// Refreshes the company's script folder from the shipped scripts and runs UpdateDB, unless
-    /// it already ran in this process for the host's company database; it counts as done only
-    /// once UpdateDB has returned.
+    /// Whether the module's tables or any version of the register are missing: what UpdateDB
+    /// would run. Reads only.
+    static bool AggiornamentoNecessario(Db& db);
+    /// When an upgrade is due, takes the upgrade lock, checks again, refreshes the company's
+    /// script folder from the shipped scripts and upgrades; does nothing when it already ran in
+    /// this process for the host's company database. Throws UserError when a read-only company
+    /// would need it.
     static void ensureUpToDate(Host& host);
     /// Forgets which databases were brought up to date (tests).
     static void forgetDone();
 
 protected:
+    /// The upgrade itself, under the lock the caller holds.
+    void aggiorna(Db& db);
     void primaInstallazione(Db& db);
     void scriptVersionati(Db& db);
 

@@ -95,16 +95,13 @@ bool NumerazioneDocumenti::SalvaNumDoc(int tipo, int anno, bool avvisa, const QD
     }
 }
 
-QString VESK_PreparaFile(Db& db, const QString& cartellaDocumenti, const QString& file,
-                         const QString& sigla, int annoIntervento, int idIntervento) {
-    if (cartellaDocumenti.trimmed().isEmpty())
-        throw UserError(QStringLiteral("Attenzione cartella documenti non settata!"));
-    if (!QDir().mkpath(cartellaDocumenti))
-        throw UserError(QStringLiteral("Impossibile creare la cartella documenti %1").arg(cartellaDocumenti));
-    if (!QFileInfo(file).isFile())
-        throw UserError(QStringLiteral("Documento non trovato: %1").arg(file));
+namespace {
 
-    const int progressivo = inTransaction(db, [&] {
+constexpr int kMaxNomiOccupati = 1000;
+
+/// The next progressive of a document code (PAST_ProgrDocu), taken in its own transaction.
+int prossimoProgressivo(Db& db, const QString& sigla) {
+    return inTransaction(db, [&] {
         SqlQuery upd(db, QStringLiteral("UPDATE PAST_ProgrDocu SET Progressivo = Progressivo + 1 WHERE IdSigla = :s"));
         upd.bind(QStringLiteral(":s"), sigla).exec();
         if (upd.rowsAffected() == 0) {
@@ -121,24 +118,47 @@ QString VESK_PreparaFile(Db& db, const QString& cartellaDocumenti, const QString
         q.bind(QStringLiteral(":s"), sigla).exec();
         return q.next() ? q.integer(QStringLiteral("Progressivo")) : 1;
     });
+}
 
-    QString name = sigla;
-    if (sigla == QLatin1String("INT") && idIntervento > 0) {
-        name += QString::number(annoIntervento) + QLatin1Char('_') +
-                QStringLiteral("%1").arg(idIntervento, 6, 10, QLatin1Char('0')) + QLatin1Char('_');
-    }
-    name += QStringLiteral("%1").arg(progressivo, 10, 10, QLatin1Char('0'));
+} // namespace
+
+QString VESK_PreparaFile(Db& db, const QString& cartellaDocumenti, const QString& file,
+                         const QString& sigla, int annoIntervento, int idIntervento) {
+    if (cartellaDocumenti.trimmed().isEmpty())
+        throw UserError(QStringLiteral("Attenzione cartella documenti non settata!"));
+    if (!QDir().mkpath(cartellaDocumenti))
+        throw UserError(QStringLiteral("Impossibile creare la cartella documenti %1").arg(cartellaDocumenti));
+    if (!QFileInfo(file).isFile())
+        throw UserError(QStringLiteral("Documento non trovato: %1").arg(file));
+
     const QString suffix = QFileInfo(file).suffix();
-    if (!suffix.isEmpty())
-        name += QLatin1Char('.') + suffix;
-
-    const QString target = QDir(cartellaDocumenti).filePath(name);
-    if (QFileInfo(file).canonicalFilePath() != QFileInfo(target).canonicalFilePath()) {
-        QFile::remove(target);
-        if (!QFile::copy(file, target))
+    // A name already in the folder belongs to another record's document (restored from a
+    // backup, filed by an older numbering): it is skipped, never overwritten.
+    for (int attempt = 0; attempt < kMaxNomiOccupati; ++attempt) {
+        QString name = sigla;
+        if (sigla == QLatin1String("INT") && idIntervento > 0) {
+            name += QString::number(annoIntervento) + QLatin1Char('_') +
+                    QStringLiteral("%1").arg(idIntervento, 6, 10, QLatin1Char('0')) + QLatin1Char('_');
+        }
+        name += QStringLiteral("%1").arg(prossimoProgressivo(db, sigla), 10, 10, QLatin1Char('0'));
+        if (!suffix.isEmpty())
+            name += QLatin1Char('.') + suffix;
+        const QString target = QDir(cartellaDocumenti).filePath(name);
+        if (QFileInfo(file).canonicalFilePath() == QFileInfo(target).canonicalFilePath())
+            return name;
+        if (QFileInfo::exists(target))
+            continue;
+        // QFile::copy never replaces: a file another user filed meanwhile makes it fail.
+        if (QFile::copy(file, target))
+            return name;
+        if (!QFileInfo::exists(target))
             throw UserError(QStringLiteral("Impossibile copiare il documento in %1").arg(target));
     }
-    return name;
+    throw UserError(QStringLiteral("Impossibile archiviare il documento: i nomi %1 dei prossimi "
+                                   "%2 numeri sono già presenti in %3")
+                        .arg(sigla)
+                        .arg(kMaxNomiOccupati)
+                        .arg(cartellaDocumenti));
 }
 
 } // namespace arv

@@ -38,8 +38,10 @@ private:
 /// "INT" + year + "_" + six-digit intervention number + "_" for an intervention being edited,
 /// then the ten-digit progressive and the file's extension (INT2024_000123_0000000042.pdf);
 /// otherwise the code ("IMP", "TER"), the progressive and the extension. Copies the file unless
-/// it is that document already. Returns the stored name. Throws UserError when the folder is
-/// not set ("Attenzione cartella documenti non settata!"), cannot be created or the copy fails.
+/// it is that document already; a name already in the folder is another document's, so the
+/// next number is taken (nothing is ever overwritten or deleted). Returns the stored name.
+/// Throws UserError when the folder is not set ("Attenzione cartella documenti non settata!"),
+/// cannot be created or the copy fails.
 QString VESK_PreparaFile(Db& db, const QString& cartellaDocumenti, const QString& file,
                          const QString& sigla, int annoIntervento = 0, int idIntervento = 0);
 

@@ -1,13 +1,12 @@
 #include "personalizzazioni.h"
 
+#include "host/fileguard.h"
 #include "host/kmessage.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLibrary>
-
-#include <unistd.h>
 
 namespace arv {
 
@@ -20,24 +19,9 @@ void avvisa(const QString& file, const QString& motivo) {
              MsgType::Warning);
 }
 
-/// Why the file must not run, or an empty text when it may: a library runs with the user's
-/// rights, so only its owner or root may have been able to write it.
-QString motivoRifiuto(const QFileInfo& info) {
-    if (!info.isFile())
-        return QStringLiteral("non è un file regolare");
-    const uint owner = info.ownerId();
-    if (owner != static_cast<uint>(::getuid()) && owner != 0)
-        return QStringLiteral("il file appartiene a un altro utente (%1)").arg(info.owner());
-    const QFile::Permissions p = info.permissions();
-    if (p.testFlag(QFile::WriteGroup) || p.testFlag(QFile::WriteOther))
-        return QStringLiteral("il file è scrivibile dal gruppo o da altri utenti "
-                              "(togliere il permesso con chmod go-w)");
-    return {};
-}
-
 bool carica(const QFileInfo& info) {
     const QString path = info.absoluteFilePath();
-    if (const QString motivo = motivoRifiuto(info); !motivo.isEmpty()) {
+    if (const QString motivo = unsafeFileReason(info); !motivo.isEmpty()) {
         avvisa(path, motivo);
         return false;
     }

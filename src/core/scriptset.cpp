@@ -1,5 +1,6 @@
 #include "scriptset.h"
 
+#include "host/fileguard.h"
 #include "platform/error.h"
 
 #include <QDir>
@@ -44,16 +45,19 @@ QStringList ScriptSet::install(const Dialect& dialect, const QString& folder) {
         const QByteArray shipped = readAll(shippedPath);
         const QFileInfo existing(target);
         if (existing.exists()) {
-            if (readAll(target) == shipped)
+            // A copy of the shipped text that is not safe to run (another owner, writable by
+            // others) is replaced by a safe one: its text is ours anyway.
+            const bool same = readAll(target) == shipped;
+            if (same && unsafeFileReason(existing).isEmpty())
                 continue;
-            if (existing.lastModified() >= QFileInfo(shippedPath).lastModified())
+            if (!same && existing.lastModified() >= QFileInfo(shippedPath).lastModified())
                 continue;
         }
-        QFile out(target);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(shipped) != shipped.size() ||
-            !out.flush()) {
-            throw UserError(QStringLiteral("Impossibile scrivere lo script %1").arg(target));
-        }
+        // Never half a script, and never one others may change before it runs.
+        writeFileAtomically(target, shipped,
+                            QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                QFileDevice::ReadGroup | QFileDevice::ReadOther,
+                            true);
         written << name;
     }
     return written;

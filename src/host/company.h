@@ -14,11 +14,20 @@ class Company {
 public:
     /// Creates the folder, the database and the host's tables. `database` empty means a SQLite
     /// file "company.db" in the folder. Throws UserError when the folder already holds a
-    /// company.
+    /// company, when the database is not empty (a company in it is attached, never created
+    /// again) or when a SQLite file would live on a network folder.
     static Company create(const QString& folder, const QString& code, const QString& name,
                           const QString& database = {});
+    /// Makes `folder` the folder of the company a database already holds (a lost company.ini,
+    /// a server database reached from another machine): writes company.ini with the stored
+    /// code and name and creates a key file only when there is none. The database is not
+    /// changed. Throws UserError when the folder already holds a company or the database holds
+    /// none.
+    static Company attach(const QString& folder, const QString& database = {});
     /// Opens an existing company folder; `databaseOverride` (a URL) replaces the stored
-    /// location. Throws UserError when the folder is no company.
+    /// location. Throws UserError when the folder is no company, the SQLite file is missing or
+    /// no database, or lives on a network folder. A SQLite file or folder nobody may write
+    /// opens read-only.
     static Company open(const QString& folder, const QString& databaseOverride = {});
     /// Whether `folder` holds a company.
     static bool exists(const QString& folder);
@@ -27,6 +36,8 @@ public:
     const QString& code() const { return m_code; }
     const QString& name() const { return m_name; }
     const DbLocation& location() const { return m_location; }
+    /// Whether the company can only be read (SQLite file or its folder not writable).
+    bool readOnly() const { return m_location.readOnly; }
 
     /// A path under the company folder ("VESK/DittaScript" -> "<folder>/VESK/DittaScript").
     QString path(const QString& relative) const;
@@ -37,9 +48,15 @@ public:
 
     /// Opens a connection to the company's database.
     std::unique_ptr<Db> connect() const { return Db::open(m_location); }
+    /// Opens a connection after making sure the database holds this company; a database that
+    /// holds none is refused before anything is written to it.
+    std::unique_ptr<Db> connectChecked() const;
 
 private:
     static QString settingsFile(const QString& folder);
+    static Company prepare(const QString& folder, const QString& database);
+    void makeFolders() const;
+    void writeSettings() const;
 
     QString m_folder;
     QString m_code;

@@ -9,7 +9,8 @@
 
 namespace arv {
 
-ConfigStore::ConfigStore(Db& db, const SecretBox* box) : m_db(db), m_box(box) {}
+ConfigStore::ConfigStore(Db& db, const SecretBox* box, QString keyProblem)
+    : m_db(db), m_box(box), m_keyProblem(std::move(keyProblem)) {}
 
 bool ConfigStore::looksSecret(const QString& key) {
     static const QRegularExpression re(QStringLiteral("password|passwd|pwd|secret|token|apikey"),
@@ -18,16 +19,19 @@ bool ConfigStore::looksSecret(const QString& key) {
 }
 
 const SecretBox& ConfigStore::box() const {
-    if (!m_box)
-        throw Error(QStringLiteral("Chiave dei valori protetti non disponibile"));
+    if (!m_box) {
+        throw Error(m_keyProblem.isEmpty()
+                        ? QStringLiteral("Chiave dei valori protetti non disponibile")
+                        : m_keyProblem);
+    }
     return *m_box;
 }
 
 std::optional<ConfigStore::Row> ConfigStore::fetch(const QString& module, const QString& section,
                                                    const QString& key) const {
     SqlQuery q(m_db, QStringLiteral("SELECT Modulo, Sezione, Chiave, Valore, FlSegreto "
-                                    "FROM HostConfig WHERE upper(Modulo) = upper(:m) "
-                                    "AND upper(Sezione) = upper(:s) AND upper(Chiave) = upper(:k)"));
+                                    "FROM HostConfig WHERE lower(Modulo) = lower(:m) "
+                                    "AND lower(Sezione) = lower(:s) AND lower(Chiave) = lower(:k)"));
     q.bind(QStringLiteral(":m"), module)
         .bind(QStringLiteral(":s"), section)
         .bind(QStringLiteral(":k"), key)
@@ -70,25 +74,29 @@ void ConfigStore::write(const QString& module, const QString& section, const QSt
                         const QString& value, Secrecy secrecy) {
     if (module.trimmed().isEmpty() || section.trimmed().isEmpty() || key.trimmed().isEmpty())
         throw UserError(QStringLiteral("Modulo, sezione e chiave sono obbligatori"));
-    const auto existing = fetch(module, section, key);
-    bool secret = secrecy == Secrecy::Secret;
-    if (secrecy == Secrecy::Auto)
-        secret = looksSecret(key) || (existing && existing->secret);
-    const QString stored = secret ? box().protect(value) : value;
-
     std::optional<WriteTx> tx;
     if (!m_db.inTransaction())
         tx.emplace(m_db);
-    if (existing) {
-        SqlQuery q(m_db, QStringLiteral("UPDATE HostConfig SET Valore = :v, FlSegreto = :fl "
-                                        "WHERE Modulo = :m AND Sezione = :s AND Chiave = :k"));
-        q.bind(QStringLiteral(":v"), stored)
-            .bind(QStringLiteral(":fl"), secret ? 1 : 0)
-            .bind(QStringLiteral(":m"), existing->module)
-            .bind(QStringLiteral(":s"), existing->section)
-            .bind(QStringLiteral(":k"), existing->key)
-            .exec();
-    } else {
+    // The row is looked up inside the transaction: another program may have stored the key
+    // (in any case) since. Should it do so between the look-up and the insert, the unique index
+    // refuses the insert and the second attempt finds its row.
+    retryOnUniqueViolation(m_db, 2, [&](int) {
+        const auto existing = fetch(module, section, key);
+        bool secret = secrecy == Secrecy::Secret;
+        if (secrecy == Secrecy::Auto)
+            secret = looksSecret(key) || (existing && existing->secret);
+        const QString stored = secret ? box().protect(value) : value;
+        if (existing) {
+            SqlQuery q(m_db, QStringLiteral("UPDATE HostConfig SET Valore = :v, FlSegreto = :fl "
+                                            "WHERE Modulo = :m AND Sezione = :s AND Chiave = :k"));
+            q.bind(QStringLiteral(":v"), stored)
+                .bind(QStringLiteral(":fl"), secret ? 1 : 0)
+                .bind(QStringLiteral(":m"), existing->module)
+                .bind(QStringLiteral(":s"), existing->section)
+                .bind(QStringLiteral(":k"), existing->key)
+                .exec();
+            return;
+        }
         SqlQuery q(m_db, QStringLiteral("INSERT INTO HostConfig (Modulo, Sezione, Chiave, Valore, "
                                         "FlSegreto) VALUES (:m, :s, :k, :v, :fl)"));
         q.bind(QStringLiteral(":m"), module.trimmed())
@@ -97,33 +105,31 @@ void ConfigStore::write(const QString& module, const QString& section, const QSt
             .bind(QStringLiteral(":v"), stored)
             .bind(QStringLiteral(":fl"), secret ? 1 : 0)
             .exec();
-    }
+    });
     if (tx)
         tx->commit();
 }
 
 bool ConfigStore::remove(const QString& module, const QString& section, const QString& key) {
-    const auto existing = fetch(module, section, key);
-    if (!existing)
-        return false;
     std::optional<WriteTx> tx;
     if (!m_db.inTransaction())
         tx.emplace(m_db);
-    SqlQuery q(m_db, QStringLiteral("DELETE FROM HostConfig WHERE Modulo = :m AND Sezione = :s "
-                                    "AND Chiave = :k"));
-    q.bind(QStringLiteral(":m"), existing->module)
-        .bind(QStringLiteral(":s"), existing->section)
-        .bind(QStringLiteral(":k"), existing->key)
+    SqlQuery q(m_db, QStringLiteral("DELETE FROM HostConfig WHERE lower(Modulo) = lower(:m) "
+                                    "AND lower(Sezione) = lower(:s) AND lower(Chiave) = lower(:k)"));
+    q.bind(QStringLiteral(":m"), module)
+        .bind(QStringLiteral(":s"), section)
+        .bind(QStringLiteral(":k"), key)
         .exec();
+    const bool removed = q.rowsAffected() > 0;
     if (tx)
         tx->commit();
-    return true;
+    return removed;
 }
 
 QList<ConfigStore::Entry> ConfigStore::list(const QString& module) const {
     Where w;
     if (!module.isEmpty())
-        w.add(QStringLiteral("upper(Modulo) = upper(?)"), {module});
+        w.add(QStringLiteral("lower(Modulo) = lower(?)"), {module});
     SqlQuery q(m_db, Where::apply(QStringLiteral("SELECT Modulo, Sezione, Chiave, Valore, "
                                                  "FlSegreto FROM HostConfig {WHERE XWHERE} "
                                                  "ORDER BY Modulo, Sezione, Chiave"),

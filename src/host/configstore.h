@@ -12,9 +12,9 @@
 namespace arv {
 
 /// The host configuration store: text values by module, section and key (compared without
-/// case). Secret values (passwords) are kept encrypted with the company's key and are never
-/// shown in clear: listings and displays mask them; only read() gives the plain text, to the
-/// code that needs it.
+/// case, and unique without case). Secret values (passwords) are kept encrypted with the
+/// company's key and are never shown in clear: listings and displays mask them; only read()
+/// gives the plain text, to the code that needs it.
 class ConfigStore {
 public:
     enum class Secrecy { Auto, Secret, Plain };
@@ -26,8 +26,9 @@ public:
         bool secret = false;
     };
 
-    /// `box` may be null: secrets then cannot be written or read (an Error says so).
-    ConfigStore(Db& db, const SecretBox* box);
+    /// `box` may be null: secrets then cannot be written or read, and an Error says why
+    /// (`keyProblem`, the reason the key could not be loaded, when given).
+    ConfigStore(Db& db, const SecretBox* box, QString keyProblem = {});
 
     /// The stored value as text; empty when absent.
     QString read(const QString& module, const QString& section, const QString& key) const;
@@ -59,6 +60,7 @@ private:
 
     Db& m_db;
     const SecretBox* m_box;
+    QString m_keyProblem;
 };
 
 } // namespace arv

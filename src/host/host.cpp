@@ -4,8 +4,6 @@
 
 #include "platform/error.h"
 
-#include <QFileInfo>
-
 namespace arv {
 
 namespace {
@@ -16,8 +14,14 @@ Host::Host(const Company& company, std::unique_ptr<Db> db)
     : m_company(company), m_db(std::move(db)) {}
 
 std::unique_ptr<Host> Host::open(const Company& company, int userId, const QDate& workingDate) {
-    std::unique_ptr<Host> host(new Host(company, company.connect()));
-    HostSchema::upgrade(host->db());
+    std::unique_ptr<Host> host(new Host(company, company.connectChecked()));
+    if (!company.readOnly()) {
+        HostSchema::upgrade(host->db());
+    } else if (HostSchema::recordedVersion(host->db()) < HostSchema::currentVersion()) {
+        throw UserError(QStringLiteral("%1: il database va prima aggiornato da un programma che "
+                                       "può scriverlo")
+                            .arg(readOnlyText(company)));
+    }
     const auto user = UserRepository(host->db()).find(userId);
     if (!user)
         throw UserError(QStringLiteral("Utente %1 inesistente nella ditta %2")
@@ -27,10 +31,17 @@ std::unique_ptr<Host> Host::open(const Company& company, int userId, const QDate
         throw UserError(QStringLiteral("L'utente %1 non è attivo").arg(user->DsUtente));
     host->m_user = CurrentUser{user->IdUtente, user->DsUtente, user->Email,
                                workingDate.isValid() ? workingDate : QDate::currentDate()};
-    if (QFileInfo::exists(company.secretKeyFile()))
+    // A missing or damaged key fails the operations on secrets only, each with its reason.
+    QString keyProblem;
+    try {
         host->m_secrets = std::make_unique<SecretBox>(company.secretKeyFile());
-    host->m_config = std::make_unique<ConfigStore>(host->db(), host->m_secrets.get());
-    host->m_reservations = std::make_unique<Reservations>(host->db(), userId);
+    } catch (const Error& e) {
+        keyProblem = e.text();
+    }
+    host->m_config = std::make_unique<ConfigStore>(host->db(), host->m_secrets.get(), keyProblem);
+    // A read-only company has no session: nothing can be reserved in it.
+    if (!company.readOnly())
+        host->m_reservations = std::make_unique<Reservations>(host->db(), userId);
     g_current = host.get();
     return host;
 }
@@ -39,6 +50,16 @@ Host::~Host() {
     if (g_current == this)
         g_current = nullptr;
     m_reservations.reset(); // ends the session before the connection closes
+}
+
+Reservations& Host::reservations() {
+    if (!m_reservations)
+        throw UserError(readOnlyText(m_company));
+    return *m_reservations;
+}
+
+QString readOnlyText(const Company& company) {
+    return QStringLiteral("Ditta in sola lettura (%1)").arg(company.folder());
 }
 
 Host& Host::current() {

@@ -27,7 +27,9 @@ struct CurrentUser {
 class Host {
 public:
     /// Opens the company's database, brings the host tables up to date and logs `userId` in
-    /// with `workingDate` (today when invalid). Throws UserError for an unknown user.
+    /// with `workingDate` (today when invalid). Throws UserError for an unknown user or a
+    /// database that holds no company (left untouched). A read-only company opens without
+    /// upgrade and without a session, and only when its host tables are up to date.
     static std::unique_ptr<Host> open(const Company& company, int userId,
                                       const QDate& workingDate = {});
     ~Host();
@@ -41,7 +43,8 @@ public:
     const Company& company() const { return m_company; }
     Db& db() { return *m_db; }
     ConfigStore& config() { return *m_config; }
-    Reservations& reservations() { return *m_reservations; }
+    /// The session's reservations; throws UserError on a read-only company, which has none.
+    Reservations& reservations();
     HostSettings settings() const { return HostSettings(*m_config); }
     ClassRegistry& registry() { return ClassRegistry::instance(); }
 
@@ -59,6 +62,8 @@ private:
     CurrentUser m_user;
 };
 
+/// The refusal of a change to a read-only company ("Ditta in sola lettura").
+QString readOnlyText(const Company& company);
 /// The logged-in user of the current host.
 const CurrentUser& gUtente();
 /// A value of the current host's configuration store; empty when absent.

@@ -8,6 +8,8 @@
 
 #include <QDateTime>
 
+#include <optional>
+
 namespace arv {
 
 namespace {
@@ -39,6 +41,27 @@ QStringList baseTables(const Dialect& d) {
     };
 }
 
+/// Look-ups compare module, section and key without case, so the store must hold one row per
+/// key whatever its case: duplicates left by two programs writing at once are folded into the
+/// newest (the last inserted row on SQLite, the last written row version on PostgreSQL) before
+/// the unique index is built.
+QStringList configKeysWithoutCase(const Dialect& d) {
+    const QString dedupe =
+        d.isSqlite()
+            ? QStringLiteral("DELETE FROM HostConfig WHERE rowid NOT IN (SELECT MAX(rowid) "
+                             "FROM HostConfig GROUP BY lower(Modulo), lower(Sezione), "
+                             "lower(Chiave))")
+            : QStringLiteral("DELETE FROM HostConfig a USING HostConfig b "
+                             "WHERE lower(a.Modulo) = lower(b.Modulo) "
+                             "AND lower(a.Sezione) = lower(b.Sezione) "
+                             "AND lower(a.Chiave) = lower(b.Chiave) "
+                             "AND (a.xmin::text::bigint < b.xmin::text::bigint "
+                             "OR (a.xmin = b.xmin AND a.ctid < b.ctid))");
+    return {dedupe,
+            QStringLiteral("CREATE UNIQUE INDEX HostConfig_SenzaMaiuscole ON HostConfig "
+                           "(lower(Modulo), lower(Sezione), lower(Chiave))")};
+}
+
 } // namespace
 
 const std::vector<HostMigration>& HostSchema::migrations() {
@@ -46,6 +69,8 @@ const std::vector<HostMigration>& HostSchema::migrations() {
         std::vector<HostMigration> all{{1, QStringLiteral("Tabelle di base"), baseTables}};
         for (HostMigration& m : masterMigrations())
             all.push_back(std::move(m));
+        all.push_back({7, QStringLiteral("Configurazione: chiavi uniche senza maiuscole"),
+                       configKeysWithoutCase});
         return all;
     }();
     return steps;
@@ -63,8 +88,33 @@ int HostSchema::recordedVersion(Db& db) {
     return q.next() ? q.integer(QStringLiteral("v")) : 0;
 }
 
+bool HostSchema::holdsCompany(Db& db) {
+    if (!db.tableExists(QStringLiteral("HostDitta")))
+        return false;
+    SqlQuery q(db, QStringLiteral("SELECT COUNT(*) AS n FROM HostDitta"));
+    q.exec();
+    return q.next() && q.integer(QStringLiteral("n")) > 0;
+}
+
+bool HostSchema::isEmpty(Db& db) {
+    const QString sql =
+        db.dialect().isSqlite()
+            ? QStringLiteral("SELECT COUNT(*) AS n FROM sqlite_master "
+                             "WHERE type IN ('table', 'view') AND name NOT LIKE 'sqlite\\_%' "
+                             "ESCAPE '\\'")
+            : QStringLiteral("SELECT COUNT(*) AS n FROM information_schema.tables "
+                             "WHERE table_schema NOT IN ('pg_catalog', 'information_schema')");
+    SqlQuery q(db, sql);
+    q.exec();
+    return q.next() && q.integer(QStringLiteral("n")) == 0;
+}
+
 int HostSchema::upgrade(Db& db) {
-    WriteTx tx(db);
+    // Inside the caller's transaction when one is open (a new company writes its first rows in
+    // the same one), its own otherwise.
+    std::optional<WriteTx> tx;
+    if (!db.inTransaction())
+        tx.emplace(db);
     if (db.dialect().isPostgres()) {
         // Held until the transaction ends: a second client waits, then sees the steps done.
         db.exec(QStringLiteral("SELECT pg_advisory_xact_lock(7254001)"));
@@ -89,7 +139,8 @@ int HostSchema::upgrade(Db& db) {
             .exec();
         ++ran;
     }
-    tx.commit();
+    if (tx)
+        tx->commit();
     return ran;
 }
 

@@ -26,8 +26,13 @@ public:
     static const std::vector<HostMigration>& migrations();
     /// The highest version a fully upgraded database records.
     static int currentVersion();
-    /// Brings the database to currentVersion(); returns the number of steps run.
+    /// Brings the database to currentVersion(), inside the open transaction if there is one;
+    /// returns the number of steps run.
     static int upgrade(Db& db);
+    /// Whether the database holds a company (its HostDitta row).
+    static bool holdsCompany(Db& db);
+    /// Whether the database has no table or view at all.
+    static bool isEmpty(Db& db);
     /// The recorded version (0 on a database without host tables).
     static int recordedVersion(Db& db);
 };

@@ -1,5 +1,7 @@
 #include "secretbox.h"
 
+#include "fileguard.h"
+
 #include "platform/error.h"
 
 #include <QDir>
@@ -40,26 +42,29 @@ unsigned char* bytes(QByteArray& b) {
 
 SecretBox::SecretBox(const QString& keyFile) {
     QFile f(keyFile);
+    if (!f.exists())
+        throw Error(QStringLiteral("Chiave dei valori protetti mancante: %1").arg(keyFile));
     if (!f.open(QIODevice::ReadOnly))
         throw Error(QStringLiteral("Chiave dei valori protetti non leggibile: %1").arg(keyFile));
     m_key = QByteArray::fromHex(f.readAll().trimmed());
-    if (m_key.size() != kKeySize)
-        throw Error(QStringLiteral("Chiave dei valori protetti non valida: %1").arg(keyFile));
+    if (m_key.size() != kKeySize) {
+        throw Error(QStringLiteral("Chiave dei valori protetti vuota o danneggiata: %1 (i valori "
+                                   "protetti non si possono leggere né scrivere)")
+                        .arg(keyFile));
+    }
 }
 
-void SecretBox::createKeyFile(const QString& keyFile) {
+bool SecretBox::createKeyFile(const QString& keyFile) {
     if (QFileInfo::exists(keyFile))
-        return;
-    QDir().mkpath(QFileInfo(keyFile).absolutePath());
+        return false;
+    if (!QDir().mkpath(QFileInfo(keyFile).absolutePath()))
+        throw Error(QStringLiteral("Impossibile scrivere la chiave: %1").arg(keyFile));
     QByteArray key(kKeySize, '\0');
     if (RAND_bytes(bytes(key), kKeySize) != 1)
         throw Error(QStringLiteral("Impossibile generare la chiave dei valori protetti"));
-    QFile f(keyFile);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        throw Error(QStringLiteral("Impossibile scrivere la chiave: %1").arg(keyFile));
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (f.write(key.toHex()) < 0 || !f.flush())
-        throw Error(QStringLiteral("Impossibile scrivere la chiave: %1").arg(keyFile));
+    // Never over an existing key: the values it protects could not be read any more.
+    return writeFileAtomically(keyFile, key.toHex(),
+                               QFileDevice::ReadOwner | QFileDevice::WriteOwner, false);
 }
 
 bool SecretBox::isProtected(const QString& stored) {

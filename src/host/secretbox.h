@@ -10,11 +10,12 @@ namespace arv {
 /// "enc1:" + base64(nonce | ciphertext | tag).
 class SecretBox {
 public:
-    /// Loads the key; throws Error when the file is missing or not a key.
+    /// Loads the key; throws Error when the file is missing, empty or not a key.
     explicit SecretBox(const QString& keyFile);
 
-    /// Writes a new random key file (mode 0600) when none exists.
-    static void createKeyFile(const QString& keyFile);
+    /// Writes a new random key file (mode 0600, atomically) when none exists; an existing one
+    /// is never replaced. True when a key was written.
+    static bool createKeyFile(const QString& keyFile);
     static bool isProtected(const QString& stored);
 
     QString protect(const QString& plain) const;

@@ -2,6 +2,7 @@
 
 #include "sqlbatch.h"
 
+#include "host/fileguard.h"
 #include "host/kmessage.h"
 #include "platform/error.h"
 #include "platform/sqlquery.h"
@@ -95,12 +96,20 @@ bool TFTavoDMDBFunzioni::EseguiScript(const QStringList& lines, Db& db) {
 
 bool TFTavoDMDBFunzioni::CreazioneOggettoDB(const QString& folder, const QString& file, Db& db) {
     QFile f(QDir(folder).filePath(file));
-    if (!f.exists() || !f.open(QIODevice::ReadOnly))
+    if (!f.exists())
+        return false;
+    VerificaScript(f.fileName());
+    if (!f.open(QIODevice::ReadOnly))
         return false;
     const QStringList lines = righeScript(QString::fromUtf8(f.readAll()));
     if (lines.isEmpty())
         return false;
     return EseguiScript(lines, db);
+}
+
+void TFTavoDMDBFunzioni::VerificaScript(const QString& path) {
+    if (const QString reason = unsafeFileReason(QFileInfo(path)); !reason.isEmpty())
+        throw UserError(QStringLiteral("Script %1 rifiutato: %2").arg(path, reason));
 }
 
 void TFTavoDMDBFunzioni::creaRegistroVersioni(Db& db) {

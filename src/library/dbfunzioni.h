@@ -45,8 +45,12 @@ public:
     /// spoil the others on PostgreSQL.
     static bool EseguiScript(const QStringList& lines, Db& db);
     /// Runs the script file folder/file; false when it is missing, empty, unreadable or a batch
-    /// failed.
+    /// failed. Throws UserError when the file is not safe to run (see VerificaScript).
     static bool CreazioneOggettoDB(const QString& folder, const QString& file, Db& db);
+    /// A script runs with the rights of whoever opens the company on its database, so it must be
+    /// a regular file owned by the user or root and not writable by group or others, as a
+    /// customisation package; throws UserError naming the file and the reason otherwise.
+    static void VerificaScript(const QString& path);
     /// The highest version of the module, creating the register and its version 1
     /// ("Versione iniziale") when missing.
     static TRTavoVersione RecuperaVersione(const QString& module, Db& db);

@@ -147,7 +147,20 @@ std::unique_ptr<Db> Db::open(const DbLocation& location) {
         q = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         q.setDatabaseName(location.sqliteFile);
         // Writers wait for each other instead of failing at once.
-        q.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000");
+        if (location.readOnly) {
+            options += QStringLiteral(";QSQLITE_OPEN_READONLY");
+            // WAL needs its shared-memory file beside the database; where nobody can create it
+            // nobody can write either, so the file is read as it is.
+            const QString folder = QFileInfo(location.sqliteFile).absolutePath();
+            if (!QFileInfo(folder).isWritable()) {
+                options += QStringLiteral(";QSQLITE_OPEN_URI");
+                QUrl uri = QUrl::fromLocalFile(QFileInfo(location.sqliteFile).absoluteFilePath());
+                uri.setQuery(QStringLiteral("immutable=1"));
+                q.setDatabaseName(uri.toString(QUrl::FullyEncoded));
+            }
+        }
+        q.setConnectOptions(options);
     } else {
         q = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
         q.setHostName(location.host);
@@ -182,7 +195,8 @@ std::unique_ptr<Db> Db::open(const DbLocation& location) {
 
 void Db::configure() {
     if (m_dialect.isSqlite()) {
-        exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        if (!m_location.readOnly)
+            exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         exec(QStringLiteral("PRAGMA foreign_keys=ON"));
         exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
         sqlite3* h = sqliteHandle(handle());

@@ -23,6 +23,7 @@ struct DbLocation {
     QString password;      ///< set by the program only, never from a URL; else libpq reads
                            ///< PGPASSWORD and ~/.pgpass
     QString options;       ///< libpq options from the URL query ("sslmode=require")
+    bool readOnly = false; ///< SQLite: open for reading only (a read-only file or folder)
 
     /// Parses "postgresql://user@host[:port]/database[?key=value&...]" or a SQLite file path.
     /// Throws UserError with a clear text for a malformed URL and for a URL that holds a

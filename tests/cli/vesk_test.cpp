@@ -2,7 +2,10 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QFile>
 #include <QProcess>
+
+#include <functional>
 
 using namespace arv;
 using arv::test::CompanyTest;
@@ -15,8 +18,11 @@ struct VeskRun {
     QString err;
 };
 
-VeskRun vesk(const QStringList& args, const QByteArray& input = {}) {
+VeskRun vesk(const QStringList& args, const QByteArray& input = {},
+             const std::function<void(QProcess&)>& setUp = {}) {
     QProcess p;
+    if (setUp)
+        setUp(p);
     p.start(QStringLiteral(VESK_PATH), args);
     p.write(input);
     p.closeWriteChannel();
@@ -92,6 +98,116 @@ TEST_P(VeskTest, UsersAreAddedAndListed) {
     VeskRun list = vesk(base() << QStringLiteral("user") << QStringLiteral("list"));
     ASSERT_EQ(list.lines.size(), 2);
     EXPECT_EQ(list.lines[1].value(QStringLiteral("IdUtente")).toInt(), 2);
+}
+
+QByteArray bytesOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST_P(VeskTest, InitNeverRewritesACompanyAndAttachKeepsItsKey) {
+    const QString folder = m_company->folder();
+    const QStringList files{folder + QStringLiteral("/company.db"), folder + QStringLiteral("/company.ini"),
+                            m_company->company().secretKeyFile()};
+    QList<QByteArray> before;
+    for (const QString& f : files)
+        before << bytesOf(f);
+    const auto unchanged = [&](const char* when) {
+        for (int i = 0; i < files.size(); ++i)
+            EXPECT_EQ(bytesOf(files[i]), before[i]) << when << " " << files[i].toStdString();
+    };
+    VeskRun again = vesk(base() << QStringLiteral("init") << QStringLiteral("--code") << QStringLiteral("ALTRA"));
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_TRUE(again.err.contains(QStringLiteral("contiene già una ditta"))) << again.err.toStdString();
+    unchanged("init on a company");
+
+    // company.ini lost: init refuses the company still in the database, attach takes it back.
+    ASSERT_TRUE(QFile::remove(files[1]));
+    VeskRun lost = vesk(base() << QStringLiteral("init"));
+    EXPECT_EQ(lost.exitCode, 1);
+    EXPECT_TRUE(lost.err.contains(QStringLiteral("init --attach"))) << lost.err.toStdString();
+    EXPECT_FALSE(QFile::exists(files[1]));
+    VeskRun attach = vesk(base() << QStringLiteral("init") << QStringLiteral("--attach"));
+    ASSERT_EQ(attach.exitCode, 0) << attach.err.toStdString();
+    EXPECT_EQ(attach.lines.value(0).value(QStringLiteral("event")).toString(), QStringLiteral("company.attached"));
+    EXPECT_EQ(attach.lines.value(0).value(QStringLiteral("code")).toString(), QStringLiteral("TEST"));
+    EXPECT_EQ(bytesOf(files[0]), before[0]);
+    EXPECT_EQ(bytesOf(files[2]), before[2]);
+    EXPECT_EQ(vesk(base() << QStringLiteral("info")).exitCode, 0);
+}
+
+TEST_P(VeskTest, ResultsThatCannotBeWrittenAreAFailure) {
+    for (const QStringList& command : {QStringList{QStringLiteral("user"), QStringLiteral("list")},
+                                       QStringList{QStringLiteral("info")}}) {
+        VeskRun r = vesk(base() + command, {}, [](QProcess& p) {
+            p.setStandardOutputFile(QStringLiteral("/dev/full"));
+        });
+        EXPECT_EQ(r.exitCode, 1) << command.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("impossibile scrivere i risultati"))) << r.err.toStdString();
+    }
+}
+
+TEST_P(VeskTest, ArgumentsThatAreNotUtf8AreRefused) {
+    // The shell passes the byte 0xFF as it is, which QProcess's arguments cannot.
+    QStringList args{QStringLiteral("-c"),
+                     QStringLiteral("exec \"$0\" \"$@\" \"$(printf 'Ros\\351')\""),
+                     QStringLiteral(VESK_PATH)};
+    args << base() << QStringLiteral("user") << QStringLiteral("add");
+    QProcess p;
+    p.start(QStringLiteral("/bin/sh"), args);
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 2);
+    EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains(QStringLiteral("non è testo UTF-8")));
+    EXPECT_EQ(vesk(base() << QStringLiteral("user") << QStringLiteral("list")).lines.size(), 1);
+}
+
+TEST_P(VeskTest, ADamagedKeyFailsOnlyTheSecrets) {
+    QFile key(m_company->company().secretKeyFile());
+    ASSERT_TRUE(key.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    key.close();
+    EXPECT_EQ(vesk(base() << QStringLiteral("info")).exitCode, 0);
+    EXPECT_EQ(vesk(base() << QStringLiteral("user") << QStringLiteral("list")).exitCode, 0);
+    VeskRun secret = vesk(base() << QStringLiteral("config") << QStringLiteral("set") << QStringLiteral("VESK")
+                             << QStringLiteral("06") << QStringLiteral("UserPassword") << QStringLiteral("x"));
+    EXPECT_EQ(secret.exitCode, 1);
+    EXPECT_TRUE(secret.err.contains(QStringLiteral("vuota o danneggiata"))) << secret.err.toStdString();
+}
+
+TEST_P(VeskTest, AReadOnlyCompanyIsReadAndRefusesChanges) {
+    if (GetParam() != arv::test::Backend::Sqlite)
+        GTEST_SKIP() << "a read-only file or folder is a SQLite company's";
+    ASSERT_EQ(vesk(base() << QStringLiteral("config") << QStringLiteral("set") << QStringLiteral("VESK")
+                      << QStringLiteral("01") << QStringLiteral("NrGiorni") << QStringLiteral("-90"))
+                  .exitCode,
+              0);
+    const QString folder = m_company->folder();
+    const QString file = folder + QStringLiteral("/company.db");
+    const QByteArray before = bytesOf(file);
+    const auto readOnly = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther |
+                          QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+    for (const QString& locked : {file, folder}) {
+        const QFileDevice::Permissions was = QFile::permissions(locked);
+        ASSERT_TRUE(QFile::setPermissions(locked, readOnly));
+        for (const QStringList& read : {QStringList{QStringLiteral("info")},
+                                        QStringList{QStringLiteral("user"), QStringLiteral("list")},
+                                        QStringList{QStringLiteral("versions")},
+                                        QStringList{QStringLiteral("config"), QStringLiteral("get"),
+                                                    QStringLiteral("VESK"), QStringLiteral("01"),
+                                                    QStringLiteral("NrGiorni")}}) {
+            VeskRun r = vesk(base() + read);
+            EXPECT_EQ(r.exitCode, 0) << read.join(QLatin1Char(' ')).toStdString() << ": " << r.err.toStdString();
+        }
+        for (const QStringList& write : {QStringList{QStringLiteral("user"), QStringLiteral("add"), QStringLiteral("X")},
+                                         QStringList{QStringLiteral("config"), QStringLiteral("set"),
+                                                     QStringLiteral("VESK"), QStringLiteral("01"),
+                                                     QStringLiteral("NrGiorni"), QStringLiteral("1")}}) {
+            VeskRun r = vesk(base() + write);
+            EXPECT_EQ(r.exitCode, 1) << write.join(QLatin1Char(' ')).toStdString();
+            EXPECT_TRUE(r.err.contains(QStringLiteral("Ditta in sola lettura"))) << r.err.toStdString();
+        }
+        ASSERT_TRUE(QFile::setPermissions(locked, was));
+        EXPECT_EQ(bytesOf(file), before);
+    }
 }
 
 ARV_INSTANTIATE_BACKENDS(VeskTest);

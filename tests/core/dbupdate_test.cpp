@@ -2,6 +2,7 @@
 
 #include "core/dbupdate.h"
 #include "core/scriptset.h"
+#include "host/fileguard.h"
 #include "host/kmessage.h"
 #include "platform/error.h"
 #include "platform/sqlquery.h"
@@ -10,12 +11,19 @@
 #include <QFile>
 #include <QProcess>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace arv;
 using arv::test::CompanyTest;
 
 namespace {
 
 const QString kModulo = QString::fromLatin1(TFVeskDMDBUpdate::kModulo);
+const QFileDevice::Permissions kSafe = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                       QFileDevice::ReadGroup | QFileDevice::ReadOther;
 
 /// The upgrade reading its scripts from a folder the test writes.
 class FolderUpdate : public TFVeskDMDBUpdate {
@@ -47,6 +55,8 @@ protected:
         QFile f(m_scripts.filePath(file));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(text.toUtf8());
+        // Whatever the umask: a script others may write is refused.
+        f.setPermissions(kSafe);
     }
     /// A script folder whose versioned scripts only note that they ran.
     void writeLoggingScripts() {
@@ -195,6 +205,91 @@ TEST_P(DbUpdateTest, AFailedFirstInstallBatchDoesNotSpoilTheOthers) {
 TEST_P(DbUpdateTest, AMissingFirstInstallScriptStopsTheUpgrade) {
     EXPECT_THROW(update(), UserError);
     EXPECT_FALSE(m_host->db().tableExists(QStringLiteral("TavoVersione")));
+}
+
+TEST_P(DbUpdateTest, AScriptOthersMayHaveWrittenIsRefusedNamingTheFileAndWhy) {
+    writeLoggingScripts();
+    const QString first = m_scripts.filePath(QString::fromLatin1(TFVeskDMDBUpdate::kPrimaInstallazione));
+    const QString row5 = m_scripts.filePath(TFVeskDMDBUpdate::versioni().at(4).file);
+    const auto refusal = [&] {
+        try {
+            update();
+        } catch (const UserError& e) {
+            return e.text();
+        }
+        return QStringLiteral("(accepted)");
+    };
+    QFile::setPermissions(first, kSafe | QFileDevice::WriteGroup);
+    EXPECT_EQ(refusal(), QStringLiteral("Script %1 rifiutato: il file è scrivibile dal gruppo o da "
+                                        "altri utenti (togliere il permesso con chmod go-w)")
+                             .arg(first));
+    EXPECT_FALSE(m_host->db().tableExists(QStringLiteral("PAST_InterventiT")));
+    QFile::setPermissions(first, kSafe);
+
+    QFile::setPermissions(row5, kSafe | QFileDevice::WriteOther);
+    const QString text = refusal();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Script %1 rifiutato: ").arg(row5))) << text.toStdString();
+    EXPECT_EQ(ran(), files({1, 2, 3, 4}));
+    QFile::setPermissions(row5, kSafe);
+    if (::getuid() == 0) {
+        ASSERT_EQ(::chown(QFile::encodeName(row5).constData(), 4242, 4242), 0);
+        EXPECT_TRUE(refusal().contains(QStringLiteral("appartiene a un altro utente")));
+        ASSERT_EQ(::chown(QFile::encodeName(row5).constData(), 0, 0), 0);
+    }
+    update();
+    EXPECT_TRUE(ran().contains(files({5}).first()));
+}
+
+TEST_P(DbUpdateTest, ShippedScriptsAreCopiedSafeAndWhole) {
+    const QString folder = m_scripts.filePath(QStringLiteral("DittaScript"));
+    const Dialect& dialect = m_host->db().dialect();
+    const mode_t old = ::umask(0002);
+    const QStringList written = ScriptSet::install(dialect, folder);
+    ::umask(old);
+    EXPECT_EQ(written, ScriptSet::files(dialect));
+    // Only the scripts themselves: no temporary file is left beside them.
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), ScriptSet::files(dialect));
+    for (const QString& name : written) {
+        const QFileInfo info(QDir(folder).filePath(name));
+        EXPECT_EQ(unsafeFileReason(info), QString()) << name.toStdString();
+        EXPECT_EQ(QFile(info.filePath()).size(), ScriptSet::text(dialect, name).toUtf8().size());
+    }
+    // A copy of the shipped text that others could write is replaced by a safe one.
+    const QString first = QDir(folder).filePath(QString::fromLatin1(TFVeskDMDBUpdate::kPrimaInstallazione));
+    QFile::setPermissions(first, kSafe | QFileDevice::WriteOther);
+    EXPECT_EQ(ScriptSet::install(dialect, folder),
+              QStringList{QString::fromLatin1(TFVeskDMDBUpdate::kPrimaInstallazione)});
+    EXPECT_EQ(unsafeFileReason(QFileInfo(first)), QString());
+}
+
+TEST_P(DbUpdateTest, ALockLeftByAKilledUpgradeDoesNotStopTheNextStart) {
+    // What a program killed in the middle of an upgrade left behind.
+    const QString scripts = m_company->company().path(QStringLiteral("VESK/DittaScript"));
+    QFile lock(QDir(scripts).filePath(QStringLiteral("upgrade.lock")));
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+    lock.close();
+    TFVeskDMDBUpdate::ensureUpToDate(*m_host);
+    EXPECT_FALSE(TFVeskDMDBUpdate::AggiornamentoNecessario(m_host->db()));
+}
+
+TEST_P(DbUpdateTest, AnUpToDateCompanyStartsWithoutTheUpgradeLock) {
+    TFVeskDMDBUpdate::ensureUpToDate(*m_host);
+    TFVeskDMDBUpdate::forgetDone();
+    // Another program holds the lock (a long upgrade of its own, or one that hangs).
+    const QString scripts = m_company->company().path(QStringLiteral("VESK/DittaScript"));
+    const int fd = ::open(QFile::encodeName(QDir(scripts).filePath(QStringLiteral("upgrade.lock")))
+                              .constData(),
+                          O_RDWR | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    auto other = m_company->connect();
+    if (other->dialect().isPostgres()) {
+        other->exec(QStringLiteral("SELECT pg_advisory_lock(7254002)"));
+        // Waiting for the lock would fail the start here instead of hanging the test.
+        m_host->db().exec(QStringLiteral("SET lock_timeout = '5s'"));
+    }
+    EXPECT_NO_THROW(TFVeskDMDBUpdate::ensureUpToDate(*m_host));
+    ::close(fd);
 }
 
 TEST_P(DbUpdateTest, TwoProgramsStartingTogetherInstallOnce) {

@@ -110,6 +110,33 @@ TEST_P(NumerazioneTest, LinkedFilesAreNamedAndCopied) {
     }
 }
 
+TEST_P(NumerazioneTest, ALinkedFileNeverReplacesADocumentAlreadyInPlace) {
+    QTemporaryDir src;
+    const QString docs = m_company->folder() + QStringLiteral("/documenti/vesk");
+    ASSERT_TRUE(QDir().mkpath(docs));
+    const auto put = [](const QString& path, const QByteArray& content) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    };
+    const auto content = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    // Documents of other records restored from a backup, while the counter starts again.
+    put(docs + QStringLiteral("/IMP0000000001.pdf"), "primo");
+    put(docs + QStringLiteral("/IMP0000000002.pdf"), "secondo");
+    const QString file = src.filePath(QStringLiteral("rapporto.pdf"));
+    put(file, "nuovo");
+    EXPECT_EQ(VESK_PreparaFile(m_host->db(), docs, file, QStringLiteral("IMP")),
+              QStringLiteral("IMP0000000003.pdf"));
+    EXPECT_EQ(content(docs + QStringLiteral("/IMP0000000001.pdf")), QByteArray("primo"));
+    EXPECT_EQ(content(docs + QStringLiteral("/IMP0000000002.pdf")), QByteArray("secondo"));
+    EXPECT_EQ(content(docs + QStringLiteral("/IMP0000000003.pdf")), QByteArray("nuovo"));
+    EXPECT_EQ(VESK_PreparaFile(m_host->db(), docs, file, QStringLiteral("IMP")),
+              QStringLiteral("IMP0000000004.pdf"));
+}
+
 ARV_INSTANTIATE_BACKENDS(NumerazioneTest);
 
 } // namespace

@@ -5,6 +5,10 @@
 #include "platform/error.h"
 #include "platform/sqlquery.h"
 
+#include <atomic>
+#include <mutex>
+#include <thread>
+
 using namespace arv;
 using arv::test::CompanyTest;
 
@@ -94,6 +98,67 @@ TEST_P(HostKernelTest, UpgradeRunsOnceAndIsRecorded) {
 }
 
 ARV_INSTANTIATE_BACKENDS(HostKernelTest);
+
+TEST_P(HostKernelTest, KeysDifferingOnlyInCaseStayOneEntryWhenWrittenTogether) {
+    auto host = m_company->openHost();
+    constexpr int kKeys = 100;
+    QStringList errors;
+    std::mutex errorsMutex;
+    std::atomic<int> ready{0};
+    // Two programs setting the same keys, typed in different case, at the same time.
+    auto writer = [&](bool upper) {
+        try {
+            auto db = m_company->connect();
+            ConfigStore store(*db, nullptr);
+            ++ready;
+            while (ready < 2)
+                std::this_thread::yield();
+            for (int i = 0; i < kKeys; ++i) {
+                const QString key = QStringLiteral("Chiave%1").arg(i);
+                store.write(QStringLiteral("PROVA"), QStringLiteral("01"),
+                            upper ? key.toUpper() : key.toLower(), QString::number(i));
+            }
+        } catch (const Error& e) {
+            std::lock_guard lock(errorsMutex);
+            errors << e.text();
+        }
+    };
+    std::thread a(writer, true);
+    std::thread b(writer, false);
+    a.join();
+    b.join();
+    EXPECT_EQ(errors, QStringList());
+    SqlQuery q(host->db(), QStringLiteral("SELECT COUNT(*) AS n FROM HostConfig WHERE Modulo = 'PROVA' "
+                                          "OR Modulo = 'prova'"));
+    q.exec().next();
+    EXPECT_EQ(q.integer(QStringLiteral("n")), kKeys);
+}
+
+TEST_P(HostKernelTest, TheUpgradeFoldsKeysDifferingInCaseIntoTheNewest) {
+    auto db = m_company->connect();
+    // The store as it was before keys were unique without case, with duplicates in it.
+    db->exec(QStringLiteral("DROP INDEX HostConfig_SenzaMaiuscole"));
+    db->exec(QStringLiteral("DELETE FROM HostSchemaVersione WHERE Versione = 7"));
+    auto insert = [&](const QString& module, const QString& key, const QString& value) {
+        SqlQuery ins(*db, QStringLiteral("INSERT INTO HostConfig (Modulo, Sezione, Chiave, Valore) "
+                                         "VALUES (:m, '01', :k, :v)"));
+        ins.bind(QStringLiteral(":m"), module)
+            .bind(QStringLiteral(":k"), key)
+            .bind(QStringLiteral(":v"), value)
+            .exec();
+    };
+    insert(QStringLiteral("VESK"), QStringLiteral("NrGiorni"), QStringLiteral("1"));
+    insert(QStringLiteral("vesk"), QStringLiteral("NRGIORNI"), QStringLiteral("2"));
+    insert(QStringLiteral("Vesk"), QStringLiteral("nrgiorni"), QStringLiteral("3"));
+    insert(QStringLiteral("VESK"), QStringLiteral("Altra"), QStringLiteral("4"));
+    EXPECT_EQ(HostSchema::upgrade(*db), 1);
+    ConfigStore store(*db, nullptr);
+    const auto entries = store.list(QStringLiteral("vesk"));
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(store.read(QStringLiteral("VESK"), QStringLiteral("01"), QStringLiteral("NrGiorni")),
+              QStringLiteral("3"));
+    EXPECT_THROW(insert(QStringLiteral("VESK"), QStringLiteral("ALTRA"), QStringLiteral("5")), DbError);
+}
 
 TEST(HostSettingsTest, DefaultsAndRefusedValues) {
     arv::test::TestCompany company(arv::test::Backend::Sqlite);
