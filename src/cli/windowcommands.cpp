@@ -5,6 +5,7 @@
 #include "commands.h"
 #include "host/kmessage.h"
 #include "host/window/headlessshell.h"
+#include "host/window/menucatalog.h"
 #include "host/window/parscontroller.h"
 #include "output.h"
 #include "platform/decimal.h"
@@ -277,7 +278,8 @@ public:
     bool open(const QString& choice) {
         const ChoiceOutcome outcome = runChoice(m_shell, choice);
         static const QString names[] = {QStringLiteral("module"), QStringLiteral("host"),
-                                        QStringLiteral("notAvailable"), QStringLiteral("refused")};
+                                        QStringLiteral("notAvailable"), QStringLiteral("refused"),
+                                        QStringLiteral("unknown")};
         printJson(QJsonObject{{QStringLiteral("event"), QStringLiteral("choice")},
                               {QStringLiteral("choice"), choice},
                               {QStringLiteral("outcome"), names[static_cast<int>(outcome)]}});
@@ -493,6 +495,10 @@ int cmdChoice(CommandContext& ctx) {
     bool result = false;
     for (const QString& choice : choices) {
         result = EseguiScelta(host, choice);
+        // A code the module does not know and no host window has is told apart from one not
+        // built yet, so that a typing mistake shows as one.
+        if (!result && !choiceExists(choice))
+            KMessage(unknownChoiceText(choice.section(QLatin1Char(';'), 0, 0)), MsgType::Warning);
         printJson(QJsonObject{{QStringLiteral("event"), QStringLiteral("choice.result")},
                               {QStringLiteral("choice"), choice},
                               {QStringLiteral("result"), result}});
@@ -500,8 +506,25 @@ int cmdChoice(CommandContext& ctx) {
     return result ? 0 : 1;
 }
 
+/// vesk windows: every choice code and host window with its caption, area and whether its
+/// window is built, one JSON line each, so that scripts can find the code they need.
+int cmdWindows(CommandContext&) {
+    registerWindows();
+    for (const MenuEntry& e : menuEntries()) {
+        printJson(QJsonObject{{QStringLiteral("code"), e.code},
+                              {QStringLiteral("caption"), e.caption},
+                              {QStringLiteral("area"), e.area},
+                              {QStringLiteral("kind"), e.host ? QStringLiteral("host")
+                                                              : QStringLiteral("module")},
+                              {QStringLiteral("windowClass"), e.windowClass},
+                              {QStringLiteral("built"), e.built}});
+    }
+    return 0;
+}
+
 const bool registered = registerCommands(
     {
+        {{QStringLiteral("windows")}, QStringLiteral("windows"), cmdWindows},
         {{QStringLiteral("choice")}, QStringLiteral("choice CODICE[;chiave] [CODICE ...]"), cmdChoice},
         {{QStringLiteral("script")}, QStringLiteral("script FILE [--keep-going]"), cmdScript},
         {{QStringLiteral("run")},
