@@ -5,6 +5,7 @@
 #include "host/window/documentcontroller.h"
 #include "host/kmessage.h"
 #include "contracts/contrattiservice.h"
+#include "core/configurazione.h"
 #include "core/personalizzazioni.h"
 #include "core/ui/finestrecore.h"
 #include "host/masters/ui/masterwindows.h"
@@ -155,6 +156,7 @@ void registerWindows() {
         registerCoreWindows();
         registerCalendarWindows();
         installaRegoleContratti();
+        registraChiaviConfigurazione();
         setModuleEntry(&entry);
         return true;
     }();

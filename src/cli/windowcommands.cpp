@@ -7,6 +7,7 @@
 #include "host/window/headlessshell.h"
 #include "host/window/menucatalog.h"
 #include "host/window/parscontroller.h"
+#include "host/window/tfdbchild.h"
 #include "output.h"
 #include "platform/decimal.h"
 #include "platform/error.h"
@@ -240,8 +241,18 @@ public:
                                             QStringLiteral("window.raised"),
                                             QStringLiteral("window.closed")};
             printJson(windowJson(names[static_cast<int>(e)], w));
-            if (e == HeadlessShell::Event::Opened)
+            if (e == HeadlessShell::Event::Opened) {
                 followRunLog(w);
+                // A data-entry window's passing status ("Salvataggio righe in corso..").
+                if (auto* child = qobject_cast<TFDBChild*>(&w)) {
+                    QObject::connect(child, &TFDBChild::statusMessage, child,
+                                     [child](const QString& text) {
+                                         QJsonObject o = windowJson(QStringLiteral("status"), *child);
+                                         o.insert(QStringLiteral("text"), text);
+                                         printJson(o);
+                                     });
+                }
+            }
         });
     }
     ~Session() {

@@ -2,6 +2,7 @@
 
 #include "host/host.h"
 #include "host/kmessage.h"
+#include "host/window/tfdbchild.h"
 #include "icons.h"
 #include "menubuilder.h"
 #include "platform/error.h"
@@ -166,6 +167,14 @@ bool MainWindow::CreaFinestraProt(const WindowClass& windowClass, WindowVariable
     if (!WindowController::guarded([&] { controller->load(); }))
         return false;
     WindowController* c = controller.get();
+    // A data-entry window's passing status, painted at once since the work follows in the
+    // same turn of the event loop.
+    if (auto* child = qobject_cast<TFDBChild*>(c)) {
+        connect(child, &TFDBChild::statusMessage, this, [this](const QString& text) {
+            statusBar()->showMessage(text, 3000);
+            statusBar()->repaint();
+        });
+    }
     WindowView* view = createView(std::move(controller));
     QMdiSubWindow* sub = m_mdi->addSubWindow(view);
     sub->setAttribute(Qt::WA_DeleteOnClose);

@@ -19,6 +19,12 @@ public:
     static QString unsavedQuestion() {
         return QStringLiteral("I dati sono stati modificati. Salvare le modifiche?");
     }
+    /// The title of the unsaved-changes question.
+    static QString unsavedCaption() { return QStringLiteral("Conferma Abbandono Modifiche"); }
+    /// The status text while a document's rows are being written.
+    static QString savingRowsText() { return QStringLiteral("Salvataggio righe in corso.."); }
+    /// The message when a row cannot be read.
+    static QString rowReadErrorText() { return QStringLiteral("Errore in lettura riga"); }
     /// The delete confirmation.
     static QString deleteQuestion() { return QStringLiteral("Eliminare il record selezionato?"); }
 
@@ -33,6 +39,10 @@ public:
     /// Asks whether to save unsaved changes: Yes saves (a failed save keeps editing), No discards
     /// them, Cancel keeps editing. True when the caller may go on.
     bool confirmUnsaved();
+
+Q_SIGNALS:
+    /// A passing status text for the view's status bar (and vesk's "status" line).
+    void statusMessage(const QString& text);
 
 protected:
     explicit TFDBChild(QObject* parent = nullptr);
