@@ -146,15 +146,18 @@ void printShown(const ScriptedPrompter::Shown& s) {
         return;
     }
     const bool question = s.request.buttons != MsgButtons::Ok;
-    printJson(QJsonObject{{QStringLiteral("event"),
-                           question ? QStringLiteral("question") : QStringLiteral("message")},
-                          {QStringLiteral("type"), static_cast<int>(s.request.type)},
+    QJsonObject o{{QStringLiteral("event"),
+                   question ? QStringLiteral("question") : QStringLiteral("message")},
+                  {QStringLiteral("type"), static_cast<int>(s.request.type)},
                           {QStringLiteral("text"), s.request.text},
                           {QStringLiteral("buttons"), buttonsName(s.request.buttons)},
                           {QStringLiteral("result"), s.result},
                           {QStringLiteral("answer"), resultName(s.result)},
                           {QStringLiteral("scripted"), s.answered},
-                          {QStringLiteral("default"), question && !s.answered}});
+                          {QStringLiteral("default"), question && !s.answered}};
+    if (!s.request.caption.isEmpty())
+        o.insert(QStringLiteral("caption"), s.request.caption);
+    printJson(o);
 }
 
 QJsonValue jsonValue(const FieldDef& f, const QVariant& v) {
