@@ -105,7 +105,7 @@ TEST_P(AppTest, TheScreenshotOptionRendersARealWindow) {
                           << QStringLiteral("NESSUNA") << QStringLiteral("--screenshot")
                           << m_dir.filePath(QStringLiteral("x.png")));
     EXPECT_NE(bad.exitCode, 0);
-    EXPECT_TRUE(bad.err.contains(QStringLiteral("Funzione non ancora disponibile")));
+    EXPECT_TRUE(bad.err.contains(QStringLiteral("Scelta inesistente: NESSUNA")));
 }
 
 TEST_P(AppTest, AScriptAddsAUserThroughTheUsersWindow) {
