@@ -5,6 +5,7 @@
 #include "host/window/documentcontroller.h"
 #include "host/kmessage.h"
 #include "contracts/contrattiservice.h"
+#include "core/configurazione.h"
 #include "core/personalizzazioni.h"
 #include "core/ui/finestrecore.h"
 #include "host/masters/ui/masterwindows.h"
@@ -120,6 +121,33 @@ bool VeskModuleEntry::EseguiScelta(WindowShell& mainWindow, const QString& choic
     return arv::EseguiScelta(host, choice);
 }
 
+QList<ModuleChoice> VeskModuleEntry::choices() const {
+    QList<ModuleChoice> out;
+    for (const ChoiceRow& row : choiceTable()) {
+        QStringList listed;
+        for (const ChoiceMenuEntry& m : row.menu) {
+            out.append({m.code, m.caption.isEmpty() ? row.caption : m.caption, m.area, m.position,
+                        row.windowClass, row.unbuilt});
+            listed.append(m.code);
+        }
+        for (const QString& code : row.codes)
+            if (!listed.contains(code))
+                out.append({code, row.caption, QString(), 0, row.windowClass, row.unbuilt});
+    }
+    return out;
+}
+
+bool VeskModuleEntry::knowsChoice(const QString& choice) const {
+    for (const ChoiceRow& row : choiceTable()) {
+        if (row.matches(choice))
+            return true;
+        for (const ChoiceMenuEntry& m : row.menu)
+            if (m.code == choice)
+                return true;
+    }
+    return false;
+}
+
 void registerWindows() {
     static VeskModuleEntry entry;
     static const bool done = [] {
@@ -128,6 +156,7 @@ void registerWindows() {
         registerCoreWindows();
         registerCalendarWindows();
         installaRegoleContratti();
+        registraChiaviConfigurazione();
         setModuleEntry(&entry);
         return true;
     }();

@@ -30,6 +30,11 @@ private:
 class VeskModuleEntry : public ModuleEntry {
 public:
     bool EseguiScelta(WindowShell& mainWindow, const QString& choice) override;
+    /// The codes of the choice table with their menu entries (a row's other codes listed
+    /// outside the menu).
+    QList<ModuleChoice> choices() const override;
+    /// A row of the choice table matches it, or it is a code of the module's menu.
+    bool knowsChoice(const QString& choice) const override;
 };
 
 /// Registers the module's entry point and the host's own windows (once per process).

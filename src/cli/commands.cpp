@@ -112,6 +112,9 @@ int cmdConfigSet(CommandContext& ctx) {
     else if (a.flag(QStringLiteral("plain")))
         secrecy = ConfigStore::Secrecy::Plain;
     ConfigStore& store = ctx.host().config();
+    // A key the module reads takes only values of its type, as in the configuration editor.
+    registraChiaviConfigurazione();
+    checkConfigValue(a.word(2), a.word(3), a.word(4), value);
     store.write(a.word(2), a.word(3), a.word(4), value, secrecy);
     QJsonObject o = configJson(store, a.word(2), a.word(3), a.word(4));
     o.insert(QStringLiteral("event"), QStringLiteral("config.set"));

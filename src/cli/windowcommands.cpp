@@ -6,7 +6,9 @@
 #include "host/kmessage.h"
 #include "host/window/headlessshell.h"
 #include "host/window/listexport.h"
+#include "host/window/menucatalog.h"
 #include "host/window/parscontroller.h"
+#include "host/window/tfdbchild.h"
 #include "output.h"
 #include "platform/decimal.h"
 #include "platform/error.h"
@@ -156,15 +158,18 @@ void printShown(const ScriptedPrompter::Shown& s) {
         return;
     }
     const bool question = s.request.buttons != MsgButtons::Ok;
-    printJson(QJsonObject{{QStringLiteral("event"),
-                           question ? QStringLiteral("question") : QStringLiteral("message")},
-                          {QStringLiteral("type"), static_cast<int>(s.request.type)},
+    QJsonObject o{{QStringLiteral("event"),
+                   question ? QStringLiteral("question") : QStringLiteral("message")},
+                  {QStringLiteral("type"), static_cast<int>(s.request.type)},
                           {QStringLiteral("text"), s.request.text},
                           {QStringLiteral("buttons"), buttonsName(s.request.buttons)},
                           {QStringLiteral("result"), s.result},
                           {QStringLiteral("answer"), resultName(s.result)},
                           {QStringLiteral("scripted"), s.answered},
-                          {QStringLiteral("default"), question && !s.answered}});
+                          {QStringLiteral("default"), question && !s.answered}};
+    if (!s.request.caption.isEmpty())
+        o.insert(QStringLiteral("caption"), s.request.caption);
+    printJson(o);
 }
 
 QJsonValue jsonValue(const FieldDef& f, const QVariant& v) {
@@ -251,8 +256,18 @@ public:
                                             QStringLiteral("window.raised"),
                                             QStringLiteral("window.closed")};
             printJson(windowJson(names[static_cast<int>(e)], w));
-            if (e == HeadlessShell::Event::Opened)
+            if (e == HeadlessShell::Event::Opened) {
                 followRunLog(w);
+                // A data-entry window's passing status ("Salvataggio righe in corso..").
+                if (auto* child = qobject_cast<TFDBChild*>(&w)) {
+                    QObject::connect(child, &TFDBChild::statusMessage, child,
+                                     [child](const QString& text) {
+                                         QJsonObject o = windowJson(QStringLiteral("status"), *child);
+                                         o.insert(QStringLiteral("text"), text);
+                                         printJson(o);
+                                     });
+                }
+            }
         });
     }
     ~Session() {
@@ -289,7 +304,8 @@ public:
     bool open(const QString& choice) {
         const ChoiceOutcome outcome = runChoice(m_shell, choice);
         static const QString names[] = {QStringLiteral("module"), QStringLiteral("host"),
-                                        QStringLiteral("notAvailable"), QStringLiteral("refused")};
+                                        QStringLiteral("notAvailable"), QStringLiteral("refused"),
+                                        QStringLiteral("unknown")};
         printJson(QJsonObject{{QStringLiteral("event"), QStringLiteral("choice")},
                               {QStringLiteral("choice"), choice},
                               {QStringLiteral("outcome"), names[static_cast<int>(outcome)]}});
@@ -510,6 +526,10 @@ int cmdChoice(CommandContext& ctx) {
     bool result = false;
     for (const QString& choice : choices) {
         result = EseguiScelta(host, choice);
+        // A code the module does not know and no host window has is told apart from one not
+        // built yet, so that a typing mistake shows as one.
+        if (!result && !choiceExists(choice))
+            KMessage(unknownChoiceText(choice.section(QLatin1Char(';'), 0, 0)), MsgType::Warning);
         printJson(QJsonObject{{QStringLiteral("event"), QStringLiteral("choice.result")},
                               {QStringLiteral("choice"), choice},
                               {QStringLiteral("result"), result}});
@@ -517,8 +537,25 @@ int cmdChoice(CommandContext& ctx) {
     return result ? 0 : 1;
 }
 
+/// vesk windows: every choice code and host window with its caption, area and whether its
+/// window is built, one JSON line each, so that scripts can find the code they need.
+int cmdWindows(CommandContext&) {
+    registerWindows();
+    for (const MenuEntry& e : menuEntries()) {
+        printJson(QJsonObject{{QStringLiteral("code"), e.code},
+                              {QStringLiteral("caption"), e.caption},
+                              {QStringLiteral("area"), e.area},
+                              {QStringLiteral("kind"), e.host ? QStringLiteral("host")
+                                                              : QStringLiteral("module")},
+                              {QStringLiteral("windowClass"), e.windowClass},
+                              {QStringLiteral("built"), e.built}});
+    }
+    return 0;
+}
+
 const bool registered = registerCommands(
     {
+        {{QStringLiteral("windows")}, QStringLiteral("windows"), cmdWindows},
         {{QStringLiteral("choice")}, QStringLiteral("choice CODICE[;chiave] [CODICE ...]"), cmdChoice},
         {{QStringLiteral("script")}, QStringLiteral("script FILE [--keep-going]"), cmdScript},
         {{QStringLiteral("run")},

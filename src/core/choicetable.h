@@ -26,6 +26,14 @@ struct FollowUpCall {
     QVariantList arguments;
 };
 
+/// Where a code of a row appears in the main menu.
+struct ChoiceMenuEntry {
+    QString code;     ///< the code the entry runs
+    QString area;     ///< the menu area ("Contratti" ... "Servizi"); empty: listed, not in the menu
+    int position = 0; ///< its place in the menu, ascending
+    QString caption;  ///< empty: the row's caption
+};
+
 /// One row of the module's choice table.
 struct ChoiceRow {
     int numero = 0;
@@ -40,6 +48,11 @@ struct ChoiceRow {
     ChoiceKey key = ChoiceKey::None;
     ChoiceCondition condition = ChoiceCondition::None;
     bool closeIfFalse = false;
+    /// Its window is not ready yet even where a class of that name is registered: the menu shows
+    /// it disabled and the choice answers "Funzione non ancora disponibile".
+    bool unbuilt = false;
+    /// The main menu's entries of the row's codes (one per code a user picks).
+    QList<ChoiceMenuEntry> menu;
     /// The follow-up for a choice that matched (given the choice, its integer key and its text
     /// after ";"); nullopt when the window is only opened.
     std::function<std::optional<FollowUpCall>(const QString& choice, int key, const QString& text)> followUp;

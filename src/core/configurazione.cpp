@@ -6,6 +6,7 @@
 #include "platform/sqlquery.h"
 
 #include <QDir>
+#include <QHash>
 #include <QLocale>
 #include <QSet>
 
@@ -130,28 +131,44 @@ const RecordFields<TRVESK_ConfigurazioneModulo>& TRVESK_ConfigurazioneModulo::fi
 
 namespace {
 
-/// Reads keys of module "VESK" with the conversions of the configuration.
+/// What each section of the module's configuration sets.
+QString sectionCaption(const QString& section) {
+    static const QHash<QString, QString> captions = {
+        {QStringLiteral("01"), QStringLiteral("Impianti e contratti")},
+        {QStringLiteral("02"), QStringLiteral("Posta elettronica")},
+        {QStringLiteral("03"), QStringLiteral("Interventi")},
+        {QStringLiteral("04"), QStringLiteral("Chiamate")},
+        {QStringLiteral("06"), QStringLiteral("Fatturazione")},
+        {QStringLiteral("07"), QStringLiteral("Agenda")}};
+    return captions.value(section);
+}
+
+/// Reads keys of module "VESK" with the conversions of the configuration. Without a store it
+/// reads nothing (every key takes its default) and only notes each key with its type: the list
+/// of the module's keys is the reading itself.
 class KeyReader {
 public:
-    explicit KeyReader(const ConfigStore& store) : m_store(store) {}
+    explicit KeyReader(const ConfigStore& store) : m_store(&store) {}
+    explicit KeyReader(QList<ConfigKeyInfo>* seen) : m_seen(seen) {}
 
     QString text(const char* section, const char* key) const {
-        return m_store.read(QStringLiteral("VESK"), QString::fromLatin1(section),
-                            QString::fromLatin1(key));
+        note(section, key, ConfigKeyType::Text);
+        return raw(section, key);
     }
     /// A whole number; the default when empty or not a number.
     int integer(const char* section, const char* key, int fallback) const {
-        bool ok = false;
-        const int v = text(section, key).trimmed().toInt(&ok);
-        return ok ? v : fallback;
+        note(section, key, ConfigKeyType::Integer);
+        return number(section, key, fallback);
     }
     /// True only for exactly 1.
     bool flag(const char* section, const char* key) const {
-        return integer(section, key, 0) == 1;
+        note(section, key, ConfigKeyType::Flag);
+        return number(section, key, 0) == 1;
     }
     /// A decimal number in either notation ("1.5" or "1,5"); 0 when empty or not a number.
     Decimal decimal(const char* section, const char* key) const {
-        const QString t = text(section, key).trimmed();
+        note(section, key, ConfigKeyType::Decimal);
+        const QString t = raw(section, key).trimmed();
         if (const auto d = Decimal::parse(t))
             return *d;
         if (const auto d = Decimal::parseItalian(t))
@@ -161,7 +178,8 @@ public:
     /// A folder, created when missing. A folder that cannot be created is reported once per
     /// process and the setting is kept, so the menu goes on working.
     QString path(const char* section, const char* key) const {
-        const QString p = text(section, key);
+        note(section, key, ConfigKeyType::Folder);
+        const QString p = raw(section, key);
         if (p.isEmpty() || QDir(p).exists())
             return p;
         if (!QDir().mkpath(p)) {
@@ -177,7 +195,27 @@ public:
     }
 
 private:
-    const ConfigStore& m_store;
+    QString raw(const char* section, const char* key) const {
+        if (!m_store)
+            return {};
+        return m_store->read(QStringLiteral("VESK"), QString::fromLatin1(section),
+                             QString::fromLatin1(key));
+    }
+    int number(const char* section, const char* key, int fallback) const {
+        bool ok = false;
+        const int v = raw(section, key).trimmed().toInt(&ok);
+        return ok ? v : fallback;
+    }
+    void note(const char* section, const char* key, ConfigKeyType type) const {
+        if (!m_seen)
+            return;
+        const QString s = QString::fromLatin1(section);
+        m_seen->append({QStringLiteral("VESK"), s, QString::fromLatin1(key), type,
+                        sectionCaption(s)});
+    }
+
+    const ConfigStore* m_store = nullptr;
+    QList<ConfigKeyInfo>* m_seen = nullptr;
 };
 
 TNVESK_CollMatricola collMatricolaFrom(int v) {
@@ -210,14 +248,10 @@ void leggiTecnico(TRVESK_ConfigurazioneModulo& c, Db& db, int idUtente) {
 
 } // namespace
 
-TRVESK_ConfigurazioneModulo leggiConfigurazione(const ConfigStore& store, Db& db, int idUtente) {
-    TRVESK_ConfigurazioneModulo c;
-    c.inizializza();
-    const QString sep = QLocale().timeFormat(QLocale::ShortFormat).contains(QLatin1Char('.'))
-                            ? QStringLiteral(".")
-                            : QStringLiteral(":");
-    c.SepOra = sep.at(0);
-    const KeyReader r(store);
+namespace {
+
+/// Every key of the module with its conversion and default.
+void leggiChiavi(TRVESK_ConfigurazioneModulo& c, const KeyReader& r) {
 
     // Section "01"
     c.FlImpianti = r.integer("01", "FlImpianti", 0);
@@ -338,9 +372,31 @@ TRVESK_ConfigurazioneModulo leggiConfigurazione(const ConfigStore& store, Db& db
     c.FlAgendaOutlook = r.integer("07", "FlAgendaOutlook", 0);
     c.FlGestLumo = r.flag("07", "FlGestLumo");
     c.NrGiorni = -r.integer("07", "NrGiorni", 90); // stored as days back, used negated
+}
 
+} // namespace
+
+TRVESK_ConfigurazioneModulo leggiConfigurazione(const ConfigStore& store, Db& db, int idUtente) {
+    TRVESK_ConfigurazioneModulo c;
+    c.inizializza();
+    const QString sep = QLocale().timeFormat(QLocale::ShortFormat).contains(QLatin1Char('.'))
+                            ? QStringLiteral(".")
+                            : QStringLiteral(":");
+    c.SepOra = sep.at(0);
+    leggiChiavi(c, KeyReader(store));
     leggiTecnico(c, db, idUtente);
     return c;
+}
+
+QList<ConfigKeyInfo> chiaviConfigurazione() {
+    QList<ConfigKeyInfo> keys;
+    TRVESK_ConfigurazioneModulo c;
+    leggiChiavi(c, KeyReader(&keys));
+    return keys;
+}
+
+void registraChiaviConfigurazione() {
+    ConfigKeyRegistry::instance().registerModule(QStringLiteral("VESK"), chiaviConfigurazione());
 }
 
 void VESK_LeggiParametri() {

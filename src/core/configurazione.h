@@ -3,6 +3,7 @@
 #include "definizioni.h"
 #include "trecord.h"
 
+#include "host/configkeys.h"
 #include "host/configstore.h"
 #include "platform/db.h"
 
@@ -136,5 +137,11 @@ void VESK_LeggiParametri();
 /// The same reading from a given store and database, for user `idUtente`. A configured folder
 /// that cannot be created is reported once (a warning) and reading goes on.
 TRVESK_ConfigurazioneModulo leggiConfigurazione(const ConfigStore& store, Db& db, int idUtente);
+
+/// The module's keys with their types, in the order VESK_LeggiParametri reads them (taken from
+/// that reading, so that the list is the one the module uses).
+QList<ConfigKeyInfo> chiaviConfigurazione();
+/// Registers those keys with the host, for its configuration editor and `vesk config set`.
+void registraChiaviConfigurazione();
 
 } // namespace arv

@@ -57,7 +57,7 @@ void apri(WindowHost& main, const ChoiceRow& row, const QString& choice) {
         KMessage(row.singleMessage, row.singleIcon, MsgButtons::Ok, 0);
         return;
     }
-    if (!main.hasWindow(row.windowClass)) {
+    if (row.unbuilt || !main.hasWindow(row.windowClass)) {
         KMessage(QStringLiteral("Funzione non ancora disponibile"), MsgType::Information);
         return;
     }

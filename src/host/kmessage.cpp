@@ -57,7 +57,8 @@ void ScriptedPrompter::record(const Shown& s) {
 }
 
 int ScriptedPrompter::message(const MessageRequest& request) {
-    Shown s{QStringLiteral("message"), request, {}, request.defaultResult(), std::nullopt, false};
+    Shown s{QStringLiteral("message"), request, request.caption, request.defaultResult(),
+            std::nullopt, false};
     // Plain messages only take an answer meant for them ("ok"), so that a queued "yes" waits
     // for the question it was written for.
     if (!m_answers.isEmpty()) {
@@ -130,6 +131,10 @@ void setCurrentPrompter(Prompter* prompter) {
 
 int KMessage(const QString& text, MsgType type, MsgButtons buttons, int helpContext) {
     return currentPrompter().message(MessageRequest{text, type, buttons, helpContext});
+}
+
+int KMessage(const MessageRequest& request) {
+    return currentPrompter().message(request);
 }
 
 std::optional<QString> KInputBox(const QString& caption, const QString& prompt,

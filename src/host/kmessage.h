@@ -26,6 +26,8 @@ struct MessageRequest {
     MsgType type = MsgType::Information;
     MsgButtons buttons = MsgButtons::Ok;
     int helpContext = 0;
+    /// The title of the message box; empty: the one of its type.
+    QString caption{};
     /// The answer taken when nobody answers (a headless run with no scripted answer).
     int defaultResult() const;
 };
@@ -91,6 +93,8 @@ void setCurrentPrompter(Prompter* prompter);
 /// Shows a message through the current prompter; returns mrOk, mrCancel, mrYes or mrNo.
 int KMessage(const QString& text, MsgType type = MsgType::Information,
              MsgButtons buttons = MsgButtons::Ok, int helpContext = 0);
+/// Shows a message with all its parts (a title of its own) through the current prompter.
+int KMessage(const MessageRequest& request);
 /// Asks for a text through the current prompter; nullopt when cancelled.
 std::optional<QString> KInputBox(const QString& caption, const QString& prompt,
                                  const QString& defaultValue = {});

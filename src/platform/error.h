@@ -63,4 +63,11 @@ public:
     using DbError::DbError;
 };
 
+/// A message that may name a value with "%1" (texts of descriptions and of the module's tables,
+/// often without it): the value takes the place of "%1" when it is there, and a text without it
+/// is left as it is (QString::arg would complain "Argument missing" and keep the text).
+inline QString withValue(const QString& text, const QString& value) {
+    return text.contains(QLatin1String("%1")) ? text.arg(value) : text;
+}
+
 } // namespace arv

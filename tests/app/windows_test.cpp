@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -104,7 +105,7 @@ TEST_P(AppTest, TheScreenshotOptionRendersARealWindow) {
                           << QStringLiteral("NESSUNA") << QStringLiteral("--screenshot")
                           << m_dir.filePath(QStringLiteral("x.png")));
     EXPECT_NE(bad.exitCode, 0);
-    EXPECT_TRUE(bad.err.contains(QStringLiteral("Funzione non ancora disponibile")));
+    EXPECT_TRUE(bad.err.contains(QStringLiteral("Scelta inesistente: NESSUNA")));
 }
 
 TEST_P(AppTest, AScriptAddsAUserThroughTheUsersWindow) {
@@ -208,6 +209,91 @@ TEST_P(AppTest, ModuleWindowsOpenThroughTheEntryPoint) {
     EXPECT_EQ(choice.events(QStringLiteral("window.opened")).size(), 1);
     EXPECT_EQ(choice.events(QStringLiteral("window.raised")).size(), 1);
     EXPECT_FALSE(results.at(3).value(QStringLiteral("result")).toBool());
+}
+
+TEST_P(AppTest, VeskListsEveryChoiceAndTellsUnknownCodesApart) {
+    const ProcessRun list = vesk({QStringLiteral("windows")});
+    ASSERT_EQ(list.exitCode, 0) << list.err.toStdString();
+    QHash<QString, QJsonObject> byCode;
+    for (const QJsonObject& o : list.lines) {
+        for (const char* field : {"code", "caption", "area", "built", "kind"})
+            EXPECT_TRUE(o.contains(QLatin1String(field))) << field;
+        byCode.insert(o.value(QStringLiteral("code")).toString(), o);
+    }
+    const QJsonObject contratti = byCode.value(QStringLiteral("VESK0002F"));
+    EXPECT_EQ(contratti.value(QStringLiteral("area")).toString(), QStringLiteral("Contratti"));
+    EXPECT_EQ(contratti.value(QStringLiteral("caption")).toString(), QStringLiteral("Gestione Contratti"));
+    EXPECT_EQ(byCode.value(QStringLiteral("VESK0057D_S")).value(QStringLiteral("caption")).toString(),
+              QStringLiteral("Situazione contratti in scadenza"));
+    EXPECT_TRUE(byCode.value(QStringLiteral("VESK0005F")).value(QStringLiteral("built")).toBool());
+    EXPECT_TRUE(byCode.value(QStringLiteral("HOSTUTENTI")).value(QStringLiteral("built")).toBool());
+    EXPECT_EQ(byCode.value(QStringLiteral("HOSTUTENTI")).value(QStringLiteral("kind")).toString(),
+              QStringLiteral("host"));
+    EXPECT_FALSE(byCode.value(QStringLiteral("BBAS0153F")).value(QStringLiteral("caption")).toString().isEmpty());
+    // Every row of the choice table is there, and each code once.
+    EXPECT_EQ(byCode.size(), list.lines.size());
+    EXPECT_GE(byCode.size(), 87);
+
+    const ProcessRun unknown = vesk({QStringLiteral("choice"), QStringLiteral("XYZ")});
+    EXPECT_EQ(unknown.exitCode, 1);
+    EXPECT_EQ(unknown.messages(), QStringList{QStringLiteral("Scelta inesistente: XYZ")});
+    const ProcessRun opened = vesk({QStringLiteral("script"),
+                                    script(QStringLiteral("open XYZ;3\n"))});
+    EXPECT_EQ(opened.exitCode, 1);
+    EXPECT_EQ(opened.events(QStringLiteral("choice")).value(0).value(QStringLiteral("outcome")).toString(),
+              QStringLiteral("unknown"));
+}
+
+TEST_P(AppTest, AValueOfTheWrongTypeIsRefusedForAModuleKey) {
+    const ProcessRun bad = vesk({QStringLiteral("config"), QStringLiteral("set"), QStringLiteral("VESK"),
+                                 QStringLiteral("01"), QStringLiteral("FlPopUpGiorni"), QStringLiteral("abc")});
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_TRUE(bad.err.contains(QStringLiteral("Numero intero"))) << bad.err.toStdString();
+    const ProcessRun get = vesk({QStringLiteral("config"), QStringLiteral("get"), QStringLiteral("VESK"),
+                                 QStringLiteral("01"), QStringLiteral("FlPopUpGiorni")});
+    EXPECT_FALSE(get.lines.value(0).value(QStringLiteral("present")).toBool());
+    EXPECT_EQ(vesk({QStringLiteral("config"), QStringLiteral("set"), QStringLiteral("VESK"),
+                    QStringLiteral("01"), QStringLiteral("FlPopUpGiorni"), QStringLiteral("15")})
+                  .exitCode,
+              0);
+
+    // The editor lists the module's keys not set yet with their types and refuses the same.
+    const ProcessRun editor = vesk(
+        {QStringLiteral("script"), QStringLiteral("--keep-going"),
+         script(QStringLiteral("open HOSTCONFIG;VESK;03;DurataMinima\nshow Tipo\ndo Modifica\n"
+                               "set Valore dieci\ndo Salva\nset Valore 1,5\ndo Salva\n"))});
+    EXPECT_EQ(editor.exitCode, 1);
+    EXPECT_TRUE(editor.events(QStringLiteral("value")).value(0).value(QStringLiteral("text"))
+                    .toString().startsWith(QStringLiteral("Numero decimale")));
+    EXPECT_TRUE(editor.messages().contains(
+        QStringLiteral("Valore non valido per VESK/03/DurataMinima: \"dieci\" (atteso: Numero decimale)")));
+    const ProcessRun saved = vesk({QStringLiteral("config"), QStringLiteral("get"), QStringLiteral("VESK"),
+                                   QStringLiteral("03"), QStringLiteral("DurataMinima")});
+    EXPECT_EQ(saved.lines.value(0).value(QStringLiteral("value")).toString(), QStringLiteral("1,5"));
+}
+
+TEST_P(AppTest, TheCalendarWindowsShowTheirQuestionAndStatusTexts) {
+    const ProcessRun r = vesk(
+        {QStringLiteral("script"), QStringLiteral("--keep-going"),
+         script(QStringLiteral("open VESK0005F\ndo Nuovo\nset IdCalendario ST1\nrows.append\n"
+                               "rows.set Data 24/12/2026\ndo Salva\ndo Apri\ndo Modifica\n"
+                               "set DsCalendario Nuova\nanswer no\nclose\n"))});
+    // Only "Apri" fails: nobody says what to look for.
+    EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("riga 7:"))) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(QStringLiteral("riga 11:"))) << r.err.toStdString();
+    QStringList statuses;
+    for (const QJsonObject& o : r.events(QStringLiteral("status")))
+        statuses << o.value(QStringLiteral("text")).toString();
+    EXPECT_EQ(statuses, QStringList{QStringLiteral("Salvataggio righe in corso..")});
+    // "Apri" is the button of the "Cerca" action.
+    EXPECT_EQ(r.events(QStringLiteral("action")).value(2).value(QStringLiteral("name")).toString(),
+              QStringLiteral("Cerca"));
+    bool asked = false;
+    for (const QJsonObject& o : r.events(QStringLiteral("question")))
+        asked = asked || o.value(QStringLiteral("caption")).toString() ==
+                             QStringLiteral("Conferma Abbandono Modifiche");
+    EXPECT_TRUE(asked);
 }
 
 TEST_P(AppTest, AFieldHidingFileHidesFieldsOfTheModulesWindows) {

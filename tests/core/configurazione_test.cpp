@@ -3,9 +3,11 @@
 #include "core/configurazione.h"
 #include "core/dbupdate.h"
 #include "host/kmessage.h"
+#include "platform/error.h"
 #include "platform/sqlquery.h"
 
 #include <QDir>
+#include <QSet>
 
 using namespace arv;
 using arv::test::CompanyTest;
@@ -111,6 +113,39 @@ TEST_P(ConfigurazioneTest, FoldersAreCreatedAndAnImpossibleOneIsReportedOnce) {
 }
 
 ARV_INSTANTIATE_BACKENDS(ConfigurazioneTest);
+
+TEST(ConfigKeysTest, TheModulesKeysAreThoseItReadsWithTheirTypes) {
+    const QList<ConfigKeyInfo> keys = chiaviConfigurazione();
+    QSet<QString> seen;
+    for (const ConfigKeyInfo& k : keys) {
+        const QString path = k.section + QLatin1Char('/') + k.key;
+        EXPECT_FALSE(seen.contains(path)) << path.toStdString();
+        seen.insert(path);
+    }
+    struct Case {
+        const char* section;
+        const char* key;
+        ConfigKeyType type;
+        const char* good;
+        const char* bad;
+    };
+    registraChiaviConfigurazione();
+    for (const Case& c : {Case{"01", "FlPopUpGiorni", ConfigKeyType::Integer, "30", "abc"},
+                          Case{"01", "FlPopUpScadContr", ConfigKeyType::Flag, "1", "sì"},
+                          Case{"03", "DurataMinima", ConfigKeyType::Decimal, "0,5", "mezza"},
+                          Case{"01", "PathDocumenti", ConfigKeyType::Folder, "/tmp/x", nullptr}}) {
+        const ConfigKeyInfo* k = ConfigKeyRegistry::instance().find(
+            QStringLiteral("vesk"), QString::fromLatin1(c.section), QString::fromLatin1(c.key));
+        ASSERT_TRUE(k) << c.key;
+        EXPECT_EQ(k->type, c.type) << c.key;
+        EXPECT_TRUE(configValueProblem(k->module, k->section, k->key, QString::fromLatin1(c.good))
+                        .isEmpty());
+        EXPECT_TRUE(configValueProblem(k->module, k->section, k->key, QString()).isEmpty());
+        if (c.bad)
+            EXPECT_THROW(checkConfigValue(k->module, k->section, k->key, QString::fromUtf8(c.bad)),
+                         UserError);
+    }
+}
 
 TEST(TRecordTest, FromAndToDataSet) {
     QSqlRecord row;

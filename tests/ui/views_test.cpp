@@ -1,6 +1,7 @@
 #include "host/kmessage.h"
 #include "host/ui/dialogprompter.h"
 #include "host/ui/mainwindow.h"
+#include "host/ui/menubuilder.h"
 #include "host/ui/viewfactory.h"
 #include "host/users.h"
 #include "host/window/codetablecontroller.h"
@@ -14,6 +15,11 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QCompleter>
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -218,6 +224,91 @@ TEST_F(ScreenlessTest, TheMainWindowOpensOneWindowPerVariableAndRemembersItsPlac
     // A follow-up that found nothing closes the window without its questions.
     main.closeWindow(variable.data());
     EXPECT_TRUE(variable.isNull());
+}
+
+/// Two choices of the module: one whose window is registered, one whose window is not yet.
+class TwoChoices : public ModuleEntry {
+public:
+    bool EseguiScelta(WindowShell&, const QString& choice) override {
+        ran << choice;
+        return knowsChoice(choice);
+    }
+    QList<ModuleChoice> choices() const override {
+        return {{QStringLiteral("UIPRONTA"), QStringLiteral("Finestra pronta"),
+                 QStringLiteral("Contratti"), 1, QStringLiteral("TFUiPronta"), false},
+                {QStringLiteral("UIMANCA"), QStringLiteral("Finestra mancante"),
+                 QStringLiteral("Contratti"), 2, QStringLiteral("TFUiManca"), false}};
+    }
+    bool knowsChoice(const QString& choice) const override {
+        return choice.startsWith(QLatin1String("UIPRONTA")) || choice == QLatin1String("UIMANCA");
+    }
+    QStringList ran;
+};
+
+TEST_F(ScreenlessTest, TheMainMenuDisablesUnbuiltChoicesFiltersAndTakesTypedCodes) {
+    WindowRegistry::instance().registerClass({QStringLiteral("TFUiPronta"), QStringLiteral("Pronta"), [] {
+        return std::unique_ptr<WindowController>(std::make_unique<test::TestBatchController>());
+    }});
+    TwoChoices module;
+    setModuleEntry(&module);
+    MainWindow main;
+    main.show();
+
+    // Menu bar: every title and entry has its own Alt letter; the unbuilt entry is disabled.
+    QSet<QChar> letters;
+    QMenu* contratti = nullptr;
+    for (QAction* a : main.menuBar()->actions()) {
+        const qsizetype amp = a->text().indexOf(QLatin1Char('&'));
+        ASSERT_GE(amp, 0) << a->text().toStdString();
+        EXPECT_FALSE(letters.contains(a->text().at(amp + 1).toLower())) << a->text().toStdString();
+        letters.insert(a->text().at(amp + 1).toLower());
+        if (a->text().remove(QLatin1Char('&')) == QLatin1String("Contratti"))
+            contratti = a->menu();
+    }
+    ASSERT_TRUE(contratti);
+    QAction* pronta = contratti->findChild<QAction*>(QStringLiteral("UIPRONTA"));
+    QAction* manca = contratti->findChild<QAction*>(QStringLiteral("UIMANCA"));
+    ASSERT_TRUE(pronta && manca);
+    EXPECT_TRUE(pronta->isEnabled());
+    EXPECT_FALSE(manca->isEnabled());
+    EXPECT_EQ(manca->toolTip(), QStringLiteral("Funzione non ancora disponibile"));
+    EXPECT_EQ(pronta->text(), QStringLiteral("&Finestra pronta"));
+    EXPECT_EQ(manca->text(), QStringLiteral("F&inestra mancante"));
+
+    // Tree: the same, and the filter keeps the matches' areas open.
+    auto* tree = main.findChild<QTreeWidget*>(QStringLiteral("menuTree"));
+    auto* filter = main.findChild<QLineEdit*>(QStringLiteral("menuFilter"));
+    ASSERT_TRUE(tree && filter);
+    const auto leaf = [tree](const QString& code) -> QTreeWidgetItem* {
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            if ((*it)->data(0, Qt::UserRole).toString() == code)
+                return *it;
+        return nullptr;
+    };
+    ASSERT_TRUE(leaf(QStringLiteral("UIMANCA")));
+    EXPECT_FALSE(leaf(QStringLiteral("UIMANCA"))->flags() & Qt::ItemIsEnabled);
+    EXPECT_EQ(leaf(QStringLiteral("UIMANCA"))->toolTip(0), QStringLiteral("Funzione non ancora disponibile"));
+    filter->setText(QStringLiteral("mancante"));
+    EXPECT_TRUE(leaf(QStringLiteral("UIPRONTA"))->isHidden());
+    EXPECT_FALSE(leaf(QStringLiteral("UIMANCA"))->isHidden());
+    EXPECT_TRUE(leaf(QStringLiteral("UIMANCA"))->parent()->isExpanded());
+    filter->setText(QStringLiteral("uipronta"));
+    EXPECT_FALSE(leaf(QStringLiteral("UIPRONTA"))->isHidden());
+    EXPECT_TRUE(leaf(QStringLiteral("UIMANCA"))->isHidden());
+    filter->clear();
+    EXPECT_FALSE(leaf(QStringLiteral("UIMANCA"))->isHidden());
+
+    // The choice box runs what is typed through the menu runner, code in capitals.
+    QLineEdit* box = main.choiceBox();
+    ASSERT_TRUE(box);
+    box->setText(QStringLiteral(" uipronta;7"));
+    QMetaObject::invokeMethod(box, "returnPressed");
+    box->setText(QStringLiteral("xyz"));
+    QMetaObject::invokeMethod(box, "returnPressed");
+    EXPECT_EQ(module.ran, (QStringList{QStringLiteral("UIPRONTA;7"), QStringLiteral("XYZ")}));
+    EXPECT_EQ(m_prompter.texts(), QStringList{QStringLiteral("Scelta inesistente: XYZ")});
+    EXPECT_TRUE(box->completer());
+    setModuleEntry(nullptr);
 }
 
 TEST_F(ScreenlessTest, ADialogRunsModallyUntilItsControllerIsDone) {

@@ -1,5 +1,6 @@
 #include "host/kmessage.h"
 #include "host/window/headlessshell.h"
+#include "host/window/menucatalog.h"
 #include "platform/error.h"
 #include "printers.h"
 #include "testwindows.h"
@@ -76,14 +77,14 @@ TEST_F(ShellTest, TheMenuRunnerOffersTheModuleFirstThenHostWindows) {
     EXPECT_EQ(shell.windows().size(), 1);
     EXPECT_EQ(shell.current()->code(), QStringLiteral("HOSTPROVA"));
 
-    EXPECT_EQ(runChoice(shell, QStringLiteral("VESK0009F")), ChoiceOutcome::NotAvailable);
-    EXPECT_EQ(m_prompter.texts(), QStringList{notAvailableText()});
-    EXPECT_EQ(m_prompter.shown().at(0).request.type, MsgType::Information);
+    // Without a module nothing knows the code.
+    EXPECT_EQ(runChoice(shell, QStringLiteral("VESK0009F")), ChoiceOutcome::Unknown);
+    EXPECT_EQ(m_prompter.texts(), QStringList{QStringLiteral("Scelta inesistente: VESK0009F")});
 
     TakesSome module;
     setModuleEntry(&module);
     EXPECT_EQ(runChoice(shell, QStringLiteral("_VESKVIEWCONTRATTILETTURA")), ChoiceOutcome::Module);
-    EXPECT_EQ(runChoice(shell, QStringLiteral("__HOSTPROVA")), ChoiceOutcome::NotAvailable);
+    EXPECT_EQ(runChoice(shell, QStringLiteral("__HOSTPROVA")), ChoiceOutcome::Unknown);
     EXPECT_EQ(runChoice(shell, QStringLiteral("HOSTPROVA")), ChoiceOutcome::HostWindow);
     EXPECT_EQ(module.seen,
               (QStringList{QStringLiteral("VESKVIEWCONTRATTILETTURA"), QStringLiteral("_HOSTPROVA"),
@@ -104,6 +105,112 @@ TEST_F(ShellTest, TheMenuRunnerOffersTheModuleFirstThenHostWindows) {
     EXPECT_EQ(m_prompter.texts(),
               (QStringList{QStringLiteral("Aggiornamento del database non riuscito"),
                            QStringLiteral("Aggiornamento del database non riuscito")}));
+}
+
+/// A module with a small choice table: one code whose window is registered, one whose window is
+/// not, one marked not built although its class exists, and one outside the menu.
+class SmallModule : public ModuleEntry {
+public:
+    bool EseguiScelta(WindowShell&, const QString& choice) override {
+        // PROVA5 is the module's code for a window the host has not: it lets it go.
+        if (!knowsChoice(choice) || choice == QLatin1String("PROVA5"))
+            return false;
+        KMessage(notAvailableText(), MsgType::Information);
+        return true;
+    }
+    QList<ModuleChoice> choices() const override {
+        return {{QStringLiteral("PROVA2"), QStringLiteral("Seconda"), QStringLiteral("Tabelle"), 20,
+                 QStringLiteral("TFManca"), false},
+                {QStringLiteral("PROVA1"), QStringLiteral("Prima & ultima"),
+                 QStringLiteral("Tabelle"), 10, QStringLiteral("TFMenuPronta"), false},
+                {QStringLiteral("PROVA3"), QStringLiteral("Terza"), QStringLiteral("Contratti"), 30,
+                 QStringLiteral("TFMenuPronta"), true},
+                {QStringLiteral("PROVA4"), QStringLiteral("Fuori menu"), QString(), 0,
+                 QStringLiteral("TFMenuPronta"), false}};
+    }
+    bool knowsChoice(const QString& choice) const override {
+        return choice.startsWith(QLatin1String("PROVA"));
+    }
+};
+
+TEST_F(ShellTest, TheMenuComesFromTheModulesChoicesAndTheRegistry) {
+    WindowRegistry& registry = WindowRegistry::instance();
+    registry.registerClass(windowClass<test::TestDialogController>(QStringLiteral("TFMenuPronta")));
+    registry.add(QStringLiteral("HOSTMENU"),
+                 windowClass<test::TestPagesController>(QStringLiteral("TFHostMenu")),
+                 OpenMode::Table, QStringLiteral("Tabelle"));
+    SmallModule module;
+    setModuleEntry(&module);
+
+    QStringList seen;
+    for (const MenuEntry& e : menuEntries())
+        if (e.code.startsWith(QLatin1String("PROVA")) || e.code == QLatin1String("HOSTMENU"))
+            seen << QStringLiteral("%1 %2 %3")
+                        .arg(e.area, e.code, e.built ? QStringLiteral("1") : QStringLiteral("0"));
+    // Areas in the bar's order, the module's entries by position, then the host's; the code
+    // outside the menu last.
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("Contratti PROVA3 0"),
+                                 QStringLiteral("Tabelle PROVA1 1"), QStringLiteral("Tabelle PROVA2 0"),
+                                 QStringLiteral("Tabelle HOSTMENU 1"), QStringLiteral(" PROVA4 1")}));
+    for (const MenuEntry& e : mainMenuEntries())
+        EXPECT_FALSE(e.area.isEmpty()) << e.code.toStdString();
+
+    // A code known nowhere is told apart from one not built yet.
+    HeadlessShell shell;
+    EXPECT_EQ(runChoice(shell, QStringLiteral("PROVA2")), ChoiceOutcome::Module);
+    EXPECT_EQ(runChoice(shell, QStringLiteral("XYZ;12")), ChoiceOutcome::Unknown);
+    EXPECT_EQ(runChoice(shell, QStringLiteral("PROVA5")), ChoiceOutcome::NotAvailable);
+    EXPECT_EQ(m_prompter.texts(), (QStringList{notAvailableText(),
+                                               QStringLiteral("Scelta inesistente: XYZ"),
+                                               notAvailableText()}));
+    EXPECT_EQ(m_prompter.shown().at(2).request.type, MsgType::Information);
+    EXPECT_TRUE(choiceExists(QStringLiteral("HOSTMENU;3")));
+    EXPECT_FALSE(choiceExists(QStringLiteral("HOSTMENUX")));
+}
+
+TEST(MenuTextTest, AltLettersAreUniqueAndTypedChoicesNormalised) {
+    const QStringList marked =
+        withMnemonics({QStringLiteral("File"), QStringLiteral("Fatturazione"),
+                       QStringLiteral("Fa"), QStringLiteral("A & B"), QStringLiteral("--")});
+    EXPECT_EQ(marked, (QStringList{QStringLiteral("&File"), QStringLiteral("F&atturazione"),
+                                   QStringLiteral("Fa"), QStringLiteral("A && &B"),
+                                   QStringLiteral("--")}));
+    struct Case {
+        const char* typed;
+        const char* choice;
+    };
+    for (const Case& c : {Case{"  vesk0002f ", "VESK0002F"}, Case{"vesk0200f;Conto.Uno", "VESK0200F;Conto.Uno"},
+                          Case{"_veskagenda", "_VESKAGENDA"}, Case{"", ""}})
+        EXPECT_EQ(normalizedChoice(QString::fromLatin1(c.typed)), QString::fromLatin1(c.choice));
+}
+
+/// A batch whose button shows another caption than its action's name.
+class CaptionedBatch : public test::TestBatchController {
+public:
+    CaptionedBatch() {
+        addAction({QStringLiteral("Genera"), QStringLiteral("&Avvia generazione"),
+                   QStringLiteral("run")},
+                  [] {});
+    }
+};
+
+TEST_F(ShellTest, AnActionIsFoundByNameOrByItsButtonsCaption) {
+    CaptionedBatch batch;
+    for (const char* name : {"Genera", "genera", "btGenera", "&Avvia generazione",
+                             "avvia generazione", "btAvvia generazione"}) {
+        const ActionDef* a = batch.findAction(QString::fromLatin1(name));
+        ASSERT_TRUE(a) << name;
+        EXPECT_EQ(a->name, QStringLiteral("Genera")) << name;
+    }
+    EXPECT_FALSE(batch.findAction(QStringLiteral("Avvia")));
+    EXPECT_TRUE(batch.trigger(QStringLiteral("Avvia generazione")));
+}
+
+TEST(MessageTextTest, AValueFillsOnlyAPlaceholderThatIsThere) {
+    EXPECT_EQ(withValue(QStringLiteral("Codice già utilizzato!"), QStringLiteral("A1")),
+              QStringLiteral("Codice già utilizzato!"));
+    EXPECT_EQ(withValue(QStringLiteral("Il codice %1 è già presente"), QStringLiteral("A1")),
+              QStringLiteral("Il codice A1 è già presente"));
 }
 
 TEST_F(ShellTest, ABatchReportsResultsAndErrorsAndStops) {

@@ -302,7 +302,7 @@ void MasterStore::checkReferences(const MasterTable& def, const MasterRecord& re
             q.bind(QStringLiteral(":r%1").arg(i++), value);
         q.exec().next();
         if (q.integer(QStringLiteral("n")) == 0)
-            throw UserError(l.message.arg(keyText(values)));
+            throw UserError(withValue(l.message, keyText(values)));
     }
 }
 
@@ -434,7 +434,7 @@ void MasterStore::remove(const QString& tableName, const QVariantList& key) {
             }
             q.exec().next();
             if (q.integer(QStringLiteral("n")) > 0)
-                throw UserError(use.message.arg(keyText(values)));
+                throw UserError(withValue(use.message, keyText(values)));
         }
         SqlQuery q(m_db, QStringLiteral("DELETE FROM %1 WHERE %2")
                              .arg(def.name(), placeholders(cols, QStringLiteral("k"),

@@ -40,7 +40,8 @@ QString titleOf(MsgType type) {
 } // namespace
 
 int DialogPrompter::message(const MessageRequest& request) {
-    QMessageBox box(iconOf(request.type), titleOf(request.type), request.text,
+    QMessageBox box(iconOf(request.type),
+                    request.caption.isEmpty() ? titleOf(request.type) : request.caption, request.text,
                     QMessageBox::NoButton, m_parent ? m_parent : QApplication::activeWindow());
     struct Button {
         QAbstractButton* button;

@@ -2,6 +2,7 @@
 
 #include "host/host.h"
 #include "host/kmessage.h"
+#include "host/window/tfdbchild.h"
 #include "icons.h"
 #include "menubuilder.h"
 #include "platform/error.h"
@@ -15,6 +16,7 @@
 #include <QDialogButtonBox>
 #include <QDockWidget>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -72,12 +74,13 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::buildMenus() {
     const auto run = [this](const QString& code) { runMenuChoice(code); };
-    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
     file->addAction(QStringLiteral("Data di lavoro..."), this, &MainWindow::changeWorkingDate);
     file->addSeparator();
     file->addAction(QStringLiteral("Esci"), QKeySequence::Quit, this, &QWidget::close);
-    fillMenuBar(menuBar(), run);
-    QMenu* windows = menuBar()->addMenu(QStringLiteral("Fi&nestre"));
+    markMenu(file);
+    const QStringList trailing = fillMenuBar(menuBar(), run, {QStringLiteral("Finestre")});
+    QMenu* windows = menuBar()->addMenu(trailing.value(0));
     windows->addAction(QStringLiteral("Sovrapponi"), m_mdi, &QMdiArea::cascadeSubWindows);
     windows->addAction(QStringLiteral("Affianca"), m_mdi, &QMdiArea::tileSubWindows);
     windows->addAction(QStringLiteral("Chiudi tutte"), m_mdi, &QMdiArea::closeAllSubWindows);
@@ -85,11 +88,23 @@ void MainWindow::buildMenus() {
     auto* dock = new QDockWidget(QStringLiteral("Menu"), this);
     dock->setObjectName(QStringLiteral("menuDock"));
     dock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetClosable);
-    dock->setWidget(makeMenuTree(dock, run));
+    dock->setWidget(makeMenuPanel(dock, run));
     dock->setMinimumWidth(240);
     addDockWidget(Qt::LeftDockWidgetArea, dock);
     windows->addSeparator();
     windows->addAction(dock->toggleViewAction());
+    markMenu(windows);
+
+    // A choice typed by its code, as the menu would run it.
+    QToolBar* choiceBar = addToolBar(QStringLiteral("Scelta"));
+    choiceBar->setObjectName(QStringLiteral("choiceToolBar"));
+    auto* label = new QLabel(QStringLiteral("Scelta:"), choiceBar);
+    label->setContentsMargins(4, 0, 4, 0);
+    choiceBar->addWidget(label);
+    m_choiceBox = makeChoiceBox(choiceBar, run);
+    m_choiceBox->setMaximumWidth(260);
+    label->setBuddy(m_choiceBox);
+    choiceBar->addWidget(m_choiceBox);
 }
 
 void MainWindow::showSession(const QString& company, const QString& user, const QDate& date) {
@@ -121,9 +136,9 @@ void MainWindow::changeWorkingDate() {
                 host.user().DsUtente, host.user().DataLavoro);
 }
 
-void MainWindow::runMenuChoice(const QString& choice) {
+ChoiceOutcome MainWindow::runMenuChoice(const QString& choice) {
     statusBar()->showMessage(choice, 3000);
-    runChoice(*this, choice);
+    return runChoice(*this, choice);
 }
 
 QMdiSubWindow* MainWindow::subWindowOf(const WindowController* window) const {
@@ -152,6 +167,14 @@ bool MainWindow::CreaFinestraProt(const WindowClass& windowClass, WindowVariable
     if (!WindowController::guarded([&] { controller->load(); }))
         return false;
     WindowController* c = controller.get();
+    // A data-entry window's passing status, painted at once since the work follows in the
+    // same turn of the event loop.
+    if (auto* child = qobject_cast<TFDBChild*>(c)) {
+        connect(child, &TFDBChild::statusMessage, this, [this](const QString& text) {
+            statusBar()->showMessage(text, 3000);
+            statusBar()->repaint();
+        });
+    }
     WindowView* view = createView(std::move(controller));
     QMdiSubWindow* sub = m_mdi->addSubWindow(view);
     sub->setAttribute(Qt::WA_DeleteOnClose);

@@ -6,6 +6,7 @@
 
 class QDate;
 class QLabel;
+class QLineEdit;
 class QMdiArea;
 class QMdiSubWindow;
 class QToolBar;
@@ -32,7 +33,7 @@ public:
                        std::function<void()> action) override;
 
     /// Runs a menu choice through the menu runner.
-    void runMenuChoice(const QString& choice);
+    ChoiceOutcome runMenuChoice(const QString& choice);
     /// Shows the company, the user and the working date in the status bar.
     void showSession(const QString& company, const QString& user, const QDate& workingDate);
     /// Whether window placements are read from and written to the settings (not for
@@ -41,6 +42,8 @@ public:
 
     QMdiArea* mdiArea() const { return m_mdi; }
     QToolBar* moduleToolBar() const { return m_moduleBar; }
+    /// The toolbar box where a choice code is typed ("Scelta:").
+    QLineEdit* choiceBox() const { return m_choiceBox; }
     QMdiSubWindow* subWindowOf(const WindowController* window) const;
 
 protected:
@@ -54,6 +57,7 @@ private:
 
     QMdiArea* m_mdi;
     QToolBar* m_moduleBar;
+    QLineEdit* m_choiceBox = nullptr;
     QLabel* m_company;
     QLabel* m_user;
     QLabel* m_date;

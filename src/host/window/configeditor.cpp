@@ -1,5 +1,6 @@
 #include "configeditor.h"
 
+#include "host/configkeys.h"
 #include "host/host.h"
 #include "host/kmessage.h"
 #include "platform/error.h"
@@ -13,13 +14,43 @@ const QString kSezione = QStringLiteral("Sezione");
 const QString kChiave = QStringLiteral("Chiave");
 const QString kValore = QStringLiteral("Valore");
 const QString kSegreto = QStringLiteral("FlSegreto");
+const QString kTipo = QStringLiteral("Tipo");
+
+/// The type of a key a module reads, with what it is about; empty for other keys.
+QString typeText(const QString& m, const QString& s, const QString& k) {
+    const ConfigKeyInfo* info = ConfigKeyRegistry::instance().find(m, s, k);
+    if (!info)
+        return {};
+    const QString type = configKeyTypeName(info->type);
+    return info->caption.isEmpty() ? type : type + QStringLiteral(" - ") + info->caption;
+}
 
 QVariantMap entryRecord(const ConfigStore::Entry& e) {
     return {{kModulo, e.module},
             {kSezione, e.section},
             {kChiave, e.key},
             {kValore, e.display},
-            {kSegreto, e.secret ? 1 : 0}};
+            {kSegreto, e.secret ? 1 : 0},
+            {kTipo, typeText(e.module, e.section, e.key)}};
+}
+
+/// A key a module reads that is not stored yet: shown empty (the module takes its default).
+QVariantMap knownRecord(const ConfigKeyInfo& k) {
+    return {{kModulo, k.module},
+            {kSezione, k.section},
+            {kChiave, k.key},
+            {kValore, QString()},
+            {kSegreto, ConfigStore::looksSecret(k.key) ? 1 : 0},
+            {kTipo, typeText(k.module, k.section, k.key)}};
+}
+
+bool matches(const QVariantMap& r, const QString& s) {
+    if (s.isEmpty())
+        return true;
+    for (const QString& f : {kModulo, kSezione, kChiave, kTipo})
+        if (r.value(f).toString().contains(s, Qt::CaseInsensitive))
+            return true;
+    return r.value(kSegreto).toInt() == 0 && r.value(kValore).toString().contains(s, Qt::CaseInsensitive);
 }
 
 QString path(const QVariantMap& r) {
@@ -34,12 +65,17 @@ QList<QVariantMap> ConfigRecordSource::list(const QString& search) {
     QList<QVariantMap> out;
     const QString s = search.trimmed();
     for (const ConfigStore::Entry& e : m_store.list()) {
-        if (!s.isEmpty() && !e.module.contains(s, Qt::CaseInsensitive) &&
-            !e.section.contains(s, Qt::CaseInsensitive) &&
-            !e.key.contains(s, Qt::CaseInsensitive) &&
-            (e.secret || !e.display.contains(s, Qt::CaseInsensitive)))
+        const QVariantMap r = entryRecord(e);
+        if (matches(r, s))
+            out << r;
+    }
+    // The keys the modules read and nobody has set yet, so that they can be found and set.
+    for (const ConfigKeyInfo& k : ConfigKeyRegistry::instance().keys()) {
+        if (m_store.find(k.module, k.section, k.key))
             continue;
-        out << entryRecord(e);
+        const QVariantMap r = knownRecord(k);
+        if (matches(r, s))
+            out << r;
     }
     return out;
 }
@@ -48,8 +84,11 @@ std::optional<QVariantMap> ConfigRecordSource::find(const QVariantMap& key) {
     const QString m = key.value(kModulo).toString();
     const QString s = key.value(kSezione).toString();
     const QString k = key.value(kChiave).toString();
-    if (!m_store.find(m, s, k))
+    if (!m_store.find(m, s, k)) {
+        if (const ConfigKeyInfo* info = ConfigKeyRegistry::instance().find(m, s, k))
+            return knownRecord(*info);
         return std::nullopt;
+    }
     for (const ConfigStore::Entry& e : m_store.list(m)) {
         if (e.section.compare(s, Qt::CaseInsensitive) == 0 &&
             e.key.compare(k, Qt::CaseInsensitive) == 0)
@@ -64,6 +103,7 @@ QVariantMap ConfigRecordSource::insert(const QVariantMap& record) {
     const QString k = record.value(kChiave).toString().trimmed();
     if (m_store.find(m, s, k))
         throw UserError(QStringLiteral("La chiave %1 è già presente").arg(path(record)));
+    checkConfigValue(m, s, k, record.value(kValore).toString());
     const bool secret = record.value(kSegreto).toInt() != 0;
     m_store.write(m, s, k, record.value(kValore).toString(),
                   secret ? ConfigStore::Secrecy::Secret : ConfigStore::Secrecy::Plain);
@@ -74,9 +114,11 @@ void ConfigRecordSource::update(const QVariantMap& original, const QVariantMap& 
     const QString m = original.value(kModulo).toString();
     const QString s = original.value(kSezione).toString();
     const QString k = original.value(kChiave).toString();
-    if (!m_store.find(m, s, k))
+    // A key a module reads may be set here before it was ever stored.
+    if (!m_store.find(m, s, k) && !ConfigKeyRegistry::instance().find(m, s, k))
         throw UserError(QStringLiteral("La chiave %1 è stata eliminata da un altro utente")
                             .arg(path(original)));
+    checkConfigValue(m, s, k, record.value(kValore).toString());
     const bool secret = original.value(kSegreto).toInt() != 0;
     m_store.write(m, s, k, record.value(kValore).toString(),
                   secret ? ConfigStore::Secrecy::Secret : ConfigStore::Secrecy::Plain);
@@ -113,6 +155,11 @@ TableDescription ConfigEditorController::description() {
                  .width = 24},
         FieldDef{.name = kValore, .caption = QStringLiteral("Valore"), .width = 40},
         FieldDef{.name = kSegreto, .caption = QStringLiteral("Protetto"), .type = FieldType::Flag},
+        FieldDef{.name = kTipo,
+                 .caption = QStringLiteral("Tipo"),
+                 .readOnly = true,
+                 .calculated = true,
+                 .width = 30},
     };
     return d;
 }

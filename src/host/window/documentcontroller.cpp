@@ -43,7 +43,14 @@ void DocumentController::load() {
 }
 
 void DocumentController::showRecord(const QVariantMap& key) {
-    const auto doc = key.isEmpty() ? std::nullopt : m_store->load(key);
+    std::optional<DocumentStore::Document> doc;
+    try {
+        if (!key.isEmpty())
+            doc = m_store->load(key);
+    } catch (const DbError& e) {
+        // A document whose rows cannot be read is not shown half: the window stays empty.
+        KMessage(rowReadErrorText() + QStringLiteral(": ") + e.text(), MsgType::Error);
+    }
     if (doc)
         show(*doc);
     else
@@ -245,9 +252,7 @@ void DocumentController::doSave() {
     checkRows();
     const bool isNew = editState() == EditState::Insert;
     const QVariantMap original = isNew ? QVariantMap() : record().allRows().first().original;
-    Q_EMIT statusMessage(QStringLiteral("Salvataggio righe in corso.."));
     const QVariantMap saved = m_store->save(record().values(0), original, isNew, m_rows);
-    Q_EMIT statusMessage(QString());
     if (const auto doc = m_store->load(headKey(saved)))
         show(*doc);
     else

@@ -111,7 +111,7 @@ QString orderOf(const TableDescription& d) {
 QString duplicateText(const TableDescription& d, const QVariantMap& record) {
     const QString msg = d.duplicateMessage.isEmpty() ? QStringLiteral("Il codice %1 è già presente")
                                                      : d.duplicateMessage;
-    return msg.arg(d.keyText(record));
+    return withValue(msg, d.keyText(record));
 }
 
 const FieldDef* generatedKey(const TableDescription& d) {

@@ -38,6 +38,9 @@ TFDBChild::TFDBChild(QObject* parent) : WindowController(parent) {
     addAction({QStringLiteral("Salva"), QStringLiteral("Salva"), nav, QStringLiteral("Ctrl+S"),
                QStringLiteral("save")},
               [this] {
+                  // Writing the rows of a document may take a moment: say so.
+                  if (hasOtherChanges())
+                      Q_EMIT statusMessage(savingRowsText());
                   doSave();
                   setEditState(EditState::Browse);
               });
@@ -142,8 +145,12 @@ bool TFDBChild::confirmUnsaved() {
         }
         return true;
     }
-    const int answer = KMessage(unsavedQuestion(), MsgType::Confirmation, MsgButtons::YesNoCancel);
+    MessageRequest question{unsavedQuestion(), MsgType::Confirmation, MsgButtons::YesNoCancel};
+    question.caption = unsavedCaption();
+    const int answer = KMessage(question);
     if (answer == mrYes) {
+        if (hasOtherChanges())
+            Q_EMIT statusMessage(savingRowsText());
         if (!guarded([this] { doSave(); }))
             return false;
         setEditState(EditState::Browse);

@@ -22,6 +22,12 @@ public:
     static QString unsavedQuestion() {
         return QStringLiteral("I dati sono stati modificati. Salvare le modifiche?");
     }
+    /// The title of the unsaved-changes question.
+    static QString unsavedCaption() { return QStringLiteral("Conferma Abbandono Modifiche"); }
+    /// The status text while a document's rows are being written.
+    static QString savingRowsText() { return QStringLiteral("Salvataggio righe in corso.."); }
+    /// The message when a row cannot be read.
+    static QString rowReadErrorText() { return QStringLiteral("Errore in lettura riga"); }
     /// The delete confirmation.
     static QString deleteQuestion() { return QStringLiteral("Eliminare il record selezionato?"); }
 

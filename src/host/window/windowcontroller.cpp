@@ -302,9 +302,18 @@ void WindowController::addAction(const ActionDef& action, std::function<void()> 
 }
 
 const ActionDef* WindowController::findAction(const QString& name) const {
+    // By its name first, then by the caption its button shows ("Apri" for "Cerca"), with or
+    // without the "&" of its Alt letter; a "bt" prefix names the button of an action.
     for (const ActionDef& a : m_actions)
         if (a.name.compare(name, Qt::CaseInsensitive) == 0)
             return &a;
+    for (const ActionDef& a : m_actions) {
+        if (a.caption.isEmpty())
+            continue;
+        if (a.caption.compare(name, Qt::CaseInsensitive) == 0 ||
+            QString(a.caption).remove(QLatin1Char('&')).compare(name, Qt::CaseInsensitive) == 0)
+            return &a;
+    }
     if (name.startsWith(QLatin1String("bt"), Qt::CaseInsensitive) && name.size() > 2)
         return findAction(name.mid(2));
     return nullptr;

@@ -51,8 +51,16 @@ ChoiceOutcome runChoice(WindowShell& shell, const QString& choice) {
         }
         return ChoiceOutcome::HostWindow;
     }
+    if (!choiceExists(code)) {
+        KMessage(unknownChoiceText(code.section(QLatin1Char(';'), 0, 0)), MsgType::Warning);
+        return ChoiceOutcome::Unknown;
+    }
     KMessage(notAvailableText(), MsgType::Information);
     return ChoiceOutcome::NotAvailable;
+}
+
+bool choiceExists(const QString& choice) {
+    return WindowRegistry::instance().find(choice) || (g_entry && g_entry->knowsChoice(choice));
 }
 
 } // namespace arv
