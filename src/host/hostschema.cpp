@@ -39,6 +39,12 @@ QStringList baseTables(const Dialect& d) {
     };
 }
 
+/// The start of a session's process ("boot id:start time"), so that a pid the system gave to
+/// another program after the first one ended does not keep the session alive.
+QStringList sessionProcessStart(const Dialect&) {
+    return {QStringLiteral("ALTER TABLE HostSessioni ADD COLUMN AvvioProcesso VARCHAR(80)")};
+}
+
 } // namespace
 
 const std::vector<HostMigration>& HostSchema::migrations() {
@@ -46,6 +52,7 @@ const std::vector<HostMigration>& HostSchema::migrations() {
         std::vector<HostMigration> all{{1, QStringLiteral("Tabelle di base"), baseTables}};
         for (HostMigration& m : masterMigrations())
             all.push_back(std::move(m));
+        all.push_back({7, QStringLiteral("Sessioni: avvio del processo"), sessionProcessStart});
         return all;
     }();
     return steps;
