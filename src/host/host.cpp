@@ -30,6 +30,7 @@ std::unique_ptr<Host> Host::open(const Company& company, int userId, const QDate
     if (QFileInfo::exists(company.secretKeyFile()))
         host->m_secrets = std::make_unique<SecretBox>(company.secretKeyFile());
     host->m_config = std::make_unique<ConfigStore>(host->db(), host->m_secrets.get());
+    // The session and its heartbeat start here, so every program (arv, vesk, batch runs) has them.
     host->m_reservations = std::make_unique<Reservations>(host->db(), userId);
     g_current = host.get();
     return host;
