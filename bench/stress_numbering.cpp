@@ -130,7 +130,8 @@ int nuovoDocumento(Db& db, int worker) {
 int runWorker(const QStringList& args) {
     const int id = optionValue(args, QStringLiteral("--worker"), QStringLiteral("0")).toInt();
     const QString folder = optionValue(args, QStringLiteral("--company"), {});
-    const qint64 until = optionValue(args, QStringLiteral("--until"), QStringLiteral("0")).toLongLong();
+    const qint64 until =
+        optionValue(args, QStringLiteral("--until"), QStringLiteral("0")).toLongLong();
     ScriptedPrompter prompter;
     setCurrentPrompter(&prompter);
     Journal journal(QDir(folder).filePath(QStringLiteral("stress/worker-%1.log").arg(id)));
@@ -266,15 +267,19 @@ struct Worker {
 };
 
 int runCoordinator(const QStringList& args) {
-    const int processes = optionValue(args, QStringLiteral("--processes"), QStringLiteral("8")).toInt();
-    const int seconds = optionValue(args, QStringLiteral("--seconds"), QStringLiteral("60")).toInt();
+    const int processes =
+        optionValue(args, QStringLiteral("--processes"), QStringLiteral("8")).toInt();
+    const int seconds =
+        optionValue(args, QStringLiteral("--seconds"), QStringLiteral("60")).toInt();
     const QString dbArg = optionValue(args, QStringLiteral("--db"), QStringLiteral("sqlite"));
     const bool killMode = args.contains(QStringLiteral("--kill"));
-    const int kills = optionValue(args, QStringLiteral("--kills"),
-                                  QString::number(std::max(1, seconds / 30))).toInt();
+    const int kills =
+        optionValue(args, QStringLiteral("--kills"), QString::number(std::max(1, seconds / 30)))
+            .toInt();
     const QString report = optionValue(args, QStringLiteral("--report"), {});
     QTemporaryDir tmp;
-    const QString folder = optionValue(args, QStringLiteral("--folder"), tmp.filePath(QStringLiteral("ditta")));
+    const QString folder =
+        optionValue(args, QStringLiteral("--folder"), tmp.filePath(QStringLiteral("ditta")));
     if (processes < 1 || seconds < 1)
         throw UserError(QStringLiteral("Numero di processi e durata devono essere positivi"));
 
@@ -299,7 +304,9 @@ int runCoordinator(const QStringList& args) {
     QDir(folder).mkpath(QStringLiteral("stress"));
     auto db = company.connect();
     say(QStringLiteral("%1 processi per %2 s su %3%4")
-            .arg(processes).arg(seconds).arg(server ? QStringLiteral("PostgreSQL") : QStringLiteral("SQLite"),
+            .arg(processes)
+            .arg(seconds)
+            .arg(server ? QStringLiteral("PostgreSQL") : QStringLiteral("SQLite"),
                  killMode ? QStringLiteral(", con %1 uccisioni").arg(kills) : QString()));
 
     const qint64 start = QDateTime::currentMSecsSinceEpoch();
@@ -310,8 +317,9 @@ int runCoordinator(const QStringList& args) {
         Worker w{nextId++, std::make_unique<QProcess>()};
         w.process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         w.process->start(QCoreApplication::applicationFilePath(),
-                         {QStringLiteral("--worker"), QString::number(w.id), QStringLiteral("--company"),
-                          folder, QStringLiteral("--until"), QString::number(until)});
+                         {QStringLiteral("--worker"), QString::number(w.id),
+                          QStringLiteral("--company"), folder, QStringLiteral("--until"),
+                          QString::number(until)});
         w.process->waitForStarted();
         workers.push_back(std::move(w));
     };
@@ -352,8 +360,10 @@ int runCoordinator(const QStringList& args) {
             spawn();
     }
     for (Worker& w : workers)
-        w.process->waitForFinished(static_cast<int>(until - QDateTime::currentMSecsSinceEpoch()) + 120000);
-    const double elapsed = static_cast<double>(QDateTime::currentMSecsSinceEpoch() - start) / 1000.0;
+        w.process->waitForFinished(static_cast<int>(until - QDateTime::currentMSecsSinceEpoch()) +
+                                   120000);
+    const double elapsed =
+        static_cast<double>(QDateTime::currentMSecsSinceEpoch() - start) / 1000.0;
 
     // The checks.
     Totals t;
@@ -365,7 +375,8 @@ int runCoordinator(const QStringList& args) {
         doubleGrants += overlaps(list);
     const QList<int> storedC = storedNumbers(
         *db, QStringLiteral("SELECT CAST(IdContratto AS INTEGER) FROM PAST_ContrattiT WHERE "
-                            "Anno = %1 AND Serie = 0 ORDER BY 1").arg(kAnno));
+                            "Anno = %1 AND Serie = 0 ORDER BY 1")
+                 .arg(kAnno));
     const QList<int> storedP =
         storedNumbers(*db, QStringLiteral("SELECT Numero FROM StressDocumenti ORDER BY 1"));
     int duplicates = 0;

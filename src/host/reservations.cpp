@@ -130,7 +130,8 @@ QList<int> Reservations::deadSessions() {
                           "SELECT s.KSessione FROM HostSessioni s WHERE s.KSessione <> :me AND "
                           "NOT EXISTS (SELECT 1 FROM pg_stat_activity a WHERE a.pid = "
                           "s.BackendPid AND (a.backend_start IS NULL OR "
-                          "CAST(EXTRACT(EPOCH FROM a.backend_start) AS VARCHAR) = s.BackendStart))"));
+                          "CAST(EXTRACT(EPOCH FROM a.backend_start) AS VARCHAR) = "
+                          "s.BackendStart))"));
         q.bind(QStringLiteral(":me"), m_sessionId).exec();
         while (q.next())
             dead << q.integer(QStringLiteral("KSessione"));

@@ -3,7 +3,6 @@
 #include "platform/db.h"
 
 #include <QString>
-
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -27,8 +26,7 @@ QString utcNowSql(const Dialect& dialect);
 /// row notes that the session was freed by someone else.
 class SessionHeartbeat {
 public:
-    SessionHeartbeat(const DbLocation& location, int sessionId,
-                     std::chrono::milliseconds interval);
+    SessionHeartbeat(const DbLocation& location, int sessionId, std::chrono::milliseconds interval);
     /// Stops the thread and waits for it (at most one beat in progress).
     ~SessionHeartbeat();
     SessionHeartbeat(const SessionHeartbeat&) = delete;

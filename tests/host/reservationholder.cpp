@@ -8,7 +8,6 @@
 #include "platform/error.h"
 
 #include <QCoreApplication>
-
 #include <chrono>
 #include <cstdio>
 #include <thread>

@@ -265,7 +265,8 @@ TEST_P(ReservationsTest, ALongRunningProgramKeepsItsRecordUntilKilled) {
         taken = tryTake();
     }
     EXPECT_TRUE(taken);
-    SqlQuery left(*db, QStringLiteral("SELECT COUNT(*) AS n FROM HostSessioni WHERE KSessione = :k"));
+    SqlQuery left(*db,
+                  QStringLiteral("SELECT COUNT(*) AS n FROM HostSessioni WHERE KSessione = :k"));
     left.bind(QStringLiteral(":k"), holder.session()).exec();
     ASSERT_TRUE(left.next());
     EXPECT_EQ(left.integer(QStringLiteral("n")), 0);
