@@ -39,7 +39,8 @@ std::unique_ptr<Host> Host::open(const Company& company, int userId, const QDate
         keyProblem = e.text();
     }
     host->m_config = std::make_unique<ConfigStore>(host->db(), host->m_secrets.get(), keyProblem);
-    // A read-only company has no session: nothing can be reserved in it.
+    // The session and its heartbeat start here, so every program (arv, vesk, batch runs) has
+    // them; a read-only company has no session: nothing can be reserved in it.
     if (!company.readOnly())
         host->m_reservations = std::make_unique<Reservations>(host->db(), userId);
     g_current = host.get();

@@ -62,6 +62,12 @@ QStringList configKeysWithoutCase(const Dialect& d) {
                            "(lower(Modulo), lower(Sezione), lower(Chiave))")};
 }
 
+/// The start of a session's process ("boot id:start time"), so that a pid the system gave to
+/// another program after the first one ended does not keep the session alive.
+QStringList sessionProcessStart(const Dialect&) {
+    return {QStringLiteral("ALTER TABLE HostSessioni ADD COLUMN AvvioProcesso VARCHAR(80)")};
+}
+
 } // namespace
 
 const std::vector<HostMigration>& HostSchema::migrations() {
@@ -71,6 +77,7 @@ const std::vector<HostMigration>& HostSchema::migrations() {
             all.push_back(std::move(m));
         all.push_back({7, QStringLiteral("Configurazione: chiavi uniche senza maiuscole"),
                        configKeysWithoutCase});
+        all.push_back({8, QStringLiteral("Sessioni: avvio del processo"), sessionProcessStart});
         return all;
     }();
     return steps;

@@ -4,7 +4,10 @@
 #include "platform/transaction.h"
 
 #include <QProcess>
+#include <QSysInfo>
 #include <QThread>
+
+#include <csignal>
 
 using namespace arv;
 using arv::test::Backend;
@@ -90,19 +93,183 @@ TEST(ReservationsSqliteTest, AStaleHeartbeatFromAnotherMachineIsFreed) {
     arv::test::TestCompany company(Backend::Sqlite);
     auto dbA = company.connect();
     auto dbB = company.connect();
-    Reservations a(*dbA, 1, std::chrono::seconds(60));
+    Reservations a(*dbA, 1, std::chrono::seconds(60), false);
     Reservations b(*dbB, 1, std::chrono::seconds(60));
     ASSERT_TRUE(a.Prenota(QStringLiteral("ImpiantiT"), QStringLiteral("VESK0005F"), 1));
     SqlQuery upd(*dbB, QStringLiteral("UPDATE HostSessioni SET Macchina = 'altro-pc', "
                                       "UltimoSegnale = :t WHERE KSessione = :k"));
-    upd.bind(QStringLiteral(":t"), QDateTime::currentDateTime().addSecs(-30))
+    upd.bind(QStringLiteral(":t"), QDateTime::currentDateTimeUtc().addSecs(-30))
         .bind(QStringLiteral(":k"), a.sessionId())
         .exec();
     EXPECT_FALSE(b.Prenota(QStringLiteral("ImpiantiT"), QStringLiteral("VESK0005F"), 1));
-    upd.bind(QStringLiteral(":t"), QDateTime::currentDateTime().addSecs(-61))
+    upd.bind(QStringLiteral(":t"), QDateTime::currentDateTimeUtc().addSecs(-61))
         .bind(QStringLiteral(":k"), a.sessionId())
         .exec();
     EXPECT_TRUE(b.Prenota(QStringLiteral("ImpiantiT"), QStringLiteral("VESK0005F"), 1));
+}
+
+TEST(ReservationsSqliteTest, WhenASessionCountsAsDead) {
+    // A session of this machine lives as long as its process (pid and start); the heartbeat
+    // only speaks for sessions of other machines.
+    struct Case {
+        const char* what;
+        const char* set;
+        qint64 secondsSilent;
+        bool freed;
+    };
+    const Case cases[] = {
+        {"alive here, silent for an hour", "Pid = Pid", 3600, false},
+        {"pid given to another process", "AvvioProcesso = 'altro-avvio:1'", 0, true},
+        {"another machine, silent too long", "Macchina = 'altro-pc'", 61, true},
+        {"another machine, recent beat", "Macchina = 'altro-pc'", 30, false},
+    };
+    arv::test::TestCompany company(Backend::Sqlite);
+    auto dbA = company.connect();
+    auto dbB = company.connect();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reservations a(*dbA, 1, std::chrono::seconds(60), false);
+        Reservations b(*dbB, 1, std::chrono::seconds(60));
+        ASSERT_TRUE(a.Prenota(QStringLiteral("ImpiantiT"), QStringLiteral("VESK0005F"), 1));
+        SqlQuery upd(*dbB, QStringLiteral("UPDATE HostSessioni SET %1, UltimoSegnale = :t "
+                                          "WHERE KSessione = :k")
+                               .arg(QString::fromLatin1(c.set)));
+        upd.bind(QStringLiteral(":t"), QDateTime::currentDateTimeUtc().addSecs(-c.secondsSilent))
+            .bind(QStringLiteral(":k"), a.sessionId())
+            .exec();
+        EXPECT_EQ(b.Prenota(QStringLiteral("ImpiantiT"), QStringLiteral("VESK0005F"), 1), c.freed);
+        b.Rilascia(QStringLiteral("ImpiantiT"), QStringLiteral("VESK0005F"), 1);
+    }
+}
+
+TEST(ReservationsSqliteTest, TheHeartbeatGoesOnWhileTheMainThreadIsBusy) {
+    arv::test::TestCompany company(Backend::Sqlite);
+    auto dbA = company.connect();
+    auto dbB = company.connect();
+    Reservations a(*dbA, 1, std::chrono::seconds(2));
+    Reservations b(*dbB, 1, std::chrono::seconds(2));
+    ASSERT_TRUE(a.Prenota(QStringLiteral("ImpiantiT"), QStringLiteral("VESK0005F"), 1));
+    // Seen as another machine's session, last heard of an hour ago (in UTC).
+    SqlQuery upd(*dbB, QStringLiteral("UPDATE HostSessioni SET Macchina = 'altro-pc', "
+                                      "UltimoSegnale = :t WHERE KSessione = :k"));
+    upd.bind(QStringLiteral(":t"), QDateTime::currentDateTimeUtc().addSecs(-3600))
+        .bind(QStringLiteral(":k"), a.sessionId())
+        .exec();
+    QThread::msleep(1500); // a's main thread does nothing: only its heartbeat thread runs
+    EXPECT_FALSE(b.Prenota(QStringLiteral("ImpiantiT"), QStringLiteral("VESK0005F"), 1));
+    SqlQuery beat(*dbB, QStringLiteral("SELECT UltimoSegnale FROM HostSessioni "
+                                       "WHERE KSessione = :k"));
+    beat.bind(QStringLiteral(":k"), a.sessionId()).exec();
+    ASSERT_TRUE(beat.next());
+    const QDateTime t = beat.dateTime(QStringLiteral("UltimoSegnale"));
+    EXPECT_LE(std::abs(QDateTime(t.date(), t.time(), Qt::UTC)
+                           .secsTo(QDateTime::currentDateTimeUtc())),
+              5);
+}
+
+TEST_P(ReservationsTest, ASessionWhoseRowVanishedRegistersAgain) {
+    auto dbA = m_company->connect();
+    auto dbB = m_company->connect();
+    Reservations a(*dbA, 1);
+    Reservations b(*dbB, 1);
+    ASSERT_TRUE(a.Prenota(QStringLiteral("ContrattiT"), QStringLiteral("VESK0021F"), 1));
+    const int first = a.sessionId();
+    SqlQuery del(*dbB, QStringLiteral("DELETE FROM HostSessioni WHERE KSessione = :k"));
+    del.bind(QStringLiteral(":k"), first).exec();
+
+    // What it held is lost with its row; what it reserves now is held under a new row.
+    ASSERT_TRUE(a.Prenota(QStringLiteral("ContrattiT"), QStringLiteral("VESK0021F"), 2));
+    EXPECT_NE(a.sessionId(), first);
+    SqlQuery row(*dbB, QStringLiteral("SELECT COUNT(*) AS n FROM HostPrenotazioni p "
+                                      "JOIN HostSessioni s ON s.KSessione = p.KSessione "
+                                      "WHERE p.Chiave = '2' AND s.KSessione = :k"));
+    row.bind(QStringLiteral(":k"), a.sessionId()).exec();
+    ASSERT_TRUE(row.next());
+    EXPECT_EQ(row.integer(QStringLiteral("n")), 1);
+    EXPECT_FALSE(b.Prenota(QStringLiteral("ContrattiT"), QStringLiteral("VESK0021F"), 2));
+    EXPECT_TRUE(b.Prenota(QStringLiteral("ContrattiT"), QStringLiteral("VESK0021F"), 1));
+}
+
+TEST_P(ReservationsTest, AReservationWithoutASessionRowIsFreed) {
+    auto db = m_company->connect();
+    Reservations r(*db, 1);
+    db->exec(QStringLiteral("INSERT INTO HostPrenotazioni (NomeLock, Chiave, CodiceMenu, "
+                            "KSessione, IdUtente) VALUES ('InterventiT', '7', 'VESK0002F', "
+                            "999999, 1)"));
+    EXPECT_EQ(r.freeDeadSessions(), 0); // no session row to free, only the reservation
+    EXPECT_FALSE(r.holder(QStringLiteral("InterventiT"), 7));
+    db->exec(QStringLiteral("INSERT INTO HostPrenotazioni (NomeLock, Chiave, CodiceMenu, "
+                            "KSessione, IdUtente) VALUES ('InterventiT', '8', 'VESK0002F', "
+                            "999999, 1)"));
+    EXPECT_TRUE(r.Prenota(QStringLiteral("InterventiT"), QStringLiteral("VESK0002F"), 8));
+}
+
+/// The other program: reserves a record, then keeps its main thread busy for `seconds`.
+class Holder {
+public:
+    Holder(const arv::test::TestCompany& company, int seconds, int timeout) {
+        m_process.start(QStringLiteral(ARV_RESERVATION_HOLDER),
+                        {company.folder(), company.databaseArgument(),
+                         QStringLiteral("ContrattiT"), QStringLiteral("42"),
+                         QString::number(seconds), QString::number(timeout)});
+        m_process.waitForReadyRead(20000);
+        const QString line = QString::fromLatin1(m_process.readLine()).trimmed();
+        if (line.startsWith(QLatin1String("PRESA ")))
+            m_session = line.mid(6).toInt();
+    }
+    ~Holder() {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+    int session() const { return m_session; }
+    bool running() const { return m_process.state() == QProcess::Running; }
+    void killHard() {
+        ::kill(static_cast<pid_t>(m_process.processId()), SIGKILL);
+        m_process.waitForFinished();
+    }
+
+private:
+    QProcess m_process;
+    int m_session = 0;
+};
+
+TEST_P(ReservationsTest, ALongRunningProgramKeepsItsRecordUntilKilled) {
+    Holder holder(*m_company, 60, 1);
+    ASSERT_GT(holder.session(), 0);
+    auto db = m_company->connect();
+    Reservations r(*db, 1, std::chrono::seconds(1));
+    const auto tryTake = [&] {
+        return r.Prenota(QStringLiteral("ContrattiT"), QStringLiteral("PROVA"), 42);
+    };
+
+    // Well past the timeout the holder is busy but alive, here and seen from another machine.
+    QThread::msleep(1600);
+    EXPECT_FALSE(tryTake());
+    SqlQuery machine(*db, QStringLiteral("UPDATE HostSessioni SET Macchina = :m "
+                                         "WHERE KSessione = :k"));
+    machine.bind(QStringLiteral(":m"), QStringLiteral("altro-pc"))
+        .bind(QStringLiteral(":k"), holder.session())
+        .exec();
+    QThread::msleep(1600);
+    EXPECT_FALSE(tryTake());
+    machine.bind(QStringLiteral(":m"), QSysInfo::machineHostName())
+        .bind(QStringLiteral(":k"), holder.session())
+        .exec();
+    ASSERT_TRUE(holder.running());
+
+    holder.killHard();
+    bool taken = tryTake();
+    // PostgreSQL may list the ended connection for a moment.
+    for (int i = 0; !taken && i < 50; ++i) {
+        QThread::msleep(100);
+        taken = tryTake();
+    }
+    EXPECT_TRUE(taken);
+    SqlQuery left(*db,
+                  QStringLiteral("SELECT COUNT(*) AS n FROM HostSessioni WHERE KSessione = :k"));
+    left.bind(QStringLiteral(":k"), holder.session()).exec();
+    ASSERT_TRUE(left.next());
+    EXPECT_EQ(left.integer(QStringLiteral("n")), 0);
 }
 
 ARV_INSTANTIATE_BACKENDS(ReservationsTest);

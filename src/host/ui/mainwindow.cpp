@@ -23,7 +23,6 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QStatusBar>
-#include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -55,19 +54,6 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     statusBar()->addPermanentWidget(m_user);
     statusBar()->addPermanentWidget(m_date);
     buildMenus();
-
-    // Reservations of a session whose heartbeat stops are freed by the others (SQLite).
-    auto* heartbeat = new QTimer(this);
-    connect(heartbeat, &QTimer::timeout, this, [] {
-        if (Host::hasCurrent()) {
-            try {
-                Host::current().reservations().heartbeat();
-            } catch (const Error&) {
-                // The next beat tries again; a lost server shows on the next real operation.
-            }
-        }
-    });
-    heartbeat->start(30000);
 }
 
 MainWindow::~MainWindow() = default;

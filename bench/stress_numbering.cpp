@@ -1,0 +1,471 @@
+// Stress of document numbering and record reservations with many programs at once.
+//
+//     stress_numbering [--processes 8] [--seconds 60] [--db sqlite|postgresql://SERVER/DB]
+//                      [--kill [--kills N]] [--folder DIR] [--report FILE]
+//
+// Builds a company with the module in a temporary folder (on PostgreSQL a new database on the
+// server the URL names, dropped at the end), then runs N worker processes of this same program
+// until the time is up. Each worker loops: it tries to reserve one of four records, and, with
+// or without it, takes a document number: a contract head through the contracts' numbering
+// (RecuperaNumDoc, the next free number, the head under its unique index, SalvaNumDoc) or a
+// document of the bench's own table through RecuperaNumDoc/SalvaNumDoc alone. Every committed
+// number and every reservation held (from grant to release, on the machine's monotonic clock)
+// goes to the worker's journal. With --kill, workers are killed (SIGKILL) along the way while
+// they hold a reservation, and replaced.
+//
+// At the end it reports throughput and checks: no number twice (journals and tables), no number
+// journalled but missing (lost work), no gap in the stored numbers, the counters at the highest
+// number, no reservation held by two workers at once, the reservations of killed workers freed
+// and nothing left reserved. Exit code 0 when all hold.
+#include "contracts/contrattirepository.h"
+#include "core/dbupdate.h"
+#include "core/numerazione.h"
+#include "host/host.h"
+#include "host/kmessage.h"
+#include "platform/error.h"
+#include "platform/sqlquery.h"
+#include "platform/transaction.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <memory>
+
+using namespace arv;
+
+namespace {
+
+constexpr int kAnno = 2026;
+constexpr int kChiavi = 4;
+const QString kLock = QStringLiteral("StressT");
+const QString kMenu = QStringLiteral("STRESS");
+
+qint64 monotonicNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+QString optionValue(const QStringList& args, const QString& name, const QString& fallback) {
+    const qsizetype i = args.indexOf(name);
+    return i >= 0 && i + 1 < args.size() ? args.at(i + 1) : fallback;
+}
+
+void say(const QString& text) {
+    std::printf("%s\n", qPrintable(text));
+    std::fflush(stdout);
+}
+
+// ---- worker ------------------------------------------------------------------------------
+
+class Journal {
+public:
+    explicit Journal(const QString& path) : m_file(path) {
+        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+            throw Error(QStringLiteral("Impossibile scrivere %1").arg(path));
+    }
+    void line(const QString& text) { m_file.write((text + QLatin1Char('\n')).toUtf8()); }
+
+private:
+    QFile m_file;
+};
+
+/// A contract head under the next number, the way the contracts number them.
+int nuovoContratto(Db& db, int worker) {
+    ContrattiRepository repo(db);
+    NumerazioneDocumenti numeri(db);
+    WriteTx tx(db);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        int n = numeri.RecuperaNumDoc(static_cast<int>(TipoProtocollo::Contratti), kAnno, 0);
+        while (repo.numeroUsato(kAnno, 0, QString::number(n)))
+            ++n;
+        ContrattiT t;
+        t.Anno = kAnno;
+        t.IdContratto = QString::number(n);
+        t.Data = QDate(kAnno, 1, 1);
+        t.DsContratto = QStringLiteral("Prova di carico %1").arg(worker);
+        try {
+            repo.inserisciTesta(t);
+        } catch (const UserError&) {
+            continue; // another worker stored this number in the meantime
+        }
+        if (!numeri.SalvaNumDoc(static_cast<int>(TipoProtocollo::Contratti), kAnno, false, t.Data,
+                                0, n, 0))
+            throw DbError(QStringLiteral("Numerazione contratti non aggiornata"), {});
+        tx.commit();
+        return n;
+    }
+    throw Error(QStringLiteral("Nessun numero di contratto libero dopo 100 tentativi"));
+}
+
+/// A document of the bench's table under the next number of the calls' numbering.
+int nuovoDocumento(Db& db, int worker) {
+    NumerazioneDocumenti numeri(db);
+    const int tipo = static_cast<int>(TipoProtocollo::Chiamate);
+    WriteTx tx(db);
+    int n = 0;
+    retryOnUniqueViolation(db, 100, [&](int) {
+        n = numeri.RecuperaNumDoc(tipo, kAnno, 0);
+        SqlQuery ins(db, QStringLiteral("INSERT INTO StressDocumenti (Numero, Processo) "
+                                        "VALUES (:n, :p)"));
+        ins.bind(QStringLiteral(":n"), n).bind(QStringLiteral(":p"), worker).exec();
+    });
+    if (!numeri.SalvaNumDoc(tipo, kAnno, false, QDate(kAnno, 1, 1), 0, n, 0))
+        throw DbError(QStringLiteral("Numerazione documenti non aggiornata"), {});
+    tx.commit();
+    return n;
+}
+
+int runWorker(const QStringList& args) {
+    const int id = optionValue(args, QStringLiteral("--worker"), QStringLiteral("0")).toInt();
+    const QString folder = optionValue(args, QStringLiteral("--company"), {});
+    const qint64 until =
+        optionValue(args, QStringLiteral("--until"), QStringLiteral("0")).toLongLong();
+    ScriptedPrompter prompter;
+    setCurrentPrompter(&prompter);
+    Journal journal(QDir(folder).filePath(QStringLiteral("stress/worker-%1.log").arg(id)));
+    auto host = Host::open(Company::open(folder), 1);
+    Reservations& r = host->reservations();
+    QRandomGenerator rnd(static_cast<quint32>(QCoreApplication::applicationPid()));
+    journal.line(QStringLiteral("S %1").arg(QCoreApplication::applicationPid()));
+    for (int i = 0; QDateTime::currentMSecsSinceEpoch() < until; ++i) {
+        try {
+            const int key = static_cast<int>(rnd.bounded(kChiavi)) + 1;
+            const bool held = r.Prenota(kLock, kMenu, key);
+            if (held)
+                journal.line(QStringLiteral("H %1 %2").arg(key).arg(monotonicNs()));
+            else
+                journal.line(QStringLiteral("X %1").arg(key));
+            if (i % 2 == 0)
+                journal.line(QStringLiteral("C %1").arg(nuovoContratto(host->db(), id)));
+            else
+                journal.line(QStringLiteral("P %1").arg(nuovoDocumento(host->db(), id)));
+            if (held) {
+                journal.line(QStringLiteral("F %1 %2").arg(key).arg(monotonicNs()));
+                r.Rilascia(kLock, kMenu, key);
+            }
+        } catch (const Error& e) {
+            journal.line(QStringLiteral("E %1").arg(e.text().simplified()));
+            QThread::msleep(50);
+        }
+    }
+    return 0;
+}
+
+// ---- coordinator -------------------------------------------------------------------------
+
+struct Interval {
+    qint64 from;
+    qint64 to;
+    int worker;
+};
+
+struct Totals {
+    QMap<QString, QList<int>> numbers; // "C", "P" -> journalled numbers
+    QMap<int, QList<Interval>> holds;  // key -> intervals
+    int granted = 0;
+    int refused = 0;
+    int errors = 0;
+    QStringList errorSamples;
+};
+
+/// Reads a worker's journal. An interval left open (the worker was killed holding it) ends at
+/// `death`; a line cut by the kill is skipped.
+void readJournal(const QString& path, int worker, qint64 death, Totals& t) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return;
+    QMap<int, qint64> open;
+    while (!f.atEnd()) {
+        const QString line = QString::fromUtf8(f.readLine());
+        if (!line.endsWith(QLatin1Char('\n')))
+            break;
+        const QStringList p = line.trimmed().split(QLatin1Char(' '));
+        const QString kind = p.value(0);
+        if ((kind == QLatin1String("C") || kind == QLatin1String("P")) && p.size() == 2) {
+            t.numbers[kind] << p.at(1).toInt();
+        } else if (kind == QLatin1String("H") && p.size() == 3) {
+            open.insert(p.at(1).toInt(), p.at(2).toLongLong());
+            ++t.granted;
+        } else if (kind == QLatin1String("F") && p.size() == 3) {
+            const int key = p.at(1).toInt();
+            t.holds[key] << Interval{open.take(key), p.at(2).toLongLong(), worker};
+        } else if (kind == QLatin1String("X")) {
+            ++t.refused;
+        } else if (kind == QLatin1String("E")) {
+            ++t.errors;
+            if (t.errorSamples.size() < 5)
+                t.errorSamples << line.trimmed();
+        }
+    }
+    for (auto it = open.cbegin(); it != open.cend(); ++it)
+        t.holds[it.key()] << Interval{it.value(), death > 0 ? death : it.value(), worker};
+}
+
+int overlaps(QList<Interval> list) {
+    std::sort(list.begin(), list.end(),
+              [](const Interval& a, const Interval& b) { return a.from < b.from; });
+    int found = 0;
+    qint64 end = 0;
+    int endWorker = -1;
+    for (const Interval& i : list) {
+        if (i.from < end && i.worker != endWorker)
+            ++found;
+        if (i.to > end) {
+            end = i.to;
+            endWorker = i.worker;
+        }
+    }
+    return found;
+}
+
+QList<int> storedNumbers(Db& db, const QString& sql) {
+    QList<int> out;
+    SqlQuery q(db, sql);
+    q.exec();
+    while (q.next())
+        out << q.value(0).toInt();
+    return out;
+}
+
+int counterOf(Db& db, int tipo) {
+    SqlQuery q(db, QStringLiteral("SELECT Progressivo FROM PAST_ProtDoc WHERE FlTipoDocumento = "
+                                  ":t AND Anno = :a AND Serie = 0"));
+    q.bind(QStringLiteral(":t"), tipo).bind(QStringLiteral(":a"), kAnno).exec();
+    return q.next() ? q.integer(QStringLiteral("Progressivo")) : 0;
+}
+
+/// Reservations still held by the sessions of process `pid`.
+int heldByProcess(Db& db, qint64 pid) {
+    SqlQuery q(db, QStringLiteral("SELECT COUNT(*) AS n FROM HostPrenotazioni p JOIN HostSessioni "
+                                  "s ON s.KSessione = p.KSessione WHERE s.Pid = :p"));
+    q.bind(QStringLiteral(":p"), pid).exec();
+    return q.next() ? q.integer(QStringLiteral("n")) : 0;
+}
+
+int rowsOf(Db& db, const QString& sql) {
+    SqlQuery q(db, sql);
+    q.exec();
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
+struct Worker {
+    int id;
+    std::unique_ptr<QProcess> process;
+    qint64 death = 0;
+};
+
+int runCoordinator(const QStringList& args) {
+    const int processes =
+        optionValue(args, QStringLiteral("--processes"), QStringLiteral("8")).toInt();
+    const int seconds =
+        optionValue(args, QStringLiteral("--seconds"), QStringLiteral("60")).toInt();
+    const QString dbArg = optionValue(args, QStringLiteral("--db"), QStringLiteral("sqlite"));
+    const bool killMode = args.contains(QStringLiteral("--kill"));
+    const int kills =
+        optionValue(args, QStringLiteral("--kills"), QString::number(std::max(1, seconds / 30)))
+            .toInt();
+    const QString report = optionValue(args, QStringLiteral("--report"), {});
+    QTemporaryDir tmp;
+    const QString folder =
+        optionValue(args, QStringLiteral("--folder"), tmp.filePath(QStringLiteral("ditta")));
+    if (processes < 1 || seconds < 1)
+        throw UserError(QStringLiteral("Numero di processi e durata devono essere positivi"));
+
+    // The company, with the module and the bench's own documents table.
+    QString pgDatabase;
+    std::optional<DbLocation> server;
+    QString database;
+    if (dbArg != QLatin1String("sqlite")) {
+        server = DbLocation::parse(dbArg);
+        pgDatabase = QStringLiteral("arv_stress_%1").arg(QCoreApplication::applicationPid());
+        database = server->withDatabase(pgDatabase).display();
+    }
+    ScriptedPrompter prompter;
+    setCurrentPrompter(&prompter);
+    const Company company = Company::create(folder, QStringLiteral("STRESS"),
+                                            QStringLiteral("Prova di carico"), database);
+    auto host = Host::open(company, 1);
+    TFVeskDMDBUpdate::ensureUpToDate(*host);
+    host->db().exec(QStringLiteral("CREATE TABLE StressDocumenti (Numero INTEGER NOT NULL "
+                                   "PRIMARY KEY, Processo INTEGER NOT NULL)"));
+    host.reset();
+    QDir(folder).mkpath(QStringLiteral("stress"));
+    auto db = company.connect();
+    say(QStringLiteral("%1 processi per %2 s su %3%4")
+            .arg(processes)
+            .arg(seconds)
+            .arg(server ? QStringLiteral("PostgreSQL") : QStringLiteral("SQLite"),
+                 killMode ? QStringLiteral(", con %1 uccisioni").arg(kills) : QString()));
+
+    const qint64 start = QDateTime::currentMSecsSinceEpoch();
+    const qint64 until = start + seconds * 1000LL;
+    std::vector<Worker> workers;
+    int nextId = 0;
+    const auto spawn = [&] {
+        Worker w{nextId++, std::make_unique<QProcess>()};
+        w.process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        w.process->start(QCoreApplication::applicationFilePath(),
+                         {QStringLiteral("--worker"), QString::number(w.id),
+                          QStringLiteral("--company"), folder, QStringLiteral("--until"),
+                          QString::number(until)});
+        w.process->waitForStarted();
+        workers.push_back(std::move(w));
+    };
+    for (int i = 0; i < processes; ++i)
+        spawn();
+
+    // Kills at even times, each while the victim holds a reservation.
+    QList<qint64> freedAfterMs;
+    int notFreed = 0;
+    QRandomGenerator rnd(static_cast<quint32>(start));
+    for (int k = 1; killMode && k <= kills; ++k) {
+        const qint64 at = start + seconds * 1000LL * k / (kills + 1);
+        while (QDateTime::currentMSecsSinceEpoch() < at)
+            QThread::msleep(100);
+        std::vector<Worker*> alive;
+        for (Worker& w : workers) {
+            if (w.process->state() == QProcess::Running)
+                alive.push_back(&w);
+        }
+        if (alive.empty())
+            break;
+        Worker& victim = *alive.at(rnd.bounded(static_cast<int>(alive.size())));
+        const qint64 pid = victim.process->processId();
+        for (int i = 0; i < 200 && heldByProcess(*db, pid) == 0; ++i)
+            QThread::msleep(10);
+        ::kill(static_cast<pid_t>(pid), SIGKILL);
+        victim.process->waitForFinished();
+        victim.death = monotonicNs();
+        QElapsedTimer freed;
+        freed.start();
+        while (heldByProcess(*db, pid) > 0 && freed.elapsed() < 30000)
+            QThread::msleep(20);
+        if (heldByProcess(*db, pid) > 0)
+            ++notFreed;
+        else
+            freedAfterMs << freed.elapsed();
+        if (QDateTime::currentMSecsSinceEpoch() < until - 2000)
+            spawn();
+    }
+    for (Worker& w : workers)
+        w.process->waitForFinished(static_cast<int>(until - QDateTime::currentMSecsSinceEpoch()) +
+                                   120000);
+    const double elapsed =
+        static_cast<double>(QDateTime::currentMSecsSinceEpoch() - start) / 1000.0;
+
+    // The checks.
+    Totals t;
+    for (const Worker& w : workers)
+        readJournal(QDir(folder).filePath(QStringLiteral("stress/worker-%1.log").arg(w.id)), w.id,
+                    w.death, t);
+    int doubleGrants = 0;
+    for (const QList<Interval>& list : t.holds)
+        doubleGrants += overlaps(list);
+    const QList<int> storedC = storedNumbers(
+        *db, QStringLiteral("SELECT CAST(IdContratto AS INTEGER) FROM PAST_ContrattiT WHERE "
+                            "Anno = %1 AND Serie = 0 ORDER BY 1")
+                 .arg(kAnno));
+    const QList<int> storedP =
+        storedNumbers(*db, QStringLiteral("SELECT Numero FROM StressDocumenti ORDER BY 1"));
+    int duplicates = 0;
+    int lost = 0;
+    int gaps = 0;
+    int counterOff = 0;
+    const auto check = [&](const QList<int>& journal, const QList<int>& stored, int counter) {
+        const QSet<int> journalSet(journal.cbegin(), journal.cend());
+        const QSet<int> storedSet(stored.cbegin(), stored.cend());
+        duplicates += static_cast<int>(journal.size() - journalSet.size());
+        duplicates += static_cast<int>(stored.size() - storedSet.size());
+        lost += static_cast<int>((journalSet - storedSet).size());
+        const int max = stored.isEmpty() ? 0 : stored.last();
+        gaps += max - static_cast<int>(storedSet.size());
+        counterOff += counter != max ? 1 : 0;
+    };
+    check(t.numbers.value(QStringLiteral("C")), storedC,
+          counterOf(*db, static_cast<int>(TipoProtocollo::Contratti)));
+    check(t.numbers.value(QStringLiteral("P")), storedP,
+          counterOf(*db, static_cast<int>(TipoProtocollo::Chiamate)));
+    int left = 0;
+    {
+        Reservations last(*db, 1, std::chrono::seconds(120), false);
+        last.freeDeadSessions();
+        left = rowsOf(*db, QStringLiteral("SELECT COUNT(*) FROM HostPrenotazioni"));
+        left += rowsOf(*db, QStringLiteral("SELECT COUNT(*) FROM HostSessioni")) - 1;
+    }
+    db.reset();
+
+    const int numbers = static_cast<int>(storedC.size() + storedP.size());
+    qint64 maxFreed = 0;
+    for (qint64 ms : freedAfterMs)
+        maxFreed = std::max(maxFreed, ms);
+    QStringList out;
+    out << QStringLiteral("| database | processi | durata s | uccisi | numeri | numeri/s | "
+                          "prenotazioni | prenot./s | rifiutate | errori | duplicati | persi | "
+                          "buchi | contatori errati | doppie prenotazioni | lock non liberati | "
+                          "rimasti | liberato dopo (max ms) |")
+        << QStringLiteral("|") + QStringLiteral("---|").repeated(18)
+        << QStringLiteral("| %1 | %2 | %3 | %4 | %5 | %6 | %7 | %8 | %9 | %10 | %11 | %12 | %13 | "
+                          "%14 | %15 | %16 | %17 | %18 |")
+               .arg(server ? QStringLiteral("PostgreSQL") : QStringLiteral("SQLite"))
+               .arg(processes)
+               .arg(elapsed, 0, 'f', 0)
+               .arg(freedAfterMs.size() + notFreed)
+               .arg(numbers)
+               .arg(numbers / elapsed, 0, 'f', 1)
+               .arg(t.granted)
+               .arg(t.granted / elapsed, 0, 'f', 1)
+               .arg(t.refused)
+               .arg(t.errors)
+               .arg(duplicates)
+               .arg(lost)
+               .arg(gaps)
+               .arg(counterOff)
+               .arg(doubleGrants)
+               .arg(notFreed)
+               .arg(left)
+               .arg(killMode ? QString::number(maxFreed) : QStringLiteral("-"));
+    for (const QString& line : out)
+        say(line);
+    for (const QString& e : t.errorSamples)
+        say(QStringLiteral("errore: ") + e);
+    if (!report.isEmpty()) {
+        QFile f(report);
+        if (f.open(QIODevice::WriteOnly | QIODevice::Append))
+            f.write((out.last() + QLatin1Char('\n')).toUtf8());
+    }
+    if (server) {
+        auto admin = Db::open(*server);
+        admin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(pgDatabase));
+    }
+    const bool ok = duplicates == 0 && lost == 0 && gaps == 0 && counterOff == 0 &&
+                    doubleGrants == 0 && notFreed == 0 && left == 0 && numbers > 0;
+    say(ok ? QStringLiteral("ESITO: corretto") : QStringLiteral("ESITO: ERRATO"));
+    return ok ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    try {
+        if (args.contains(QStringLiteral("--worker")))
+            return runWorker(args);
+        return runCoordinator(args);
+    } catch (const Error& e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.text()));
+        return 2;
+    }
+}
