@@ -286,9 +286,9 @@ TEST_P(AppTest, TheCalendarWindowsShowTheirQuestionAndStatusTexts) {
     for (const QJsonObject& o : r.events(QStringLiteral("status")))
         statuses << o.value(QStringLiteral("text")).toString();
     EXPECT_EQ(statuses, QStringList{QStringLiteral("Salvataggio righe in corso..")});
-    // "Apri" is the button of the "Cerca" action.
+    // "Apri" asks for the calendar's code.
     EXPECT_EQ(r.events(QStringLiteral("action")).value(2).value(QStringLiteral("name")).toString(),
-              QStringLiteral("Cerca"));
+              QStringLiteral("Apri"));
     bool asked = false;
     for (const QJsonObject& o : r.events(QStringLiteral("question")))
         asked = asked || o.value(QStringLiteral("caption")).toString() ==

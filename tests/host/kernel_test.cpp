@@ -138,7 +138,8 @@ TEST_P(HostKernelTest, TheUpgradeFoldsKeysDifferingInCaseIntoTheNewest) {
     auto db = m_company->connect();
     // The store as it was before keys were unique without case, with duplicates in it.
     db->exec(QStringLiteral("DROP INDEX HostConfig_SenzaMaiuscole"));
-    db->exec(QStringLiteral("DELETE FROM HostSchemaVersione WHERE Versione = 7"));
+    db->exec(QStringLiteral("ALTER TABLE HostSessioni DROP COLUMN AvvioProcesso"));
+    db->exec(QStringLiteral("DELETE FROM HostSchemaVersione WHERE Versione >= 7"));
     auto insert = [&](const QString& module, const QString& key, const QString& value) {
         SqlQuery ins(*db, QStringLiteral("INSERT INTO HostConfig (Modulo, Sezione, Chiave, Valore) "
                                          "VALUES (:m, '01', :k, :v)"));
@@ -151,7 +152,7 @@ TEST_P(HostKernelTest, TheUpgradeFoldsKeysDifferingInCaseIntoTheNewest) {
     insert(QStringLiteral("vesk"), QStringLiteral("NRGIORNI"), QStringLiteral("2"));
     insert(QStringLiteral("Vesk"), QStringLiteral("nrgiorni"), QStringLiteral("3"));
     insert(QStringLiteral("VESK"), QStringLiteral("Altra"), QStringLiteral("4"));
-    EXPECT_EQ(HostSchema::upgrade(*db), 1);
+    EXPECT_EQ(HostSchema::upgrade(*db), 2); // this step and the one after it
     ConfigStore store(*db, nullptr);
     const auto entries = store.list(QStringLiteral("vesk"));
     ASSERT_EQ(entries.size(), 2);

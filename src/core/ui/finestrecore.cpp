@@ -8,21 +8,11 @@ TableDescription preferenzeUtentiDescription() {
     TableDescription d;
     d.table = QStringLiteral("PAST_PreferenzeUtenti");
     d.caption = QStringLiteral("Preferenze Utenti/Operatori");
-    d.fields = {
-        FieldDef{.name = QStringLiteral("IdUtente"),
-                 .caption = QStringLiteral("Utente"),
-                 .type = FieldType::Lookup,
-                 .key = true,
-                 .required = true,
-                 .width = 40,
-                 .lookup = LookupDef{.table = QStringLiteral("Utenti"),
-                                     .codeColumn = QStringLiteral("IdUtente"),
-                                     .textColumn = QStringLiteral("DsUtente"),
-                                     .integerCode = true}},
-        FieldDef{.name = QStringLiteral("FlLetturaContratti"),
-                 .caption = QStringLiteral("Abilita Lettura/Conferma contratti"),
-                 .type = FieldType::Flag},
-    };
+    FieldDef utente = lookupField("IdUtente", "Utente", "Utenti", "IdUtente", "DsUtente", true);
+    utente.key = true;
+    utente.required = true;
+    d.fields = {utente, flagField("FlLetturaContratti", "Abilita Lettura/Conferma contratti")};
+    d.emptyText = QStringLiteral("Nessuna preferenza: premere Nuovo");
     d.orderBy = QStringLiteral("IdUtente");
     d.duplicateMessage = QStringLiteral("Dati utente già configurati");
     return d;

@@ -8,47 +8,6 @@ namespace arv {
 
 namespace {
 
-FieldDef testo(const char* name, const char* caption, int length, bool required = false) {
-    return FieldDef{.name = QString::fromLatin1(name),
-                    .caption = QString::fromUtf8(caption),
-                    .length = length,
-                    .required = required};
-}
-
-FieldDef flag(const char* name, const char* caption) {
-    return FieldDef{.name = QString::fromLatin1(name),
-                    .caption = QString::fromUtf8(caption),
-                    .type = FieldType::Flag};
-}
-
-FieldDef ora(const char* name, const char* caption) {
-    return FieldDef{.name = QString::fromLatin1(name),
-                    .caption = QString::fromUtf8(caption),
-                    .type = FieldType::Decimal,
-                    .decimals = 2,
-                    .width = 6};
-}
-
-FieldDef chiave(const char* name) {
-    return FieldDef{.name = QString::fromLatin1(name),
-                    .caption = QStringLiteral("Contatore"),
-                    .type = FieldType::Integer,
-                    .key = true,
-                    .keyGen = KeyGen::Identity,
-                    .hidden = true};
-}
-
-FieldDef collegamento(const char* name) {
-    return FieldDef{.name = QString::fromLatin1(name), .type = FieldType::Integer, .hidden = true};
-}
-
-FieldDef data(const char* name, const char* caption, bool required) {
-    return FieldDef{.name = QString::fromLatin1(name),
-                    .caption = QString::fromUtf8(caption),
-                    .type = FieldType::Date,
-                    .required = required};
-}
-
 const char* const kOre[] = {"T1MDa", "T1MA", "T1PDa", "T1PA", "T2MDa", "T2MA",
                             "T2PDa", "T2PA", "T3MDa", "T3MA", "T3PDa", "T3PA"};
 
@@ -59,34 +18,47 @@ DocumentDescription calendariDescription() {
     TableDescription& h = d.head;
     h.table = QStringLiteral("PAST_CalendarioT");
     h.caption = QStringLiteral("Calendari Aziendali");
-    h.fields = {chiave("KCalendariT"),
-                testo("IdCalendario", "Codice", 6, true),
-                testo("DsCalendario", "Descrizione", 50),
-                flag("FlLunedi", "Lunedì"),
-                flag("FlMartedi", "Martedì"),
-                flag("FlMercoledi", "Mercoledì"),
-                flag("FlGiovedi", "Giovedì"),
-                flag("FlVenerdi", "Venerdì"),
-                flag("FlSabato", "Sabato"),
-                flag("FlDomenica", "Domenica")};
+    h.fields = {counterField("KCalendariT"),
+                textField("IdCalendario", "Codice", 6, true),
+                textField("DsCalendario", "Descrizione", 50),
+                flagField("FlLunedi", "Lunedì"),
+                flagField("FlMartedi", "Martedì"),
+                flagField("FlMercoledi", "Mercoledì"),
+                flagField("FlGiovedi", "Giovedì"),
+                flagField("FlVenerdi", "Venerdì"),
+                flagField("FlSabato", "Sabato"),
+                flagField("FlDomenica", "Domenica")};
     const char* captions[] = {"Turno 1 mattino dalle", "Turno 1 mattino alle", "Turno 1 pomeriggio dalle",
                               "Turno 1 pomeriggio alle", "Turno 2 mattino dalle", "Turno 2 mattino alle",
                               "Turno 2 pomeriggio dalle", "Turno 2 pomeriggio alle", "Turno 3 mattino dalle",
                               "Turno 3 mattino alle", "Turno 3 pomeriggio dalle", "Turno 3 pomeriggio alle"};
-    for (int i = 0; i < 12; ++i)
-        h.fields.append(ora(kOre[i], captions[i]));
+    h.fields[3].section = QStringLiteral("Giorni lavorativi");
+    for (int i = 0; i < 12; ++i) {
+        FieldDef f = timeField(kOre[i], captions[i]);
+        if (i == 0)
+            f.section = QStringLiteral("Orari dei turni");
+        h.fields.append(f);
+    }
     for (const char* durata : {"DurataT1", "DurataT2", "DurataT3"}) {
-        FieldDef f = ora(durata, "Durata");
+        FieldDef f = decimalField(durata, "Durata", 2);
+        f.width = 6;
         f.caption = QStringLiteral("Durata turno %1 (ore)").arg(QLatin1Char(durata[7]));
         h.fields.append(f);
     }
-    FieldDef festivita = testo("IdFestivita", "Elenco festività", 6);
-    festivita.type = FieldType::Lookup;
-    festivita.lookup = LookupDef{.table = QStringLiteral("PAST_FestivitaT"),
-                                 .codeColumn = QStringLiteral("IdFestivita"),
-                                 .textColumn = QStringLiteral("DsFestivita")};
+    FieldDef festivita = lookupField("IdFestivita", "Elenco festività", "PAST_FestivitaT",
+                                     "IdFestivita", "DsFestivita");
+    festivita.length = 6;
+    // The holidays and the use flag belong with the code: they go back to the first section.
+    festivita.section = QStringLiteral("Calendario");
+    festivita.inList = true;
     h.fields.append(festivita);
-    h.fields.append(flag("FlUtilizzo", "Non più in uso"));
+    h.fields.append(flagField("FlUtilizzo", "Non più in uso"));
+    h.fields.last().section = QStringLiteral("Calendario");
+    h.fields[1].section = QStringLiteral("Calendario");
+    h.fields[1].inList = true;
+    h.fields[2].inList = true;
+    h.userCode = QStringLiteral("IdCalendario");
+    h.emptyText = QStringLiteral("Nessun calendario: premere Nuovo");
     h.orderBy = QStringLiteral("IdCalendario");
     h.searchColumns = {QStringLiteral("IdCalendario"), QStringLiteral("DsCalendario")};
     h.duplicateMessage = QStringLiteral("Codice già utilizzato!");
@@ -96,15 +68,16 @@ DocumentDescription calendariDescription() {
         for (const char* name : kOre)
             controllaOra(Decimal::fromVariant(r.value(QString::fromLatin1(name))));
     }};
+    // Technicians name their calendar by its code.
     h.deleteChecks = {{QStringLiteral("PAST_Tecnici"), QStringLiteral("IdCalendario"),
                        QStringLiteral("Calendario %1 assegnato a dei tecnici")}};
 
     TableDescription& r = d.rows;
     r.table = QStringLiteral("PAST_CalendarioR");
     r.caption = QStringLiteral("Giorni di chiusura");
-    r.fields = {chiave("KCalendariR"), collegamento("KCalendariT"), collegamento("NumOrdine"),
-                data("Data", "Data", true), testo("Descrizione", "Descrizione", 50),
-                flag("FlFerie", "Ferie"), flag("FlPermesso", "Permesso")};
+    r.fields = {counterField("KCalendariR"), linkField("KCalendariT"), linkField("NumOrdine"),
+                dateField("Data", "Data", true), textField("Descrizione", "Descrizione", 50),
+                flagField("FlFerie", "Ferie"), flagField("FlPermesso", "Permesso")};
     d.linkColumns = {QStringLiteral("KCalendariT")};
     d.orderColumn = QStringLiteral("NumOrdine");
     return d;
@@ -115,20 +88,24 @@ DocumentDescription festivitaDescription() {
     TableDescription& h = d.head;
     h.table = QStringLiteral("PAST_FestivitaT");
     h.caption = QString::fromUtf8("Elenco Festività");
-    h.fields = {chiave("KFestivitaT"), testo("IdFestivita", "Codice", 6, true),
-                testo("DsFestivita", "Descrizione", 50), flag("FlUtilizzo", "Non più in uso")};
+    h.fields = {counterField("KFestivitaT"), textField("IdFestivita", "Codice", 6, true),
+                textField("DsFestivita", "Descrizione", 50), flagField("FlUtilizzo", "Non più in uso")};
+    h.userCode = QStringLiteral("IdFestivita");
+    h.searchColumns = {QStringLiteral("IdFestivita"), QStringLiteral("DsFestivita")};
+    h.emptyText = QString::fromUtf8("Nessun elenco di festività: premere Nuovo");
     h.orderBy = QStringLiteral("IdFestivita");
     h.duplicateMessage = QStringLiteral("Codice già utilizzato!");
     h.lockName = QStringLiteral("FestivitaT");
+    // Calendars name their holiday list by its code.
     h.deleteChecks = {{QStringLiteral("PAST_CalendarioT"), QStringLiteral("IdFestivita"),
                        QString::fromUtf8("Elenco festività %1 usato da dei calendari")}};
 
     TableDescription& r = d.rows;
     r.table = QStringLiteral("PAST_FestivitaR");
     r.caption = QString::fromUtf8("Festività");
-    r.fields = {chiave("KFestivitaR"), collegamento("KFestivitaT"), collegamento("NumOrdine"),
-                data("Data", "Data (giorno e mese si ripetono ogni anno)", true),
-                testo("Descrizione", "Descrizione", 50)};
+    r.fields = {counterField("KFestivitaR"), linkField("KFestivitaT"), linkField("NumOrdine"),
+                dateField("Data", "Data (giorno e mese si ripetono ogni anno)", true),
+                textField("Descrizione", "Descrizione", 50)};
     d.linkColumns = {QStringLiteral("KFestivitaT")};
     d.orderColumn = QStringLiteral("NumOrdine");
     return d;
@@ -138,11 +115,12 @@ TableDescription dateFestivitaDescription() {
     TableDescription d;
     d.table = QStringLiteral("PAST_DateFestivita");
     d.caption = QStringLiteral("Festivita Calendario Contratti");
-    FieldDef giorno = data("Data", "Data", true);
+    FieldDef giorno = dateField("Data", "Data", true);
     giorno.key = true;
-    d.fields = {giorno, testo("DsFestivita", "Descrizione", 50)};
+    d.fields = {giorno, textField("DsFestivita", "Descrizione", 50)};
     d.orderBy = QStringLiteral("Data");
     d.duplicateMessage = QStringLiteral("Data già presente: %1");
+    d.emptyText = QString::fromUtf8("Nessuna festività: premere Nuovo");
     return d;
 }
 
