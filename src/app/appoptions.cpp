@@ -14,7 +14,7 @@ bool AppOptions::wantsOffscreen(int argc, char** argv) {
 QString AppOptions::usage() {
     return QStringLiteral("uso: arv [--company DIR [--db postgresql://utente@host/db] [--user N] "
                           "[--date gg/mm/aaaa]]\n"
-                          "         [--offscreen --open CODICE --screenshot FILE.png]\n");
+                          "         [--offscreen --open CODICE --screenshot FILE.png [--size 1366x768]]\n");
 }
 
 AppOptions AppOptions::parse(const QStringList& arguments) {
@@ -49,6 +49,17 @@ AppOptions AppOptions::parse(const QStringList& arguments) {
             o.open << value();
         } else if (a == QLatin1String("--screenshot")) {
             o.screenshot = value();
+        } else if (a == QLatin1String("--size")) {
+            const QString v = value();
+            const QStringList parts = v.split(QLatin1Char('x'));
+            bool okW = false;
+            bool okH = false;
+            const int w = parts.value(0).toInt(&okW);
+            const int h = parts.value(1).toInt(&okH);
+            if (parts.size() != 2 || !okW || !okH || w < 320 || h < 240)
+                throw AppOptionsError{
+                    QStringLiteral("--size vuole larghezza x altezza: '%1' (es. 1366x768)").arg(v)};
+            o.size = QSize(w, h);
         } else {
             throw AppOptionsError{QStringLiteral("argomento sconosciuto: %1").arg(a)};
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -16,6 +17,9 @@ struct AppOptions {
     bool offscreen = false;
     QStringList open;   ///< --open CODE (repeatable)
     QString screenshot; ///< --screenshot FILE.png
+    /// --size LxA: the main window's size offscreen; the screenshot is then the whole main
+    /// window, so that a window can be judged as it sits on a screen of that size.
+    QSize size;
 
     /// Reads the arguments (without the program name); throws AppOptionsError with the text.
     static AppOptions parse(const QStringList& arguments);

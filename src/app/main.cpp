@@ -43,7 +43,7 @@ public:
 /// Opens the windows asked for and renders the one in front (or the main window) to `file`.
 int offscreenRun(MainWindow& window, const AppOptions& options) {
     window.setRememberPlacement(false);
-    window.resize(1280, 800);
+    window.resize(options.size.isValid() ? options.size : QSize(1280, 800));
     window.show();
     QApplication::processEvents();
     for (const QString& code : options.open) {
@@ -61,7 +61,7 @@ int offscreenRun(MainWindow& window, const AppOptions& options) {
     }
     if (options.screenshot.isEmpty())
         return 0;
-    QWidget* target = front ? static_cast<QWidget*>(front) : &window;
+    QWidget* target = front && !options.size.isValid() ? static_cast<QWidget*>(front) : &window;
     const QPixmap picture = target->grab();
     if (picture.isNull() || !picture.save(options.screenshot, "PNG")) {
         complain(QStringLiteral("impossibile scrivere %1").arg(options.screenshot));

@@ -1,6 +1,7 @@
 #include "commands.h"
 #include "contracts/conversionevaluta.h"
 #include "contracts/democontratti.h"
+#include "interventions/democalendari.h"
 #include "host/masters/demodata.h"
 #include "host/masters/masters.h"
 #include "output.h"
@@ -56,6 +57,9 @@ int cmdDemo(CommandContext& ctx) {
                               {QStringLiteral("rows"), c.righe},
                               {QStringLiteral("splitRows"), c.righeFrazionate}});
     }
+    if (const int calendari = creaCalendariDemo(host.db()); calendari > 0)
+        printJson(QJsonObject{{QStringLiteral("event"), QStringLiteral("demo.calendars")},
+                              {QStringLiteral("rows"), calendari}});
     printJson(QJsonObject{{QStringLiteral("event"), QStringLiteral("demo.created")},
                           {QStringLiteral("seed"), static_cast<qint64>(o.seed)},
                           {QStringLiteral("customers"), o.customers},

@@ -206,7 +206,12 @@ qint64 SqlQuery::int64(const QString& column) const {
 }
 
 Decimal SqlQuery::decimal(const QString& column) const {
-    return Decimal::fromVariant(value(column));
+    const QVariant v = value(column);
+    // A text column that holds a number (the calendars' times of day) starts as '': a blank is
+    // no number yet, read as zero like a null.
+    if (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty())
+        return {};
+    return Decimal::fromVariant(v);
 }
 
 QDate SqlQuery::date(const QString& column) const {

@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -44,10 +46,16 @@ FormWidget::FormWidget(WindowController& controller, const QStringList& fields, 
     // the field before it.
     QStringList sectionNames;
     QList<QList<const FieldDef*>> sections;
+    // Hidden fields before the first section (a counter) go with it, not into a blank tab.
+    QList<const FieldDef*> leading;
     for (const QString& name : names) {
         const FieldDef* f = controller.fields().find(name);
         if (!f)
             continue;
+        if (sections.isEmpty() && f->hidden && f->section.isEmpty()) {
+            leading << f;
+            continue;
+        }
         if (sections.isEmpty() || (!f->section.isEmpty() && f->section != sectionNames.last())) {
             const int known = static_cast<int>(sectionNames.indexOf(f->section));
             if (known >= 0 && !f->section.isEmpty()) {
@@ -58,6 +66,13 @@ FormWidget::FormWidget(WindowController& controller, const QStringList& fields, 
             sections.append(QList<const FieldDef*>());
         }
         sections.last() << f;
+    }
+    if (!leading.isEmpty()) {
+        if (sections.isEmpty()) {
+            sectionNames << QString();
+            sections.append(QList<const FieldDef*>());
+        }
+        sections.first() = leading + sections.first();
     }
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -113,7 +128,17 @@ QWidget* FormWidget::sectionPage(const QList<const FieldDef*>& fields,
     v->setContentsMargins(0, 0, 0, 0);
     v->addWidget(page);
     v->addStretch(1);
+    m_pages << outer;
     return outer;
+}
+
+QSize FormWidget::sizeHint() const {
+    QSize most(0, 0);
+    for (const QWidget* p : m_pages)
+        most = most.expandedTo(p->sizeHint());
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const int tabBar = m_tabs ? m_tabs->tabBar()->sizeHint().height() + 12 : 0;
+    return QSize(most.width() + scrollBar + 12, qMin(most.height() + tabBar + 8, kTallest));
 }
 
 void FormWidget::refresh() {

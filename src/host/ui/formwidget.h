@@ -29,6 +29,10 @@ public:
     bool isEmpty() const { return m_editors.isEmpty(); }
     /// The tabs of the sections, null when the form has one section.
     QTabWidget* tabs() const { return m_tabs; }
+    /// The size that shows the largest section whole (a scroll area alone would hint a small
+    /// fixed size), no taller than `kTallest` so that a list above keeps its room.
+    QSize sizeHint() const override;
+    static constexpr int kTallest = 420;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -42,6 +46,7 @@ private:
 
     QList<FieldEditor*> m_editors;
     QList<Placed> m_placed;
+    QList<QWidget*> m_pages;
     QTabWidget* m_tabs = nullptr;
 };
 

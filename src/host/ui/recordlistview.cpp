@@ -207,6 +207,15 @@ RecordListPanel::RecordListPanel(WindowController& controller, QWidget* parent)
     follow();
 }
 
+QSize RecordListPanel::sizeHint() const {
+    int width = 24;
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        width += m_view->columnWidth(c);
+    const int rows = m_view->verticalHeader()->defaultSectionSize() * 10;
+    return QSize(width, rows + m_view->horizontalHeader()->sizeHint().height() +
+                            m_filter->sizeHint().height() + 16);
+}
+
 void RecordListPanel::applyFilter() {
     const RecordList* l = m_controller.recordList();
     if (!l || m_filter->text().trimmed() == l->filter())

@@ -62,6 +62,8 @@ public:
     QTableView* view() const { return m_view; }
     /// The line with the count ("12 record").
     QString countText() const;
+    /// Wide enough for the columns, tall enough for ten rows.
+    QSize sizeHint() const override;
 
 private:
     void follow();

@@ -5,8 +5,34 @@
 namespace arv {
 
 namespace {
+
 ModuleEntry* g_entry = nullptr;
-}
+
+/// Passes the openings on to the real shell and remembers the window opened last, so that a
+/// record's code typed after ";" can be handed to it.
+class OpeningTracker : public WindowShell {
+public:
+    explicit OpeningTracker(WindowShell& shell) : m_shell(shell) {}
+    bool CreaFinestraProt(const WindowClass& windowClass, WindowVariable& variable,
+                          OpenMode mode) override {
+        const bool ok = m_shell.CreaFinestraProt(windowClass, variable, mode);
+        if (ok)
+            m_opened = variable.data();
+        return ok;
+    }
+    void closeWindow(WindowController* window) override { m_shell.closeWindow(window); }
+    void addToolButton(const QString& caption, const QString& icon,
+                       std::function<void()> action) override {
+        m_shell.addToolButton(caption, icon, std::move(action));
+    }
+    WindowController* opened() const { return m_opened.data(); }
+
+private:
+    WindowShell& m_shell;
+    QPointer<WindowController> m_opened;
+};
+
+} // namespace
 
 void WindowShell::addToolButton(const QString&, const QString&, std::function<void()>) {
 }
@@ -31,6 +57,21 @@ ChoiceOutcome runChoice(WindowShell& shell, const QString& choice) {
             return ChoiceOutcome::Refused;
         if (handled)
             return ChoiceOutcome::Module;
+        // A table window of the module opened on a record: "VESK0029F;NAZ" is the window of
+        // "VESK0029F" showing the record whose code is NAZ. The module's own keyed choices
+        // (a document by number) took the whole code above.
+        const qsizetype semi = code.indexOf(QLatin1Char(';'));
+        if (semi > 0 && g_entry->knowsChoice(code.left(semi))) {
+            OpeningTracker tracker(shell);
+            if (!WindowController::guarded(
+                    [&] { handled = g_entry->EseguiScelta(tracker, code.left(semi)); }))
+                return ChoiceOutcome::Refused;
+            if (handled) {
+                if (WindowController* window = tracker.opened())
+                    WindowController::guarded([&] { window->initForm(code.mid(semi + 1)); });
+                return ChoiceOutcome::Module;
+            }
+        }
     }
     if (const WindowEntry* e = registry.find(code)) {
         const WindowEntry entry = *e;

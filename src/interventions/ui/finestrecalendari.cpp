@@ -47,7 +47,7 @@ DocumentDescription calendariDescription() {
     }
     FieldDef festivita = lookupField("IdFestivita", "Elenco festività", "PAST_FestivitaT",
                                      "IdFestivita", "DsFestivita");
-    festivita.length = 6;
+    festivita.length = 3;
     // The holidays and the use flag belong with the code: they go back to the first section.
     festivita.section = QStringLiteral("Calendario");
     festivita.inList = true;
@@ -88,7 +88,7 @@ DocumentDescription festivitaDescription() {
     TableDescription& h = d.head;
     h.table = QStringLiteral("PAST_FestivitaT");
     h.caption = QString::fromUtf8("Elenco Festività");
-    h.fields = {counterField("KFestivitaT"), textField("IdFestivita", "Codice", 6, true),
+    h.fields = {counterField("KFestivitaT"), textField("IdFestivita", "Codice", 3, true),
                 textField("DsFestivita", "Descrizione", 50), flagField("FlUtilizzo", "Non più in uso")};
     h.userCode = QStringLiteral("IdFestivita");
     h.searchColumns = {QStringLiteral("IdFestivita"), QStringLiteral("DsFestivita")};
