@@ -384,3 +384,28 @@ TEST_P(AppTest, RunExecutesAParameterWindowAndFailsOnErrors) {
 ARV_INSTANTIATE_BACKENDS(AppTest);
 
 } // namespace
+
+namespace {
+
+TEST_P(AppTest, AHolidayListACalendarUsesIsOpenedByItsCodeAndNotDeleted) {
+    const ProcessRun made = vesk(
+        {QStringLiteral("script"),
+         script(QStringLiteral("open VESK0029F\ndo Nuovo\nset IdFestivita NAZ\n"
+                               "set DsFestivita Festività nazionali\ndo Salva\nclose\n"
+                               "open VESK0005F\ndo Nuovo\nset IdCalendario STD\n"
+                               "set IdFestivita NAZ\nset T1MDa 8:30\ndo Salva\nclose\n"))});
+    ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+    const ProcessRun r = vesk(
+        {QStringLiteral("script"), QStringLiteral("--keep-going"),
+         script(QStringLiteral("open VESK0029F;naz\nanswer yes\ndo Elimina\nshow IdFestivita\n"
+                               "close\nopen VESK0005F;STD\nshow T1MDa\n"))});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.messages().contains(QStringLiteral("Elenco festività NAZ usato da dei calendari")))
+        << r.out.toStdString();
+    const QList<QJsonObject> values = r.events(QStringLiteral("value"));
+    ASSERT_EQ(values.size(), 2) << r.out.toStdString();
+    EXPECT_EQ(values.at(0).value(QStringLiteral("text")).toString(), QStringLiteral("NAZ"));
+    EXPECT_EQ(values.at(1).value(QStringLiteral("text")).toString(), QStringLiteral("8,30"));
+}
+
+} // namespace
