@@ -25,8 +25,9 @@ QApplication& uiApp() {
     static int argc = 1;
     static char name[] = "ui_deskuse_test";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    // Never destroyed: widgets of the test framework's statics may outlive it.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
 }
 
 /// Delegations: a code, a text, the user delegated (a look-up of the users, in a section of its
