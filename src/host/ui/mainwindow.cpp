@@ -186,7 +186,12 @@ void MainWindow::place(QMdiSubWindow* sub, const QString& className, const Windo
     const QRect saved =
         m_remember ? settings.value(key + QStringLiteral("/geometry")).toRect() : QRect();
     if (saved.isValid()) {
-        sub->setGeometry(saved);
+        // The size the user gave the window, kept inside the area: a place remembered on a
+        // larger screen must not leave the window's edges out of reach.
+        const QSize size = saved.size().boundedTo(area).expandedTo(QSize(320, 240));
+        const QPoint at(qBound(0, saved.x(), qMax(0, area.width() - size.width())),
+                        qBound(0, saved.y(), qMax(0, area.height() - size.height())));
+        sub->setGeometry(QRect(at, size));
     } else {
         const int n = static_cast<int>(m_mdi->subWindowList().size()) - 1;
         const QSize size =
