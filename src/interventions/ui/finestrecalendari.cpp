@@ -104,7 +104,7 @@ DocumentDescription festivitaDescription() {
     r.table = QStringLiteral("PAST_FestivitaR");
     r.caption = QString::fromUtf8("Festività");
     r.fields = {counterField("KFestivitaR"), linkField("KFestivitaT"), linkField("NumOrdine"),
-                dateField("Data", "Data (giorno e mese si ripetono ogni anno)", true),
+                dateField("Data", "Data (ogni anno)", true),
                 textField("Descrizione", "Descrizione", 50)};
     d.linkColumns = {QStringLiteral("KFestivitaT")};
     d.orderColumn = QStringLiteral("NumOrdine");
