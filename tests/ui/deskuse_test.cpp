@@ -7,6 +7,7 @@
 #include "host/window/codetablecontroller.h"
 #include "host/window/hostwindows.h"
 #include "support/testcompany.h"
+#include "uiapp.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -21,14 +22,7 @@ using arv::test::CompanyTest;
 
 namespace {
 
-QApplication& uiApp() {
-    static int argc = 1;
-    static char name[] = "ui_deskuse_test";
-    static char* argv[] = {name, nullptr};
-    // Never destroyed: widgets of the test framework's statics may outlive it.
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
+using arv::test::uiApp;
 
 /// Delegations: a code, a text, the user delegated (a look-up of the users, in a section of its
 /// own) and a note hidden from the start.

@@ -12,23 +12,13 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "uiapp.h"
+
 using namespace arv;
 
 namespace {
 
-QApplication& uiApp() {
-    static int argc = 1;
-    static char name[] = "ui_listactions_test";
-    static char* argv[] = {name, nullptr};
-    static QTemporaryDir settings;
-    static QApplication* app = [] {
-        // The remembered export folder goes to a folder of the test, not the user's settings.
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
-        QCoreApplication::setOrganizationName(QStringLiteral("arv-test"));
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
+using arv::test::uiApp;
 
 QAction* actionNamed(QWidget& grid, const QString& text) {
     for (QAction* a : grid.actions())

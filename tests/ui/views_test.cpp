@@ -9,6 +9,7 @@
 #include "platform/sqlquery.h"
 #include "printers.h"
 #include "support/testcompany.h"
+#include "uiapp.h"
 #include "testwindows.h"
 
 #include <QAbstractButton>
@@ -34,19 +35,7 @@ using arv::test::CompanyTest;
 
 namespace {
 
-QApplication& uiApp() {
-    static int argc = 1;
-    static char name[] = "ui_views_test";
-    static char* argv[] = {name, nullptr};
-    static QTemporaryDir settings;
-    static QApplication* app = [] {
-        // Remembered window places go to a folder of the test, not the user's settings.
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
-        QCoreApplication::setOrganizationName(QStringLiteral("arv-test"));
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
+using arv::test::uiApp;
 
 /// Shows the view, renders it and checks that the picture is a real one.
 void expectRenders(QWidget& view) {

@@ -151,6 +151,16 @@ void insertOnce(Db& db, const TableDescription& d, QVariantMap& record) {
         record.insert(identity->name, q.integer(identity->name));
 }
 
+/// A typed text for LIKE ... ESCAPE '!', in capitals: '!' escapes the wildcards the user typed,
+/// so that "50%" looks for a percent sign.
+QString likeText(const QString& typed) {
+    QString out = typed.toUpper();
+    out.replace(QLatin1Char('!'), QStringLiteral("!!"))
+        .replace(QLatin1Char('%'), QStringLiteral("!%"))
+        .replace(QLatin1Char('_'), QStringLiteral("!_"));
+    return out;
+}
+
 /// The fixed values a lookup's table rows must hold (the accounts of one kind).
 Where lookupWhere(const LookupDef& lookup) {
     Where w;
@@ -183,12 +193,7 @@ Where TableRepository::searchWhere(const TableDescription& d, const QString& sea
             if (f.type == FieldType::Text || f.key)
                 columns << f.name;
     }
-    // '!' escapes the wildcards the user typed, so that "50%" looks for a percent sign.
-    QString pattern = s;
-    pattern.replace(QLatin1Char('!'), QStringLiteral("!!"))
-        .replace(QLatin1Char('%'), QStringLiteral("!%"))
-        .replace(QLatin1Char('_'), QStringLiteral("!_"));
-    pattern = QLatin1Char('%') + pattern.toUpper() + QLatin1Char('%');
+    const QString pattern = QLatin1Char('%') + likeText(s) + QLatin1Char('%');
     QStringList parts;
     QList<QVariant> values;
     for (const QString& c : columns) {
@@ -199,10 +204,12 @@ Where TableRepository::searchWhere(const TableDescription& d, const QString& sea
     return w;
 }
 
-QList<QVariantMap> TableRepository::select(Db& db, const TableDescription& d, const Where& where) {
-    const QList<FieldDef> fields = stored(d);
-    SqlQuery q(db, QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4")
-                       .arg(columnList(fields), d.table, where.whereClause(), orderOf(d)));
+namespace {
+
+/// Runs a SELECT of `fields` and reads every row by the fields' types.
+QList<QVariantMap> readRows(Db& db, const QString& sql, const Where& where,
+                            const QList<FieldDef>& fields) {
+    SqlQuery q(db, sql);
     q.bind(where).exec();
     QList<QVariantMap> out;
     while (q.next()) {
@@ -212,6 +219,16 @@ QList<QVariantMap> TableRepository::select(Db& db, const TableDescription& d, co
         out << r;
     }
     return out;
+}
+
+} // namespace
+
+QList<QVariantMap> TableRepository::select(Db& db, const TableDescription& d, const Where& where) {
+    const QList<FieldDef> fields = stored(d);
+    return readRows(db,
+                    QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4")
+                        .arg(columnList(fields), d.table, where.whereClause(), orderOf(d)),
+                    where, fields);
 }
 
 void TableRepository::validate(const TableDescription& d, const QVariantMap& record) {
@@ -375,16 +392,7 @@ QList<QVariantMap> TableRepository::selectPage(Db& db, const TableDescription& d
                       .arg(columnList(fields), d.table, w.whereClause(), pageOrder(d, query));
     if (query.limit >= 0)
         sql += QStringLiteral(" LIMIT %1 OFFSET %2").arg(query.limit).arg(qMax(0, query.offset));
-    SqlQuery q(db, sql);
-    q.bind(w).exec();
-    QList<QVariantMap> out;
-    while (q.next()) {
-        QVariantMap r;
-        for (const FieldDef& f : fields)
-            r.insert(f.name, readValue(q, f));
-        out << r;
-    }
-    return out;
+    return readRows(db, sql, w, fields);
 }
 
 int TableRepository::countRows(Db& db, const TableDescription& d, const ListQuery& query) {
@@ -413,10 +421,7 @@ QList<LookupChoice> TableRepository::lookupSearch(Db& db, const LookupDef& looku
                 out << c;
         return out.mid(offset, limit < 0 ? -1 : limit);
     }
-    QString escaped = t.toUpper();
-    escaped.replace(QLatin1Char('!'), QStringLiteral("!!"))
-        .replace(QLatin1Char('%'), QStringLiteral("!%"))
-        .replace(QLatin1Char('_'), QStringLiteral("!_"));
+    const QString escaped = likeText(t);
     const QString code = QStringLiteral("upper(CAST(%1 AS VARCHAR(250)))").arg(lookup.codeColumn);
     const QString desc = QStringLiteral("upper(%1)").arg(lookup.textColumn);
     const Where w = lookupWhere(lookup);
