@@ -7,9 +7,12 @@
 #include "host/window/codetablecontroller.h"
 #include "host/window/hostwindows.h"
 #include "support/testcompany.h"
+#include "testwindows.h"
 #include "uiapp.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStackedWidget>
@@ -152,6 +155,29 @@ TEST_P(DeskUseTest, AGridShowsTheDescriptionBesideACodeAndChoicesByName) {
     EXPECT_EQ(model->index(0, code + 1).data().toString(), QString());
     EXPECT_EQ(model->index(1, kind).data().toString(), QStringLiteral("Parziale"));
     EXPECT_EQ(model->index(1, kind).data(Qt::EditRole).toString(), QStringLiteral("1"));
+}
+
+TEST_P(DeskUseTest, ADocumentWindowsListCopiesItsDocumentsNotTheOpenRows) {
+    test::createTestDocumentTables(m_host->db());
+    test::TestDocumentController doc;
+    for (const char* name : {"Primo", "Secondo"}) {
+        ASSERT_TRUE(doc.trigger(QStringLiteral("Nuovo")));
+        doc.setText(QStringLiteral("DsDoc"), QString::fromLatin1(name));
+        ASSERT_TRUE(doc.trigger(QStringLiteral("Salva")))
+            << m_prompter.texts().join(u'|').toStdString();
+    }
+    RecordListPanel panel(doc);
+    EXPECT_EQ(panel.countText(), QStringLiteral("2 record"));
+    panel.view()->selectAll();
+    auto* copy = panel.view()->findChild<QAction*>(QStringLiteral("actCopiaRighe"));
+    ASSERT_TRUE(copy);
+    QGuiApplication::clipboard()->clear();
+    copy->trigger();
+    const QStringList lines =
+        QGuiApplication::clipboard()->text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3) << QGuiApplication::clipboard()->text().toStdString();
+    EXPECT_TRUE(lines.at(1).contains(QStringLiteral("Primo")));
+    EXPECT_TRUE(lines.at(2).contains(QStringLiteral("Secondo")));
 }
 
 ARV_INSTANTIATE_BACKENDS(DeskUseTest);

@@ -113,6 +113,39 @@ void RecordListModel::fetchMore(const QModelIndex& parent) {
     endInsertRows();
 }
 
+namespace {
+
+/// A document window's list of documents as rows of their own, so that the list's copy and
+/// export take the documents and not the open document's rows.
+class ListAsRows : public WindowController {
+public:
+    ListAsRows(WindowController& window, QObject* parent)
+        : WindowController(parent), m_window(window) {
+        setCaption(window.caption());
+        if (const RecordList* l = list())
+            m_columns = FieldSet(l->columns());
+    }
+    WindowKind kind() const override { return WindowKind::Dialog; }
+    const FieldSet* rowFields() const override { return &m_columns; }
+    int rowCount() const override { return list() ? list()->count() : 0; }
+    QVariant rowValue(int row, const QString& field) const override {
+        return list() ? list()->value(row, field) : QVariant();
+    }
+    void fetchAllRows() override {
+        if (RecordList* l = m_window.recordList())
+            l->fetchAll();
+        Q_EMIT m_window.listChanged();
+    }
+
+private:
+    const RecordList* list() const { return std::as_const(m_window).recordList(); }
+
+    WindowController& m_window;
+    FieldSet m_columns;
+};
+
+} // namespace
+
 RecordListPanel::RecordListPanel(WindowController& controller, QWidget* parent)
     : QWidget(parent), m_controller(controller), m_model(new RecordListModel(controller, this)) {
     auto* layout = new QVBoxLayout(this);
@@ -201,9 +234,11 @@ RecordListPanel::RecordListPanel(WindowController& controller, QWidget* parent)
     connect(&controller, &WindowController::listChanged, this, &RecordListPanel::follow);
     m_view->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     // A code table's rows are its list: copy and export take them. A document's rows are its
-    // own, which its grid exports.
+    // own (its grid exports them), so its list of documents is handed over as rows of their own.
     if (controller.kind() == WindowKind::CodeTable)
         installListActions(m_view, controller);
+    else
+        installListActions(m_view, *new ListAsRows(controller, this));
     follow();
 }
 
