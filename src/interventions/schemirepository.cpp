@@ -31,6 +31,12 @@ QList<SchInterventiR> SchemiRepository::lavoriSchema(int idSchema) {
     return recordsql::readAll<SchInterventiR>(q);
 }
 
+bool SchemiRepository::lavoroEsiste(int kSchemaR) {
+    SqlQuery q(m_db, QStringLiteral("SELECT KSchemaR FROM PAST_SchInterventiR WHERE KSchemaR = :k"));
+    q.bind(QStringLiteral(":k"), kSchemaR).exec();
+    return q.next();
+}
+
 void SchemiRepository::SMC_GetDati(int kContrattiT, SchemiContratto& memoria) {
     SqlQuery s(m_db, QStringLiteral("SELECT ") + recordsql::columns<ContrattiRSchema>(QStringLiteral("S")) +
                          QStringLiteral(" FROM PAST_ContrattiRSchema S JOIN PAST_ContrattiR R "

@@ -33,6 +33,8 @@ public:
     /// The jobs of the template numbered `idSchema`, with technician names and type
     /// descriptions, by `NumOrdine` then `KSchemaR`.
     QList<SchInterventiR> lavoriSchema(int idSchema);
+    /// Whether the template job is still stored.
+    bool lavoroEsiste(int kSchemaR);
 
     /// SMC_GetDati: every copy and date of the contract into `memoria` (replacing what it held).
     /// A date whose intervention no longer exists comes back open (`KInterventiT` 0), so it can
