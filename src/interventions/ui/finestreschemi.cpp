@@ -23,6 +23,7 @@ FieldDef unita(const char* name, const char* caption) {
 FieldDef numero(const char* name, const char* caption) {
     FieldDef f = integerField(name, caption);
     f.width = 5;
+    f.defaultValue = 0; // the columns are NOT NULL
     return f;
 }
 
@@ -69,6 +70,15 @@ DocumentDescription schemaManutenzioneDescription() {
     TableDescription& r = d.rows;
     r.table = QStringLiteral("PAST_SchInterventiR");
     r.caption = QStringLiteral("Interventi dello schema");
+    FieldDef dataIniziale = choiceField("FlTipoDataIniziale", "Data iniziale",
+                                        {{0, QStringLiteral("Inizio riga")},
+                                         {1, QStringLiteral("Giorno e mese")},
+                                         {2, QStringLiteral("Data del giorno")}});
+    dataIniziale.defaultValue = 0;
+    FieldDef dataFinale = choiceField("FlTipoDataFinale", "Data finale",
+                                      {{0, QStringLiteral("Solo numero")},
+                                       {1, QStringLiteral("Giorno e mese")}});
+    dataFinale.defaultValue = 0;
     r.fields = {counterField("KSchemaR"),
                 linkField("KSchemaT"),
                 linkField("NumOrdine"),
@@ -84,12 +94,8 @@ DocumentDescription schemaManutenzioneDescription() {
                 numero("MMInizio", "MM inizio"),
                 numero("GGFine", "GG fine"),
                 numero("MMFine", "MM fine"),
-                choiceField("FlTipoDataIniziale", "Data iniziale",
-                            {{0, QStringLiteral("Inizio riga")},
-                             {1, QStringLiteral("Giorno e mese")},
-                             {2, QStringLiteral("Data del giorno")}}),
-                choiceField("FlTipoDataFinale", "Data finale",
-                            {{0, QStringLiteral("Solo numero")}, {1, QStringLiteral("Giorno e mese")}})};
+                dataIniziale,
+                dataFinale};
     r.validations = {controllaLavoro};
     // A job changed here that another user removed meanwhile is not written back.
     r.writeRules = {[](Db& db, const QVariantMap& row) {
