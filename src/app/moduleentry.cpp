@@ -11,6 +11,7 @@
 #include "host/masters/ui/masterwindows.h"
 #include "host/window/hostwindows.h"
 #include "interventions/ui/finestrecalendari.h"
+#include "interventions/ui/finestreschemi.h"
 
 #include <QSet>
 
@@ -155,6 +156,7 @@ void registerWindows() {
         registerMasterWindows();
         registerCoreWindows();
         registerCalendarWindows();
+        registerSchemeWindows();
         installaRegoleContratti();
         registraChiaviConfigurazione();
         setModuleEntry(&entry);

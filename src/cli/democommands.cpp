@@ -2,6 +2,7 @@
 #include "contracts/conversionevaluta.h"
 #include "contracts/democontratti.h"
 #include "interventions/democalendari.h"
+#include "interventions/demoschemi.h"
 #include "host/masters/demodata.h"
 #include "host/masters/masters.h"
 #include "output.h"
@@ -60,6 +61,11 @@ int cmdDemo(CommandContext& ctx) {
     if (const int calendari = creaCalendariDemo(host.db()); calendari > 0)
         printJson(QJsonObject{{QStringLiteral("event"), QStringLiteral("demo.calendars")},
                               {QStringLiteral("rows"), calendari}});
+    // Schemes go on the contracts above, with the calendars' technicians.
+    if (const int schemi = creaSchemiDemo(host.db(), host.user().DataLavoro, host.user().IdUtente);
+        schemi > 0)
+        printJson(QJsonObject{{QStringLiteral("event"), QStringLiteral("demo.schemes")},
+                              {QStringLiteral("rows"), schemi}});
     printJson(QJsonObject{{QStringLiteral("event"), QStringLiteral("demo.created")},
                           {QStringLiteral("seed"), static_cast<qint64>(o.seed)},
                           {QStringLiteral("customers"), o.customers},

@@ -217,6 +217,11 @@ const RecordFields<ContrattiRSchemaD>& ContrattiRSchemaD::fields() {
         field("KInterventiT", &R::KInterventiT),
         field("DataGenerazione", &R::DataGenerazione),
         field("IdOperatore", &R::IdOperatore),
+        field("_DsTecnico", &R::_DsTecnico),
+        field("_DataInter", &R::_DataInter),
+        field("_Data", &R::_Data),
+        field("_IdIntervento", &R::_IdIntervento),
+        field("_FlFatto", &R::_FlFatto),
     };
     return f;
 }

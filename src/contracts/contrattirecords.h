@@ -247,6 +247,13 @@ struct ContrattiRSchemaD {
     int KInterventiT = 0;
     QDate DataGenerazione;
     int IdOperatore = 0;
+    // Shown beside the date, never written: the technician's name and, once generated, the
+    // intervention's dates, number and done flag.
+    QString _DsTecnico;
+    QDate _DataInter;
+    QDate _Data;
+    int _IdIntervento = 0;
+    int _FlFatto = 0;
 
     static const RecordFields<ContrattiRSchemaD>& fields();
 };

@@ -1,5 +1,7 @@
 #include "support/testcompany.h"
 
+#include "platform/sqlquery.h"
+
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -406,6 +408,96 @@ TEST_P(AppTest, AHolidayListACalendarUsesIsOpenedByItsCodeAndNotDeleted) {
     ASSERT_EQ(values.size(), 2) << r.out.toStdString();
     EXPECT_EQ(values.at(0).value(QStringLiteral("text")).toString(), QStringLiteral("NAZ"));
     EXPECT_EQ(values.at(1).value(QStringLiteral("text")).toString(), QStringLiteral("8,30"));
+}
+
+} // namespace
+
+namespace {
+
+/// One number read from the company's database, with the host closed again at once.
+int conta(const arv::test::TestCompany& company, const QString& sql) {
+    const auto db = company.connect();
+    SqlQuery q(*db, sql);
+    q.exec().next();
+    return q.integer(QStringLiteral("n"));
+}
+
+void esegui(const arv::test::TestCompany& company, const QString& sql) {
+    const auto db = company.connect();
+    SqlQuery(*db, sql).exec();
+}
+
+TEST_P(AppTest, MissingSchedulesAreGeneratedInOneTransaction) {
+    ASSERT_EQ(vesk({QStringLiteral("demo"), QStringLiteral("--contracts"), QStringLiteral("12")}).exitCode, 0);
+    const QString copie = QStringLiteral("SELECT COUNT(*) AS n FROM PAST_ContrattiRSchema");
+    const QString date = QStringLiteral("SELECT COUNT(*) AS n FROM PAST_ContrattiRSchemaD");
+    // Every row in force without a scheme gets scheme 1; one of them has no start, so its
+    // first date cannot be planned and the whole run goes back.
+    esegui(*m_company, QStringLiteral(
+        "UPDATE PAST_ContrattiR SET IdSchema = 1 WHERE IdSchema = 0 AND FlRigaRicalcolata = 0"));
+    esegui(*m_company, QStringLiteral(
+        "UPDATE PAST_ContrattiR SET DaData = NULL WHERE KContrattiR = (SELECT MAX(R.KContrattiR) "
+        "FROM PAST_ContrattiR R JOIN PAST_ContrattiT T ON T.KContrattiT = R.KContrattiT "
+        "WHERE T.FlSospeso = 0 AND T.FlAnnullato = 0 AND R.FlRigaRicalcolata = 0)"));
+    const int copiePrima = conta(*m_company, copie);
+    const int datePrima = conta(*m_company, date);
+    const ProcessRun failed = vesk({QStringLiteral("run"), QStringLiteral("VESKVIEWCONTRATTIGENERASCHEMI"),
+                                    QStringLiteral("--set"), QStringLiteral("FlGeneraDettaglio=1"),
+                                    QStringLiteral("--answer"), QStringLiteral("yes")});
+    EXPECT_EQ(failed.exitCode, 1);
+    ASSERT_EQ(failed.events(QStringLiteral("error")).size(), 1) << failed.out.toStdString();
+    EXPECT_TRUE(failed.events(QStringLiteral("error")).at(0).value(QStringLiteral("text")).toString().startsWith(
+        QStringLiteral("Errore in generazione dettaglio schema contratto: ")));
+    EXPECT_EQ(conta(*m_company, copie), copiePrima);
+    EXPECT_EQ(conta(*m_company, date), datePrima);
+
+    // Unanswered, the question keeps everything as it was.
+    EXPECT_EQ(vesk({QStringLiteral("run"), QStringLiteral("VESKVIEWCONTRATTIGENERASCHEMI")}).exitCode, 1);
+    EXPECT_EQ(conta(*m_company, copie), copiePrima);
+
+    esegui(*m_company, QStringLiteral("UPDATE PAST_ContrattiR SET DaData = '2026-01-15' WHERE DaData IS NULL"));
+    const ProcessRun ok = vesk({QStringLiteral("run"), QStringLiteral("VESKVIEWCONTRATTIGENERASCHEMI"),
+                                QStringLiteral("--set"), QStringLiteral("FlGeneraDettaglio=1"),
+                                QStringLiteral("--answer"), QStringLiteral("yes")});
+    ASSERT_EQ(ok.exitCode, 0) << ok.err.toStdString();
+    EXPECT_GT(conta(*m_company, copie), copiePrima);
+    EXPECT_GT(conta(*m_company, date), datePrima);
+
+    // The demo left copies without dates: the detail mode plans them, once.
+    const ProcessRun detail = vesk({QStringLiteral("run"), QStringLiteral("VESKVIEWCONTRATTIGENERASCHEMID"),
+                                    QStringLiteral("--answer"), QStringLiteral("yes")});
+    ASSERT_EQ(detail.exitCode, 0) << detail.err.toStdString();
+    EXPECT_EQ(conta(*m_company, QStringLiteral("SELECT COUNT(*) AS n FROM PAST_ContrattiRSchema S WHERE NOT EXISTS "
+                                               "(SELECT 1 FROM PAST_ContrattiRSchemaD D WHERE D.GUID = S.GUID)")),
+              0);
+    const int dateDopo = conta(*m_company, date);
+    const ProcessRun again = vesk({QStringLiteral("run"), QStringLiteral("VESKVIEWCONTRATTIGENERASCHEMID"),
+                                   QStringLiteral("--answer"), QStringLiteral("yes")});
+    EXPECT_TRUE(again.messages().contains(QStringLiteral("Nessun schema da generare")));
+    EXPECT_EQ(conta(*m_company, date), dateDopo);
+}
+
+TEST_P(AppTest, TheSchemeTemplateWindowChecksNumberAndTechnician) {
+    ASSERT_EQ(vesk({QStringLiteral("demo"), QStringLiteral("--contracts"), QStringLiteral("2")}).exitCode, 0);
+    const ProcessRun r = vesk(
+        {QStringLiteral("script"), QStringLiteral("--keep-going"),
+         script(QStringLiteral("open VESK0019F\ndo Nuovo\nset IdSchema 1\nset DsSchema Doppio\n"
+                               "rows.append\nrows.set IdTecnico ZZZ\nrows.set IdTecnico T01\n"
+                               "rows.set NrInterventi 2\nrows.set FlTipoPeriodicita X\ndo Salva\n"
+                               "rows.set FlTipoPeriodicita M\ndo Salva\nset IdSchema 9\n"
+                               "rows.append\nrows.set NrInterventi 1\ndo Salva\ndump\n"))});
+    const QStringList shown = r.messages();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("riga 6: Codice Tecnino non trovato!"))) << r.err.toStdString();
+    EXPECT_TRUE(shown.contains(QString::fromUtf8("Codice Schema già utlizzato!"))) << r.out.toStdString();
+    const QJsonObject dump = r.events(QStringLiteral("dump")).value(0);
+    EXPECT_EQ(dump.value(QStringLiteral("Stato")).toInt(), 0) << r.out.toStdString();
+    const QJsonArray rows = dump.value(QStringLiteral("rows")).toArray();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows.at(0).toObject().value(QStringLiteral("IdTecnico")).toString(), QStringLiteral("T01"));
+    EXPECT_EQ(conta(*m_company, QStringLiteral("SELECT MAX(NumOrdine) AS n FROM PAST_SchInterventiR R "
+                                               "JOIN PAST_SchInterventiT T ON T.KSchemaT = R.KSchemaT "
+                                               "WHERE T.IdSchema = 9")),
+              2048);
 }
 
 } // namespace
