@@ -5,19 +5,33 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
 #include <limits>
 
 namespace arv {
 
 namespace {
 
-/// The running sum, kept in SQLite's zero-filled aggregate memory (so plain data only).
+/// The running sum, kept in SQLite's zero-filled aggregate memory (so plain data only). That
+/// memory is aligned for 8 bytes, not the 16 a 128-bit integer wants (an optimised build stores
+/// it with aligned instructions and crashes): the sum is kept as bytes and copied in and out.
 struct ExactSum {
-    int128 raw;          // Decimal::raw() of the sum
-    sqlite3_int64 count; // values added and not yet taken away
-    int real;            // a value was not an integer
-    int overflow;        // the sum left Decimal's range
+    unsigned char raw[sizeof(int128)]; // Decimal::raw() of the sum
+    sqlite3_int64 count;               // values added and not yet taken away
+    int real;                          // a value was not an integer
+    int overflow;                      // the sum left Decimal's range
 };
+
+Decimal sumOf(const ExactSum& s) {
+    int128 raw;
+    std::memcpy(&raw, s.raw, sizeof raw);
+    return Decimal::fromRaw(raw);
+}
+
+void keepSum(ExactSum& s, const Decimal& sum) {
+    const int128 raw = sum.raw();
+    std::memcpy(s.raw, &raw, sizeof raw);
+}
 
 /// The decimal a value stands for: integers exactly, doubles by their 15 significant digits
 /// (what a decimal written as a double keeps), texts as SQLite reads them as numbers.
@@ -42,12 +56,12 @@ void addValue(sqlite3_context* ctx, sqlite3_value* v, int direction) {
     try {
         bool real = false;
         const Decimal d = decimalOf(v, real);
-        Decimal sum = Decimal::fromRaw(s->raw);
+        Decimal sum = sumOf(*s);
         if (direction > 0)
             sum += d;
         else
             sum -= d;
-        s->raw = sum.raw();
+        keepSum(*s, sum);
         s->count += direction;
         if (real)
             s->real = 1;
@@ -78,7 +92,7 @@ void result(sqlite3_context* ctx) {
         sqlite3_result_error(ctx, "integer overflow", -1);
         return;
     }
-    const Decimal sum = Decimal::fromRaw(s->raw);
+    const Decimal sum = sumOf(*s);
     if (s->real || total) {
         sqlite3_result_double(ctx, sum.toString().toDouble());
         return;
