@@ -6,7 +6,7 @@
 // ARV_TEST_PG is used when ARV_BENCH_PG is unset; without either the PostgreSQL half is left
 // out. Each backend gets a company of its own (a temporary folder; on PostgreSQL a new database,
 // dropped at the end) holding the articles, and every benchmark name carries the backend.
-// Google Benchmark's options apply (--benchmark_filter=SQLite, --benchmark_repetitions=3...).
+// ARV_BENCH_FOLDER=DIR keeps the SQLite company in DIR. Google Benchmark's options apply (--benchmark_filter=SQLite, --benchmark_repetitions=3...).
 
 #include "host/host.h"
 #include "host/kmessage.h"
@@ -79,10 +79,14 @@ void insertArticles(Db& db) {
     static const char* const units[] = {"NR", "PZ", "CF", "KG"};
     Rng rng;
     WriteTx tx(db);
-    const QString row = QStringLiteral("(?, ?, ?, ?, ?, ?, ?)");
+    constexpr int kColumns = 7;
     QStringList rows;
-    for (int i = 0; i < kRowsPerInsert; ++i)
-        rows << row;
+    for (int i = 0; i < kRowsPerInsert; ++i) {
+        QStringList marks;
+        for (int c = 0; c < kColumns; ++c)
+            marks << QStringLiteral(":p%1").arg(i * kColumns + c);
+        rows << QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+    }
     SqlQuery q(db, QStringLiteral("INSERT INTO Articoli (IdProdotto, DsProdotto1, DsProdotto2, "
                                   "IdUM1, IdIva, IdTipoRicavo, FlTipoCarico) VALUES ") +
                        rows.join(QStringLiteral(", ")));
@@ -121,7 +125,11 @@ struct Backend {
                 QStringLiteral("arv_lookup_%1").arg(QCoreApplication::applicationPid());
             database = server->withDatabase(pgDatabase).display();
         }
-        company = Company::create(dir.filePath(QStringLiteral("ditta")), QStringLiteral("BENCH"),
+        // ARV_BENCH_FOLDER keeps the SQLite company there, to look at its plans afterwards.
+        const QString kept = qEnvironmentVariable("ARV_BENCH_FOLDER");
+        const QString folder = !kept.isEmpty() && !server ? kept
+                                                          : dir.filePath(QStringLiteral("ditta"));
+        company = Company::create(folder, QStringLiteral("BENCH"),
                                   QStringLiteral("Prova delle ricerche"), database);
         // Host::open brings the masters' tables up to date.
         Host::open(*company, 1).reset();
@@ -264,7 +272,8 @@ void add(const std::string& what, const Measure& measure, int iterations = 0) {
         auto* r = benchmark::RegisterBenchmark(
             (what + "/" + b->name.toStdString()).c_str(),
             [measure, backend = b.get()](benchmark::State& s) { measure(s, backend); });
-        r->Unit(benchmark::kMillisecond);
+        // PostgreSQL works in another process: the time that counts is the elapsed one.
+        r->Unit(benchmark::kMillisecond)->UseRealTime();
         if (iterations > 0)
             r->Iterations(iterations);
     }
@@ -311,7 +320,7 @@ void registerAll() {
         listFetchMore(s, b, QStringLiteral("DsProdotto1"));
     });
     add("Finestra/HOSTARTICOLI_apertura", [](benchmark::State& s, Backend* b) { openWindow(s, b); },
-        3);
+        1);
 }
 
 } // namespace
