@@ -161,6 +161,16 @@ QString likeText(const QString& typed) {
     return out;
 }
 
+/// "The column contains the pattern, without case", the pattern upper-cased. SQLite's upper()
+/// and LIKE both fold ASCII letters only, so there the column needs no upper() (nor a cast:
+/// LIKE reads numbers as text): the rows found are the same, and the scan of a large table
+/// takes a third of the time.
+QString likeWithoutCase(Db& db, const QString& column) {
+    if (db.dialect().isSqlite())
+        return QStringLiteral("%1 LIKE ? ESCAPE '!'").arg(column);
+    return QStringLiteral("upper(CAST(%1 AS VARCHAR(250))) LIKE ? ESCAPE '!'").arg(column);
+}
+
 /// The fixed values a lookup's table rows must hold (the accounts of one kind).
 Where lookupWhere(const LookupDef& lookup) {
     Where w;
@@ -182,7 +192,7 @@ Where TableRepository::keyWhere(const TableDescription& d, const QVariantMap& re
     return w;
 }
 
-Where TableRepository::searchWhere(const TableDescription& d, const QString& search) {
+Where TableRepository::searchWhere(Db& db, const TableDescription& d, const QString& search) {
     Where w;
     const QString s = search.trimmed();
     if (s.isEmpty())
@@ -197,7 +207,7 @@ Where TableRepository::searchWhere(const TableDescription& d, const QString& sea
     QStringList parts;
     QList<QVariant> values;
     for (const QString& c : columns) {
-        parts << QStringLiteral("upper(CAST(%1 AS VARCHAR(250))) LIKE ? ESCAPE '!'").arg(c);
+        parts << likeWithoutCase(db, c);
         values << pattern;
     }
     w.add(QLatin1Char('(') + parts.join(QStringLiteral(" OR ")) + QLatin1Char(')'), values);
@@ -349,8 +359,8 @@ QList<FieldDef> pageColumns(const TableDescription& d, const QList<FieldDef>& co
     return out;
 }
 
-Where listWhere(const TableDescription& d, const ListQuery& query) {
-    Where w = TableRepository::searchWhere(d, query.filter);
+Where listWhere(Db& db, const TableDescription& d, const ListQuery& query) {
+    Where w = TableRepository::searchWhere(db, d, query.filter);
     const FieldSet fs = d.fieldSet();
     for (auto it = query.equals.begin(); it != query.equals.end(); ++it) {
         const FieldDef& f = fs.require(it.key());
@@ -362,18 +372,25 @@ Where listWhere(const TableDescription& d, const ListQuery& query) {
     return w;
 }
 
-QString pageOrder(const TableDescription& d, const ListQuery& query) {
+QString pageOrder(Db& db, const TableDescription& d, const ListQuery& query) {
     QStringList parts;
+    QString sorted;
     if (!query.sortColumn.isEmpty()) {
         // The sort column is looked up among the fields: a name that is no field is refused, so
         // no outside text reaches the statement.
-        const QString name = d.fieldSet().require(query.sortColumn).name;
-        parts << name + (query.descending ? QStringLiteral(" DESC") : QString());
+        sorted = d.fieldSet().require(query.sortColumn).name;
+        // With a filter, SQLite would walk the sort column's index and read every row it points
+        // to in that order until a page matches: for a text found in few rows, or only at the
+        // end of the order, that is the whole table read at random. The unary + (which keeps
+        // the value and its collation) leaves it to read the table once and sort the matches.
+        const bool scan = db.dialect().isSqlite() && !query.filter.trimmed().isEmpty();
+        parts << (scan ? QStringLiteral("+") : QString()) + sorted +
+                     (query.descending ? QStringLiteral(" DESC") : QString());
     }
     const QString base = orderOf(d);
     for (const QString& c : base.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const QString col = c.trimmed();
-        if (!parts.isEmpty() && parts.first().section(QLatin1Char(' '), 0, 0) == col)
+        if (col == sorted)
             continue;
         parts << col + (query.descending && query.sortColumn.isEmpty() ? QStringLiteral(" DESC")
                                                                        : QString());
@@ -387,16 +404,16 @@ QList<QVariantMap> TableRepository::selectPage(Db& db, const TableDescription& d
                                                const QList<FieldDef>& columns,
                                                const ListQuery& query) {
     const QList<FieldDef> fields = pageColumns(d, columns);
-    const Where w = listWhere(d, query);
+    const Where w = listWhere(db, d, query);
     QString sql = QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4")
-                      .arg(columnList(fields), d.table, w.whereClause(), pageOrder(d, query));
+                      .arg(columnList(fields), d.table, w.whereClause(), pageOrder(db, d, query));
     if (query.limit >= 0)
         sql += QStringLiteral(" LIMIT %1 OFFSET %2").arg(query.limit).arg(qMax(0, query.offset));
     return readRows(db, sql, w, fields);
 }
 
 int TableRepository::countRows(Db& db, const TableDescription& d, const ListQuery& query) {
-    const Where w = listWhere(d, query);
+    const Where w = listWhere(db, d, query);
     SqlQuery q(db, QStringLiteral("SELECT COUNT(*) AS n FROM %1%2").arg(d.table, w.whereClause()));
     q.bind(w).exec().next();
     return q.integer(QStringLiteral("n"));
@@ -422,8 +439,13 @@ QList<LookupChoice> TableRepository::lookupSearch(Db& db, const LookupDef& looku
         return out.mid(offset, limit < 0 ? -1 : limit);
     }
     const QString escaped = likeText(t);
-    const QString code = QStringLiteral("upper(CAST(%1 AS VARCHAR(250)))").arg(lookup.codeColumn);
-    const QString desc = QStringLiteral("upper(%1)").arg(lookup.textColumn);
+    // As likeWithoutCase(): on SQLite the columns need no upper().
+    const bool sqlite = db.dialect().isSqlite();
+    const QString code = sqlite ? lookup.codeColumn
+                                : QStringLiteral("upper(CAST(%1 AS VARCHAR(250)))")
+                                      .arg(lookup.codeColumn);
+    const QString desc =
+        sqlite ? lookup.textColumn : QStringLiteral("upper(%1)").arg(lookup.textColumn);
     const Where w = lookupWhere(lookup);
     QString sql = QStringLiteral("SELECT %1 AS code, %2 AS text FROM %3 WHERE 1 = 1%4")
                       .arg(lookup.codeColumn, lookup.textColumn, lookup.table, w.andClause());
@@ -470,7 +492,7 @@ std::optional<QString> TableRepository::lookupText(Db& db, const LookupDef& look
 }
 
 QList<QVariantMap> TableRepository::list(const QString& search) {
-    return select(m_db, m_desc, searchWhere(m_desc, search));
+    return select(m_db, m_desc, searchWhere(m_db, m_desc, search));
 }
 
 std::optional<QVariantMap> TableRepository::find(const QVariantMap& key) {

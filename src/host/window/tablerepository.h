@@ -58,7 +58,7 @@ public:
     /// The key of `record` as a condition.
     static Where keyWhere(const TableDescription& d, const QVariantMap& record);
     /// A search text as a condition over the description's search columns (case-insensitive).
-    static Where searchWhere(const TableDescription& d, const QString& search);
+    static Where searchWhere(Db& db, const TableDescription& d, const QString& search);
 
 private:
     Db& m_db;
