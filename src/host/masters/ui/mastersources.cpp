@@ -1,5 +1,7 @@
 #include "mastersources.h"
 
+#include "masterdescriptions.h"
+
 #include "host/window/tablerepository.h"
 
 #include "platform/error.h"
@@ -29,7 +31,16 @@ bool sameKey(const QVariantList& a, const QVariantList& b) {
 } // namespace
 
 MasterRecordSource::MasterRecordSource(Db& db, QString table)
-    : m_store(db), m_table(std::move(table)) {
+    : m_store(db), m_table(std::move(table)), m_description(masterDescription(m_table)) {
+}
+
+QList<QVariantMap> MasterRecordSource::page(const ListQuery& query) {
+    return TableRepository::selectPage(m_store.db(), m_description, m_description.listFields(),
+                                       query);
+}
+
+int MasterRecordSource::count(const ListQuery& query) {
+    return TableRepository::countRows(m_store.db(), m_description, query);
 }
 
 QVariantMap MasterRecordSource::toMap(const MasterRecord& record) {

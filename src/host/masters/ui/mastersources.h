@@ -14,6 +14,10 @@ public:
     MasterRecordSource(Db& db, QString table);
 
     QList<QVariantMap> list(const QString& search) override;
+    /// The list a page at a time in SQL, from the table's window description (its list
+    /// columns and search columns): a master of 100,000 rows opens and filters at once.
+    QList<QVariantMap> page(const ListQuery& query) override;
+    int count(const ListQuery& query) override;
     std::optional<QVariantMap> find(const QVariantMap& key) override;
     QVariantMap insert(const QVariantMap& record) override;
     void update(const QVariantMap& original, const QVariantMap& record) override;
@@ -32,6 +36,7 @@ public:
 private:
     MasterStore m_store;
     QString m_table;
+    TableDescription m_description;
 };
 
 /// A head and rows window over two master tables (see masterDocument): the head and every
