@@ -17,7 +17,7 @@ std::unique_ptr<Host> Host::open(const Company& company, int userId, const QDate
     std::unique_ptr<Host> host(new Host(company, company.connectChecked()));
     if (!company.readOnly()) {
         HostSchema::upgrade(host->db());
-    } else if (HostSchema::recordedVersion(host->db()) < HostSchema::currentVersion()) {
+    } else if (!HostSchema::upToDate(host->db())) {
         throw UserError(QStringLiteral("%1: il database va prima aggiornato da un programma che "
                                        "può scriverlo")
                             .arg(readOnlyText(company)));

@@ -7,6 +7,9 @@
 #include "platform/transaction.h"
 
 #include <QDateTime>
+#include <QSet>
+
+#include <algorithm>
 
 #include <optional>
 
@@ -78,6 +81,9 @@ const std::vector<HostMigration>& HostSchema::migrations() {
         all.push_back({7, QStringLiteral("Configurazione: chiavi uniche senza maiuscole"),
                        configKeysWithoutCase});
         all.push_back({8, QStringLiteral("Sessioni: avvio del processo"), sessionProcessStart});
+        std::stable_sort(all.begin(), all.end(), [](const HostMigration& a, const HostMigration& b) {
+            return a.version < b.version;
+        });
         return all;
     }();
     return steps;
@@ -116,6 +122,30 @@ bool HostSchema::isEmpty(Db& db) {
     return q.next() && q.integer(QStringLiteral("n")) == 0;
 }
 
+namespace {
+
+QSet<int> stepsRun(Db& db) {
+    QSet<int> done;
+    if (!db.tableExists(QStringLiteral("HostSchemaVersione")))
+        return done;
+    SqlQuery q(db, QStringLiteral("SELECT Versione FROM HostSchemaVersione"));
+    q.exec();
+    while (q.next())
+        done.insert(q.integer(QStringLiteral("Versione")));
+    return done;
+}
+
+} // namespace
+
+bool HostSchema::upToDate(Db& db) {
+    const QSet<int> done = stepsRun(db);
+    for (const HostMigration& m : migrations()) {
+        if (!done.contains(m.version))
+            return false;
+    }
+    return true;
+}
+
 int HostSchema::upgrade(Db& db) {
     // Inside the caller's transaction when one is open (a new company writes its first rows in
     // the same one), its own otherwise.
@@ -131,10 +161,12 @@ int HostSchema::upgrade(Db& db) {
                                "PRIMARY KEY, DsVersione VARCHAR(80), Data %1)")
                     .arg(db.dialect().typeName(ColumnType::DateTime)));
     }
-    const int from = recordedVersion(db);
+    // Each step runs once, by its own record: a step numbered below one already run (made on
+    // another branch of the program at the same time) still runs on a database that lacks it.
+    const QSet<int> done = stepsRun(db);
     int ran = 0;
     for (const HostMigration& m : migrations()) {
-        if (m.version <= from)
+        if (done.contains(m.version))
             continue;
         for (const QString& sql : m.statements(db.dialect()))
             db.exec(sql);

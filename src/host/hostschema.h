@@ -35,6 +35,8 @@ public:
     static bool isEmpty(Db& db);
     /// The recorded version (0 on a database without host tables).
     static int recordedVersion(Db& db);
+    /// Every step has run on the database (a lower step added later counts too).
+    static bool upToDate(Db& db);
 };
 
 } // namespace arv

@@ -259,8 +259,9 @@ TEST_P(ContrattiRepositoryTest, RowsOfDeletedInvoicesBecomeInvoiceableAgain) {
 }
 
 TEST_P(ContrattiRepositoryTest, CleanupFailureIsSwallowedAndTheTransactionGoesOn) {
+    // A company whose invoice rows cannot be read (a damaged or foreign database).
     if (db().tableExists(QStringLiteral("FattureCliRighe")))
-        GTEST_SKIP() << "the host has its invoice table";
+        db().exec(QStringLiteral("DROP TABLE FattureCliRighe"));
     ContrattiRepository repo(db());
     WriteTx tx(db());
     EXPECT_EQ(repo.ripristinaRigheFattureEliminateSePossibile(), std::nullopt);

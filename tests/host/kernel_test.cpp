@@ -97,6 +97,17 @@ TEST_P(HostKernelTest, UpgradeRunsOnceAndIsRecorded) {
         EXPECT_TRUE(db->tableExists(QString::fromLatin1(t))) << t;
 }
 
+TEST_P(HostKernelTest, AStepMissingBelowOneAlreadyRunStillRuns) {
+    auto db = m_company->connect();
+    // Step 8 made on another branch of the program after later steps had run here.
+    db->exec(QStringLiteral("ALTER TABLE HostSessioni DROP COLUMN AvvioProcesso"));
+    db->exec(QStringLiteral("DELETE FROM HostSchemaVersione WHERE Versione = 8"));
+    EXPECT_FALSE(HostSchema::upToDate(*db));
+    EXPECT_EQ(HostSchema::upgrade(*db), 1);
+    EXPECT_TRUE(db->columnExists(QStringLiteral("HostSessioni"), QStringLiteral("AvvioProcesso")));
+    EXPECT_TRUE(HostSchema::upToDate(*db));
+}
+
 ARV_INSTANTIATE_BACKENDS(HostKernelTest);
 
 TEST_P(HostKernelTest, KeysDifferingOnlyInCaseStayOneEntryWhenWrittenTogether) {
@@ -139,7 +150,7 @@ TEST_P(HostKernelTest, TheUpgradeFoldsKeysDifferingInCaseIntoTheNewest) {
     // The store as it was before keys were unique without case, with duplicates in it.
     db->exec(QStringLiteral("DROP INDEX HostConfig_SenzaMaiuscole"));
     db->exec(QStringLiteral("ALTER TABLE HostSessioni DROP COLUMN AvvioProcesso"));
-    db->exec(QStringLiteral("DELETE FROM HostSchemaVersione WHERE Versione >= 7"));
+    db->exec(QStringLiteral("DELETE FROM HostSchemaVersione WHERE Versione IN (7, 8)"));
     auto insert = [&](const QString& module, const QString& key, const QString& value) {
         SqlQuery ins(*db, QStringLiteral("INSERT INTO HostConfig (Modulo, Sezione, Chiave, Valore) "
                                          "VALUES (:m, '01', :k, :v)"));

@@ -17,7 +17,8 @@ QStringList statements(const QList<MasterTable>& tables, const Dialect& dialect)
 
 const QList<MasterTable>& masterTables() {
     static const QList<MasterTable> all =
-        partyTables() + itemTables() + financeTables() + accountingTables() + crmTables();
+        partyTables() + itemTables() + financeTables() + accountingTables() + crmTables() +
+        salesTables();
     return all;
 }
 
@@ -50,6 +51,8 @@ std::vector<HostMigration> masterMigrations() {
          [](const Dialect& d) { return statements(accountingTables(), d); }},
         {6, QStringLiteral("Agenda CRM: operatori, tipi di attività, attività"),
          [](const Dialect& d) { return statements(crmTables(), d); }},
+        {10, QStringLiteral("Documenti di vendita: registro IVA, fatture, DDT, offerte"),
+         [](const Dialect& d) { return statements(salesTables(), d); }},
     };
 }
 

@@ -12,7 +12,8 @@ namespace arv {
 const QList<MasterTable>& masterTables();
 /// The description of a master table (name compared without case); null when unknown.
 const MasterTable* findMasterTable(const QString& name);
-/// The host schema steps that create the master tables (versions 2 and up). A column added
+/// The host schema steps that create the master tables (versions 2 to 6, and 10 for the
+/// sales documents). A column added
 /// later is described with `.since(N)` and a step N is appended here running
 /// masterColumnsAdded(dialect, N).
 std::vector<HostMigration> masterMigrations();
@@ -25,5 +26,6 @@ QList<MasterTable> itemTables();       ///< units, articles, price lists, agreem
 QList<MasterTable> financeTables();    ///< VAT, exemption letters, currencies, payments, banks
 QList<MasterTable> accountingTables(); ///< causals, row types, fiscal years, analytic data
 QList<MasterTable> crmTables();        ///< customer-relations agenda: operators, activities
+QList<MasterTable> salesTables();      ///< VAT register, invoices, delivery notes, offers
 
 } // namespace arv
