@@ -500,4 +500,26 @@ TEST_P(AppTest, TheSchemeTemplateWindowChecksNumberAndTechnician) {
               2048);
 }
 
+TEST_P(AppTest, TheScheduleDialogOpensOnARowKeyAndWritesItsDates) {
+    ASSERT_EQ(vesk({QStringLiteral("demo"), QStringLiteral("--contracts"), QStringLiteral("2")}).exitCode, 0);
+    const int k = conta(*m_company, QStringLiteral(
+        "SELECT MIN(S.KContrattiR) AS n FROM PAST_ContrattiRSchema S WHERE NOT EXISTS "
+        "(SELECT 1 FROM PAST_ContrattiRSchemaD D WHERE D.GUID = S.GUID)"));
+    ASSERT_GT(k, 0);
+    const QString date = QStringLiteral("SELECT COUNT(*) AS n FROM PAST_ContrattiRSchemaD WHERE KContrattiR = %1").arg(k);
+    ASSERT_EQ(conta(*m_company, date), 0);
+    const QString apri = QStringLiteral("open VESKGESTIONESCHEMA;%1").arg(k);
+    // Read-only the generation is not offered.
+    const ProcessRun sola = vesk({QStringLiteral("script"), script(apri + QStringLiteral(";L\ndo GeneraTutti\n"))});
+    EXPECT_TRUE(sola.err.contains(QStringLiteral("azione non disponibile ora: GeneraTutti"))) << sola.err.toStdString();
+
+    const ProcessRun r = vesk({QStringLiteral("script"), QStringLiteral("--keep-going"),
+                               script(apri + QStringLiteral("\ndo GeneraTutti\nrows.delete\ndump\ndo Conferma\n"))});
+    EXPECT_TRUE(r.err.contains(QString::fromUtf8("riga 3: Schema Interventi già generati"))) << r.err.toStdString();
+    const QJsonObject dump = r.events(QStringLiteral("dump")).value(0);
+    EXPECT_EQ(dump.value(QStringLiteral("caption")).toString(), QStringLiteral("Gestione Schema Manutenzione Programmate"));
+    EXPECT_GT(dump.value(QStringLiteral("rows")).toArray().at(0).toObject().value(QStringLiteral("_NrDate")).toInt(), 0);
+    EXPECT_GT(conta(*m_company, date), 0);
+}
+
 } // namespace

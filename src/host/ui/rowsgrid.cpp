@@ -4,11 +4,13 @@
 #include "lookupdialog.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QCompleter>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPalette>
 #include <QShortcut>
 #include <QStyledItemDelegate>
 
@@ -150,6 +152,12 @@ QVariant RowsModel::data(const QModelIndex& index, int role) const {
         return QVariant::fromValue((number && !isDescription(index.column()) ? Qt::AlignRight
                                                                               : Qt::AlignLeft) |
                                    Qt::AlignVCenter);
+    }
+    if ((role == Qt::BackgroundRole || role == Qt::ForegroundRole) &&
+        m_controller.isRowHighlighted(index.row())) {
+        const QPalette palette = QApplication::palette();
+        return role == Qt::BackgroundRole ? palette.brush(QPalette::Highlight)
+                                          : palette.brush(QPalette::HighlightedText);
     }
     return {};
 }

@@ -132,6 +132,11 @@ public:
     /// Whether rows can be added, changed and removed here.
     virtual bool rowsEditable() const { return false; }
     virtual bool isRowReadOnly(const QString& field) const;
+    /// A row the grid paints in the highlight colours (a date already acted on).
+    virtual bool isRowHighlighted(int row) const {
+        Q_UNUSED(row);
+        return false;
+    }
     virtual void appendRow();
     /// Sets a value of the current row; throws UserError like setValue.
     virtual void setRowValue(const QString& field, const QVariant& value);

@@ -1,5 +1,7 @@
 #include "finestreschemi.h"
 
+#include "gestioneschema.h"
+
 #include "contracts/contrattirepository.h"
 #include "host/host.h"
 #include "host/kmessage.h"
@@ -325,6 +327,15 @@ void registerSchemeWindows() {
                          return std::unique_ptr<WindowController>(
                              std::make_unique<TFVeskViewContrattiGeneraSchemi>());
                      }});
+    // The contract window opens the schedule dialog on its row; scripts open it by the row's key.
+    r.add(gestioneSchemaCode(),
+          {QStringLiteral("TFVeskViewGestioneSchema"),
+           QStringLiteral("Gestione Schema Manutenzione Programmate"),
+           [] {
+               return std::unique_ptr<WindowController>(
+                   std::make_unique<TFVeskViewGestioneSchema>());
+           }},
+          OpenMode::Document);
 }
 
 } // namespace arv
