@@ -3,6 +3,7 @@
 // PNG file.
 
 #include "appoptions.h"
+#include "interventions/views/gestioneschemaview.h"
 #include "companychooser.h"
 #include "host/desktop.h"
 #include "host/host.h"
@@ -90,6 +91,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     registerWindows();
+    registerInterventionViews();
     StderrPrompter quiet;
     DialogPrompter dialogs;
     setCurrentPrompter(options.offscreen ? static_cast<Prompter*>(&quiet) : &dialogs);

@@ -523,3 +523,25 @@ TEST_P(AppTest, TheScheduleDialogOpensOnARowKeyAndWritesItsDates) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_P(AppTest, TheScheduleDialogOpensInTheDesktopWithItsDates) {
+    const ProcessRun demo = vesk({QStringLiteral("demo"), QStringLiteral("--customers"),
+                                  QStringLiteral("5"), QStringLiteral("--articles"),
+                                  QStringLiteral("5"), QStringLiteral("--contracts"),
+                                  QStringLiteral("5")});
+    ASSERT_EQ(demo.exitCode, 0) << demo.err.toStdString();
+    const QString png = m_dir.filePath(QStringLiteral("schema.png"));
+    const ProcessRun r = runProcess(
+        QStringLiteral(ARV_PATH),
+        base() << QStringLiteral("--offscreen") << QStringLiteral("--open")
+               << QStringLiteral("VESKGESTIONESCHEMA;1") << QStringLiteral("--size")
+               << QStringLiteral("1366x768") << QStringLiteral("--screenshot") << png);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QImage image(png);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), QSize(1366, 768));
+}
+
+} // namespace
