@@ -1,4 +1,5 @@
 #include "host/kmessage.h"
+#include "host/masters/demodata.h"
 #include "host/masters/ui/masterwindows.h"
 #include "host/masters/ui/saleswindows.h"
 #include "host/sales/totalidocumento.h"
@@ -249,6 +250,50 @@ TEST_P(SalesWindowsTest, DeliveryNotesAndOffersNumberByYearAndSeriesAndKeepTheir
     EXPECT_EQ(scalar(QStringLiteral("SELECT NumUltFatturaV AS n FROM ProtIVA")), 0);
 }
 
+/// The demo company, without the small firm of the fixture.
+class DemoSalesTest : public MastersTest {
+protected:
+    void TearDown() override {
+        setCurrentPrompter(nullptr);
+        MastersTest::TearDown();
+    }
+};
+
+TEST_P(DemoSalesTest, TheDemoYearOfInvoicesIsNumberedTotalledAndShownByTheWindow) {
+    registerMasterWindows();
+    ScriptedPrompter prompter;
+    setCurrentPrompter(&prompter);
+    DemoOptions o;
+    o.customers = 6;
+    generaDatiDemo(m_host->db(), m_host->config(), o);
+    const int invoices = store().count(QStringLiteral("FattureCliTeste"));
+    EXPECT_GT(invoices, 100);
+    EXPECT_EQ(store().find(QStringLiteral("ProtIVA"), {2026, 1})->integer(QStringLiteral("NumUltFatturaV")),
+              invoices);
+    EXPECT_GT(store().count(QStringLiteral("BolleCliTeste")), 10);
+    EXPECT_GT(store().count(QStringLiteral("OfferteCliTeste")), 5);
+
+    std::unique_ptr<WindowController> w =
+        WindowRegistry::instance().find(QStringLiteral("HOSTFATTURE"))->windowClass.create();
+    w->load();
+    EXPECT_EQ(w->recordList()->count(), invoices);
+    // The first invoice: its totals as the window computes them are those stored, a new
+    // totalling writes nothing, and it is printed and posted, so it stays.
+    const int k = w->value(QStringLiteral("KFattCliT")).toInt();
+    const auto head = store().find(QStringLiteral("FattureCliTeste"), {k});
+    ASSERT_TRUE(head);
+    EXPECT_FALSE(head->decimal(QStringLiteral("TotDocumento")).isZero());
+    EXPECT_EQ(w->value(QStringLiteral("TotaleDocumento")).value<Decimal>(),
+              head->decimal(QStringLiteral("TotDocumento")));
+    TotaliDocumento engine(*m_masters, m_host->config());
+    ASSERT_TRUE(engine.TOTDOCS_Calcola(1, k));
+    EXPECT_EQ(engine.scritture(), 0);
+    prompter.queueAnswer(QStringLiteral("yes"));
+    EXPECT_FALSE(w->trigger(QStringLiteral("Elimina")));
+    EXPECT_TRUE(store().exists(QStringLiteral("FattureCliTeste"), {k}));
+}
+
 ARV_INSTANTIATE_BACKENDS(SalesWindowsTest);
+ARV_INSTANTIATE_BACKENDS(DemoSalesTest);
 
 } // namespace
