@@ -77,22 +77,24 @@ const QList<std::pair<const char*, const char*>>& totalsFields() {
     return fields;
 }
 
-const char* totalsCaption(const QString& name) {
+QString totalsCaption(const QString& name) {
+    // The VAT entries are told apart by their number: "Imponibile 2" goes with "Codice IVA 2".
+    const QString entry = QString::number(name.right(2).toInt());
     if (name.startsWith(QLatin1String("IdIva")))
-        return "Codice IVA";
+        return QStringLiteral("Codice IVA ") + entry;
     if (name.startsWith(QLatin1String("Imponibile")))
-        return "Imponibile";
+        return QStringLiteral("Imponibile ") + entry;
     if (name.startsWith(QLatin1String("Iva")))
-        return "IVA";
+        return QStringLiteral("IVA ") + entry;
     if (name == QLatin1String("TotaleMerce"))
-        return "Totale merce";
+        return QStringLiteral("Totale merce");
     if (name == QLatin1String("TotaleSconti"))
-        return "Sconti";
+        return QStringLiteral("Sconti");
     if (name == QLatin1String("TotaleImponibile"))
-        return "Totale imponibile";
+        return QStringLiteral("Totale imponibile");
     if (name == QLatin1String("TotaleIva"))
-        return "Totale IVA";
-    return "Totale documento";
+        return QStringLiteral("Totale IVA");
+    return QStringLiteral("Totale documento");
 }
 
 /// The window description of a kind: the head in its sections with the customer as a look-up,
@@ -126,8 +128,9 @@ DocumentDescription salesDescription(const SalesWindow& w) {
     for (const auto& [name, entry] : totalsFields()) {
         (void)entry;
         const QString n = s(name);
-        FieldDef f = n.startsWith(QLatin1String("IdIva")) ? textField(name, totalsCaption(n), 3)
-                                                          : decimalField(name, totalsCaption(n));
+        FieldDef f = n.startsWith(QLatin1String("IdIva")) ? textField(name, "", 3)
+                                                          : decimalField(name, "");
+        f.caption = totalsCaption(n);
         f.calculated = true;
         h.append(f);
     }
