@@ -6,9 +6,11 @@
 #include "host/kmessage.h"
 #include "contracts/contrattiservice.h"
 #include "core/configurazione.h"
+#include "core/dmivesk.h"
 #include "core/personalizzazioni.h"
 #include "core/ui/finestrecore.h"
 #include "host/masters/ui/masterwindows.h"
+#include "host/masters/ui/saleswindows.h"
 #include "host/window/hostwindows.h"
 #include "interventions/ui/finestrecalendari.h"
 #include "interventions/ui/finestreschemi.h"
@@ -18,6 +20,22 @@
 namespace arv {
 
 namespace {
+
+/// The host's sales windows price their rows through the service object, as the module's own
+/// documents are priced: the customer's lists (or the invoice-to customer's, when the module
+/// says so), agreements and promotions at the working date.
+bool prezzoRigoVendita(SalesKind, const QVariantMap& head, QVariantMap& row) {
+    QVariantMap testa = head;
+    testa.insert(QStringLiteral("IdContoTp"), head.value(QStringLiteral("IdClienteTp")));
+    testa.insert(QStringLiteral("IdConto"), head.value(QStringLiteral("IdCliente")));
+    row.insert(QStringLiteral("IdUm"), row.value(QStringLiteral("IdUM")));
+    int kContratto = 0;
+    bool flQuantita = false;
+    TDatiListino risultato;
+    return XGetDMClass<TDMIVESK>(QStringLiteral("TDMIVESK"))
+        ->AssegnaPrezzoRigoDoc(testa, row, TDMIVESK::kDocContratti, 0, kContratto, flQuantita,
+                               risultato);
+}
 
 OpenMode openMode(int mode) {
     return mode == 0 ? OpenMode::Table : OpenMode::Document;
@@ -158,6 +176,7 @@ void registerWindows() {
         registerCalendarWindows();
         registerSchemeWindows();
         installaRegoleContratti();
+        setSalesRowPricer(prezzoRigoVendita);
         registraChiaviConfigurazione();
         setModuleEntry(&entry);
         return true;

@@ -542,6 +542,45 @@ TEST_P(AppTest, TheScheduleDialogOpensInTheDesktopWithItsDates) {
     const QImage image(png);
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.size(), QSize(1366, 768));
+
+TEST_P(AppTest, AScriptEntersAnInvoiceThatGetsItsNumberRowsVatAndTotals) {
+    ASSERT_EQ(vesk({QStringLiteral("demo"), QStringLiteral("--customers"), QStringLiteral("5")})
+                  .exitCode,
+              0);
+    const int before = conta(*m_company, QStringLiteral("SELECT COUNT(*) AS n FROM FattureCliTeste"));
+    ASSERT_GT(before, 0);
+    const ProcessRun r = vesk(
+        {QStringLiteral("script"),
+         script(QStringLiteral("open HOSTFATTURE\ndo Nuovo\nset DataDocumento 31/12/2026\n"
+                               "set IdCliente 000001\nrows.append\nrows.set IdProdotto TN-C25-K\n"
+                               "rows.set Quantita 2\nrows.append\nrows.set IdProdotto TN-C25-C\n"
+                               "do Salva\ndump\n"))});
+    ASSERT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
+    const QJsonObject dump = r.events(QStringLiteral("dump")).value(0);
+    const QJsonObject record = dump.value(QStringLiteral("record")).toObject();
+    EXPECT_EQ(record.value(QStringLiteral("Numero")).toInt(), before + 1);
+    const QJsonArray rows = dump.value(QStringLiteral("rows")).toArray();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_NE(rows.at(0).toObject().value(QStringLiteral("ImportoNetto")).toString(),
+              QStringLiteral("0.00"));
+    const int k = record.value(QStringLiteral("KFattCliT")).toInt();
+    // Stored as the window showed it: the head's total, the rows and a VAT entry.
+    const auto db = m_company->connect();
+    SqlQuery q(*db, QStringLiteral("SELECT TotDocumento, (SELECT COUNT(*) FROM FattureCliRighe R "
+                                   "WHERE R.KFattCliT = T.KFattCliT) AS righe, (SELECT COUNT(*) "
+                                   "FROM FattureCliTot I WHERE I.KFattCliT = T.KFattCliT AND "
+                                   "I.TipoRecord = 'IVA') AS iva FROM FattureCliTeste T WHERE "
+                                   "KFattCliT = :k"));
+    q.bind(QStringLiteral(":k"), k).exec();
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.decimal(QStringLiteral("TotDocumento")).toString(2),
+              record.value(QStringLiteral("TotaleDocumento")).toString());
+    EXPECT_FALSE(q.decimal(QStringLiteral("TotDocumento")).isZero());
+    EXPECT_EQ(q.integer(QStringLiteral("righe")), 2);
+    EXPECT_GE(q.integer(QStringLiteral("iva")), 1);
+    EXPECT_EQ(conta(*m_company, QStringLiteral("SELECT NumUltFatturaV AS n FROM ProtIVA WHERE "
+                                               "Anno = 2026 AND Serie = 1")),
+              before + 1);
 }
 
 } // namespace

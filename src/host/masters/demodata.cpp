@@ -123,6 +123,7 @@ DemoSummary Generator::run() {
     suppliersAndProspects();
     agreements();
     crmAgenda();
+    salesDocuments();
     tx.commit();
     DemoSummary out;
     for (const MasterTable& t : masterTables()) {

@@ -32,8 +32,10 @@ struct DemoSummary {
 /// exemptions with declarations of intent; euro and the US dollar with monthly rates; payments
 /// with instalments, banks and agencies; causals, row types, fiscal years, revenue types, cost
 /// centres and fixed accounts; the CRM agenda's operators, activity types and a year of the
-/// administrator's commitments. The same options give the same data. One transaction; throws
-/// UserError when the company already has customers or the options are out of range.
+/// administrator's commitments; the VAT register of the year and a year of invoices (printed and
+/// posted as they age), delivery notes and offers with their totals. The same options give the
+/// same data. One transaction; throws UserError when the company already has customers or the
+/// options are out of range.
 DemoSummary generaDatiDemo(Db& db, ConfigStore& config, const DemoOptions& options);
 
 } // namespace arv

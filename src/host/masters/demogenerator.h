@@ -84,6 +84,7 @@ private:
     void suppliersAndProspects();
     void agreements();
     void crmAgenda();
+    void salesDocuments();
 
     QString vatNumber(const City& city);
     QString phone(const City& city);

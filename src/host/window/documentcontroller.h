@@ -55,6 +55,8 @@ protected:
     virtual void onRowValueChanged(const FieldDef& field);
     /// Sets a row value with no read-only check (computed row fields).
     void putRowValue(int row, const QString& field, const QVariant& value);
+    /// Where the documents are read and written.
+    DocumentStore& documentStore() { return *m_store; }
 
     bool hasCurrent() const override { return m_hasDocument; }
     QString lockName() const override { return m_desc.head.lockName; }

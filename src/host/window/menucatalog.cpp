@@ -17,7 +17,8 @@ const QStringList& areaOrder() {
     static const QStringList areas = {
         QStringLiteral("Contratti"), QStringLiteral("Interventi"),   QStringLiteral("Chiamate"),
         QStringLiteral("Impianti"),  QStringLiteral("Fatturazione"), QStringLiteral("Stampe"),
-        QStringLiteral("Tabelle"),   QStringLiteral("Tabelle host"), QStringLiteral("Servizi")};
+        QStringLiteral("Tabelle"),   QStringLiteral("Vendite host"), QStringLiteral("Tabelle host"),
+        QStringLiteral("Servizi")};
     return areas;
 }
 

@@ -5,6 +5,7 @@
 #include "host/window/documentcontroller.h"
 #include "masterdescriptions.h"
 #include "mastersources.h"
+#include "saleswindows.h"
 
 namespace arv {
 
@@ -109,6 +110,7 @@ void registerMasterWindows() {
     WindowRegistry& r = WindowRegistry::instance();
     for (const MasterWindow& w : masterWindows())
         r.add(w.code, masterWindowClass(w), OpenMode::Table, masterMenuArea());
+    registerSalesWindows();
 }
 
 } // namespace arv

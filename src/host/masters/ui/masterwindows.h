@@ -28,8 +28,8 @@ const QList<MasterWindow>& masterWindows();
 /// The window class of one of them: a code table over its table through MasterRecordSource, or
 /// a head and rows window through MasterDocumentStore, on the current host's database.
 WindowClass masterWindowClass(const MasterWindow& window);
-/// Registers them in the window registry under the menu area "Tabelle host". Running it again
-/// changes nothing.
+/// Registers them in the window registry under the menu area "Tabelle host", and the sales
+/// windows under "Vendite host" (registerSalesWindows). Running it again changes nothing.
 void registerMasterWindows();
 
 } // namespace arv

@@ -1,0 +1,299 @@
+#include "host/kmessage.h"
+#include "host/masters/demodata.h"
+#include "host/masters/ui/masterwindows.h"
+#include "host/masters/ui/saleswindows.h"
+#include "host/sales/totalidocumento.h"
+#include "mastersfixture.h"
+#include "platform/error.h"
+#include "platform/sqlquery.h"
+
+using namespace arv;
+using arv::test::dec;
+using arv::test::MastersTest;
+
+namespace {
+
+/// A firm that invoices two articles (VAT 22% and 10%) from one price list to one customer,
+/// with the VAT register of 2026 series 1.
+class SalesWindowsTest : public MastersTest {
+protected:
+    void SetUp() override {
+        MastersTest::SetUp();
+        if (IsSkipped())
+            return;
+        registerMasterWindows();
+        setCurrentPrompter(&m_prompter);
+        put(QStringLiteral("UnitaMisura"), {{QStringLiteral("IdUm"), QStringLiteral("NR")}});
+        put(QStringLiteral("Divise"), {{QStringLiteral("IdDivisa"), QStringLiteral("EUR")}});
+        for (const char* iva : {"22", "10"})
+            put(QStringLiteral("Iva"), {{QStringLiteral("IdIva"), QString::fromLatin1(iva)},
+                                        {QStringLiteral("Aliquota"), dec(iva)}});
+        put(QStringLiteral("TipiRigo"), {{QStringLiteral("TipoRigo"), 1},
+                                         {QStringLiteral("FlClasseRigo"), 0},
+                                         {QStringLiteral("FlProdotto"), 1}});
+        put(QStringLiteral("ContiFissi"), {{QStringLiteral("IdCampo"), QStringLiteral("IdRicavoForfait")},
+                                           {QStringLiteral("Valore"), QStringLiteral("R01")}});
+        put(QStringLiteral("Listini"), {{QStringLiteral("IdListino"), QStringLiteral("001")},
+                                        {QStringLiteral("IdDivisa"), QStringLiteral("EUR")}});
+        for (auto [art, iva, prezzo] : {std::tuple{"A1", "22", "10"}, {"A2", "10", "5"}}) {
+            put(QStringLiteral("Articoli"), {{QStringLiteral("IdProdotto"), QString::fromLatin1(art)},
+                                             {QStringLiteral("DsProdotto1"), QString::fromLatin1(art)},
+                                             {QStringLiteral("IdUM1"), QStringLiteral("NR")},
+                                             {QStringLiteral("IdIva"), QString::fromLatin1(iva)}});
+            put(QStringLiteral("ListiniPrezzi"),
+                {{QStringLiteral("IdListino"), QStringLiteral("001")},
+                 {QStringLiteral("IdProdotto"), QString::fromLatin1(art)},
+                 {QStringLiteral("IdUm"), QStringLiteral("NR")},
+                 {QStringLiteral("DataInizio"), QDate(2026, 1, 1)},
+                 {QStringLiteral("Prezzo"), dec(prezzo)}});
+        }
+        put(QStringLiteral("Clienti"), {{QStringLiteral("IdContoTp"), QStringLiteral("CL")},
+                                        {QStringLiteral("IdConto"), QStringLiteral("000001")},
+                                        {QStringLiteral("RagioneSociale"), QStringLiteral("Rossi")},
+                                        {QStringLiteral("IdListino"), QStringLiteral("001")}});
+        put(QStringLiteral("ProtIVA"), {{QStringLiteral("Anno"), 2026}, {QStringLiteral("Serie"), 1}});
+    }
+    void TearDown() override {
+        clearSalesWindowHooks();
+        setCurrentPrompter(nullptr);
+        MastersTest::TearDown();
+    }
+    Db& db() { return m_host->db(); }
+    std::unique_ptr<SalesDocumentController> open(const QString& code = QStringLiteral("HOSTFATTURE")) {
+        std::unique_ptr<WindowController> w = WindowRegistry::instance().find(code)->windowClass.create();
+        w->load();
+        auto* typed = dynamic_cast<SalesDocumentController*>(w.release());
+        return std::unique_ptr<SalesDocumentController>(typed);
+    }
+    /// A new document of the customer dated 15/03/2026 with rows of (article, quantity).
+    void enter(SalesDocumentController& w, std::initializer_list<std::pair<const char*, const char*>> rows) {
+        ASSERT_TRUE(w.trigger(QStringLiteral("Nuovo"))) << shown().toStdString();
+        w.setText(QStringLiteral("DataDocumento"), QStringLiteral("15/03/2026"));
+        w.setText(QStringLiteral("IdCliente"), QStringLiteral("000001"));
+        for (const auto& [art, qty] : rows) {
+            w.appendRow();
+            w.setRowText(QStringLiteral("IdProdotto"), QString::fromLatin1(art));
+            w.setRowText(QStringLiteral("Quantita"), QString::fromLatin1(qty));
+        }
+    }
+    int scalar(const QString& sql, int k = 0) {
+        SqlQuery q(db(), sql);
+        if (sql.contains(QLatin1String(":k")))
+            q.bind(QStringLiteral(":k"), k);
+        q.exec();
+        return q.next() ? q.integer(QStringLiteral("n")) : -1;
+    }
+    Decimal headTotal(int k) {
+        SqlQuery q(db(), QStringLiteral("SELECT TotDocumento FROM FattureCliTeste WHERE KFattCliT = :k"));
+        q.bind(QStringLiteral(":k"), k).exec();
+        return q.next() ? q.decimal(QStringLiteral("TotDocumento")) : Decimal(-1);
+    }
+    QString shown() const { return m_prompter.texts().join(QLatin1Char('|')); }
+
+    ScriptedPrompter m_prompter;
+};
+
+TEST_P(SalesWindowsTest, ANewInvoiceGetsItsNumberPricedRowsVatAndTotals) {
+    auto w = open();
+    enter(*w, {{"A1", "3"}, {"A2", "2"}});
+    // Priced from the customer's list; the totals box follows as the rows are typed.
+    EXPECT_EQ(w->rowValue(0, QStringLiteral("Prezzo")).value<Decimal>(), Decimal(10));
+    EXPECT_EQ(w->rowValue(0, QStringLiteral("IdIva")).toString(), QStringLiteral("22"));
+    EXPECT_EQ(w->rowValue(1, QStringLiteral("ImportoNetto")).value<Decimal>(), Decimal(10));
+    EXPECT_EQ(w->value(QStringLiteral("TotaleImponibile")).value<Decimal>(), Decimal(40));
+    EXPECT_EQ(w->value(QStringLiteral("TotaleIva")).value<Decimal>(), Decimal::fromString(u"7.60"));
+    EXPECT_EQ(w->value(QStringLiteral("TotaleDocumento")).value<Decimal>(),
+              Decimal::fromString(u"47.60"));
+    ASSERT_TRUE(w->trigger(QStringLiteral("Salva"))) << shown().toStdString();
+
+    const int k = w->documentKey();
+    EXPECT_EQ(w->value(QStringLiteral("Numero")).toInt(), 1);
+    EXPECT_EQ(headTotal(k), Decimal::fromString(u"47.60"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) AS n FROM FattureCliRighe WHERE KFattCliT = :k"), k), 2);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) AS n FROM FattureCliTot WHERE KFattCliT = :k AND "
+                                    "TipoRecord = 'IVA'"), k), 2);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT NumUltFatturaV AS n FROM ProtIVA")), 1);
+    EXPECT_EQ(w->value(QStringLiteral("TotaleDocumento")).value<Decimal>(),
+              Decimal::fromString(u"47.60"));
+
+    enter(*w, {{"A1", "1"}});
+    ASSERT_TRUE(w->trigger(QStringLiteral("Salva"))) << shown().toStdString();
+    EXPECT_EQ(w->value(QStringLiteral("Numero")).toInt(), 2);
+    EXPECT_EQ(w->recordList()->count(), 2);
+    EXPECT_TRUE(shown().isEmpty()) << shown().toStdString();
+}
+
+TEST_P(SalesWindowsTest, DeletingARowRewritesOnlyWhatChanged) {
+    auto w = open();
+    enter(*w, {{"A1", "3"}, {"A2", "2"}});
+    ASSERT_TRUE(w->trigger(QStringLiteral("Salva"))) << shown().toStdString();
+    const int k = w->documentKey();
+    const int kept = w->rowValue(0, QStringLiteral("KFattCliR")).toInt();
+
+    ASSERT_TRUE(w->selectRow(1));
+    w->deleteRow();
+    ASSERT_TRUE(w->trigger(QStringLiteral("Salva"))) << shown().toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) AS n FROM FattureCliRighe WHERE KFattCliT = :k"), k), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT KFattCliR AS n FROM FattureCliRighe WHERE KFattCliT = :k"), k),
+              kept);
+    // The 10% VAT entry is gone, the document's totals follow the remaining row.
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) AS n FROM FattureCliTot WHERE KFattCliT = :k AND "
+                                    "TipoRecord = 'IVA'"), k), 1);
+    EXPECT_EQ(headTotal(k), Decimal::fromString(u"36.60"));
+    // What the window saved is exactly the engine's: totalling again writes nothing.
+    TotaliDocumento engine(*m_masters, m_host->config());
+    ASSERT_TRUE(engine.TOTDOCS_Calcola(1, k));
+    EXPECT_EQ(engine.scritture(), 0);
+}
+
+TEST_P(SalesWindowsTest, AnInvoicePrintedOrPostedIsNotDeleted) {
+    struct Case {
+        const char* flag;
+        const char* message;
+    };
+    for (const Case& c : {Case{"FlStampa", "è stampata"}, Case{"FlContab", "è contabilizzata"}}) {
+        auto w = open();
+        enter(*w, {{"A1", "1"}});
+        ASSERT_TRUE(w->trigger(QStringLiteral("Salva"))) << shown().toStdString();
+        const int k = w->documentKey();
+        SqlQuery(db(), QStringLiteral("UPDATE FattureCliTeste SET %1 = 1 WHERE KFattCliT = :k")
+                           .arg(QString::fromLatin1(c.flag)))
+            .bind(QStringLiteral(":k"), k)
+            .exec();
+        w->load();
+        ASSERT_TRUE(w->openDocument({{QStringLiteral("KFattCliT"), k}}));
+        m_prompter.clear();
+        m_prompter.queueAnswer(QStringLiteral("yes"));
+        EXPECT_FALSE(w->trigger(QStringLiteral("Elimina")));
+        EXPECT_TRUE(shown().contains(QString::fromUtf8(c.message))) << shown().toStdString();
+        EXPECT_EQ(headTotal(k), Decimal::fromString(u"12.20")) << c.flag;
+    }
+    // An invoice neither printed nor posted goes, and the last one gives its number back.
+    auto w = open();
+    enter(*w, {{"A1", "1"}});
+    ASSERT_TRUE(w->trigger(QStringLiteral("Salva")));
+    const int k = w->documentKey();
+    EXPECT_EQ(w->value(QStringLiteral("Numero")).toInt(), 3);
+    m_prompter.queueAnswer(QStringLiteral("yes"));
+    ASSERT_TRUE(w->trigger(QStringLiteral("Elimina"))) << shown().toStdString();
+    EXPECT_EQ(headTotal(k), Decimal(-1));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) AS n FROM FattureCliTot WHERE KFattCliT = :k"), k), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT NumUltFatturaV AS n FROM ProtIVA")), 2);
+}
+
+TEST_P(SalesWindowsTest, AFailureOfTheTotalsRollsTheSaveBackAndKeepsWhatWasTyped) {
+    auto w = open();
+    enter(*w, {{"A1", "1"}});
+    // The row type vanishes under the window: the engine refuses the row.
+    SqlQuery(db(), QStringLiteral("DELETE FROM TipiRigo")).exec();
+    EXPECT_FALSE(w->trigger(QStringLiteral("Salva")));
+    EXPECT_TRUE(shown().contains(QStringLiteral("Totali non calcolati"))) << shown().toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) AS n FROM FattureCliTeste")), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) AS n FROM FattureCliRighe")), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT NumUltFatturaV AS n FROM ProtIVA")), 0);
+    EXPECT_EQ(w->rowCount(), 1);
+    EXPECT_EQ(w->rowValue(0, QStringLiteral("IdProdotto")).toString(), QStringLiteral("A1"));
+}
+
+TEST_P(SalesWindowsTest, ModuleHooksRunAroundTheSaveAndOnRowsAndAddButtons) {
+    QStringList seen;
+    SalesWindowHooks h;
+    h.buttons.append({ActionDef{QStringLiteral("Evadi"), QStringLiteral("Evadi"),
+                                QStringLiteral("rows")},
+                      [&](SalesDocumentController&) { seen << QStringLiteral("Evadi"); }});
+    h.rowChanged = [&](SalesDocumentController&, int row, const QString& field) {
+        seen << QStringLiteral("row%1:%2").arg(row).arg(field);
+    };
+    h.beforeSave = [&](SalesDocumentController& w) {
+        if (w.rowCount() > 1)
+            throw UserError(QStringLiteral("Una riga sola"));
+        seen << QStringLiteral("before");
+    };
+    h.inSave = [&](SalesDocumentController&, Db& db, int k) {
+        SqlQuery q(db, QStringLiteral("UPDATE FattureCliTeste SET RifOrdine = 'modulo' WHERE "
+                                      "KFattCliT = :k"));
+        q.bind(QStringLiteral(":k"), k).exec();
+        seen << QStringLiteral("in");
+    };
+    h.afterSave = [&](SalesDocumentController& w, int k) {
+        seen << QStringLiteral("after:%1").arg(k == w.documentKey());
+    };
+    addSalesWindowHooks(SalesKind::Fatture, h);
+    auto w = open();
+    ASSERT_TRUE(w->trigger(QStringLiteral("Evadi")));
+    enter(*w, {{"A1", "1"}, {"A2", "1"}});
+    EXPECT_FALSE(w->trigger(QStringLiteral("Salva")));
+    EXPECT_TRUE(shown().endsWith(QStringLiteral("Una riga sola")));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) AS n FROM FattureCliTeste")), 0);
+    w->deleteRow();
+    ASSERT_TRUE(w->trigger(QStringLiteral("Salva"))) << shown().toStdString();
+    EXPECT_EQ(w->value(QStringLiteral("RifOrdine")).toString(), QStringLiteral("modulo"));
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("Evadi"), QStringLiteral("row0:IdProdotto"),
+                                 QStringLiteral("row0:Quantita"), QStringLiteral("row1:IdProdotto"),
+                                 QStringLiteral("row1:Quantita"), QStringLiteral("before"),
+                                 QStringLiteral("in"), QStringLiteral("after:1")}));
+}
+
+TEST_P(SalesWindowsTest, DeliveryNotesAndOffersNumberByYearAndSeriesAndKeepTheirTotals) {
+    for (const char* code : {"HOSTBOLLE", "HOSTOFFERTE"}) {
+        auto w = open(QString::fromLatin1(code));
+        for (int n = 1; n <= 2; ++n) {
+            enter(*w, {{"A1", "2"}});
+            ASSERT_TRUE(w->trigger(QStringLiteral("Salva"))) << code << shown().toStdString();
+            EXPECT_EQ(w->value(QStringLiteral("Numero")).toInt(), n) << code;
+        }
+        EXPECT_EQ(w->value(QStringLiteral("TotDocumento")).value<Decimal>(),
+                  Decimal::fromString(u"24.40"))
+            << code;
+    }
+    // Neither touches the VAT register.
+    EXPECT_EQ(scalar(QStringLiteral("SELECT NumUltFatturaV AS n FROM ProtIVA")), 0);
+}
+
+/// The demo company, without the small firm of the fixture.
+class DemoSalesTest : public MastersTest {
+protected:
+    void TearDown() override {
+        setCurrentPrompter(nullptr);
+        MastersTest::TearDown();
+    }
+};
+
+TEST_P(DemoSalesTest, TheDemoYearOfInvoicesIsNumberedTotalledAndShownByTheWindow) {
+    registerMasterWindows();
+    ScriptedPrompter prompter;
+    setCurrentPrompter(&prompter);
+    DemoOptions o;
+    o.customers = 6;
+    generaDatiDemo(m_host->db(), m_host->config(), o);
+    const int invoices = store().count(QStringLiteral("FattureCliTeste"));
+    EXPECT_GT(invoices, 100);
+    EXPECT_EQ(store().find(QStringLiteral("ProtIVA"), {2026, 1})->integer(QStringLiteral("NumUltFatturaV")),
+              invoices);
+    EXPECT_GT(store().count(QStringLiteral("BolleCliTeste")), 10);
+    EXPECT_GT(store().count(QStringLiteral("OfferteCliTeste")), 5);
+
+    std::unique_ptr<WindowController> w =
+        WindowRegistry::instance().find(QStringLiteral("HOSTFATTURE"))->windowClass.create();
+    w->load();
+    EXPECT_EQ(w->recordList()->count(), invoices);
+    // The first invoice: its totals as the window computes them are those stored, a new
+    // totalling writes nothing, and it is printed and posted, so it stays.
+    const int k = w->value(QStringLiteral("KFattCliT")).toInt();
+    const auto head = store().find(QStringLiteral("FattureCliTeste"), {k});
+    ASSERT_TRUE(head);
+    EXPECT_FALSE(head->decimal(QStringLiteral("TotDocumento")).isZero());
+    EXPECT_EQ(w->value(QStringLiteral("TotaleDocumento")).value<Decimal>(),
+              head->decimal(QStringLiteral("TotDocumento")));
+    TotaliDocumento engine(*m_masters, m_host->config());
+    ASSERT_TRUE(engine.TOTDOCS_Calcola(1, k));
+    EXPECT_EQ(engine.scritture(), 0);
+    prompter.queueAnswer(QStringLiteral("yes"));
+    EXPECT_FALSE(w->trigger(QStringLiteral("Elimina")));
+    EXPECT_TRUE(store().exists(QStringLiteral("FattureCliTeste"), {k}));
+}
+
+ARV_INSTANTIATE_BACKENDS(SalesWindowsTest);
+ARV_INSTANTIATE_BACKENDS(DemoSalesTest);
+
+} // namespace
