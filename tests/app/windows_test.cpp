@@ -542,6 +542,7 @@ TEST_P(AppTest, TheScheduleDialogOpensInTheDesktopWithItsDates) {
     const QImage image(png);
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.size(), QSize(1366, 768));
+}
 
 TEST_P(AppTest, AScriptEntersAnInvoiceThatGetsItsNumberRowsVatAndTotals) {
     ASSERT_EQ(vesk({QStringLiteral("demo"), QStringLiteral("--customers"), QStringLiteral("5")})
