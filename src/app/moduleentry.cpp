@@ -11,6 +11,7 @@
 #include "host/masters/ui/masterwindows.h"
 #include "host/window/hostwindows.h"
 #include "interventions/ui/finestrecalendari.h"
+#include "contracts/ui/finestracontratti.h"
 #include "interventions/ui/finestreschemi.h"
 
 #include <QSet>
@@ -157,6 +158,7 @@ void registerWindows() {
         registerCoreWindows();
         registerCalendarWindows();
         registerSchemeWindows();
+        registerContractWindows();
         installaRegoleContratti();
         registraChiaviConfigurazione();
         setModuleEntry(&entry);
