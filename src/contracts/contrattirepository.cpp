@@ -153,6 +153,16 @@ void ContrattiRepository::eliminaContratto(int kContrattiT) {
     });
 }
 
+int ContrattiRepository::chiaveContratto(int anno, int serie, const QString& idContratto) {
+    SqlQuery q(m_db, QStringLiteral("SELECT KContrattiT FROM PAST_ContrattiT WHERE Anno = :a "
+                                    "AND Serie = :s AND IdContratto = :id"));
+    q.bind(QStringLiteral(":a"), anno)
+        .bind(QStringLiteral(":s"), serie)
+        .bind(QStringLiteral(":id"), idContratto)
+        .exec();
+    return q.next() ? q.integer(QStringLiteral("KContrattiT")) : 0;
+}
+
 bool ContrattiRepository::numeroUsato(int anno, int serie, const QString& idContratto,
                                       int escluso) {
     SqlQuery q(m_db, QStringLiteral("SELECT COUNT(*) AS n FROM PAST_ContrattiT WHERE Anno = :a "

@@ -35,6 +35,8 @@ public:
     /// Why a contract cannot be deleted: an intervention or an installation (head or row)
     /// refers to it. Empty when nothing does.
     QString motivoNonEliminabile(int kContrattiT);
+    /// The key of the contract of this year, series and number; 0 when there is none.
+    int chiaveContratto(int anno, int serie, const QString& idContratto);
     /// Whether another head than `escluso` has this year, series and number.
     bool numeroUsato(int anno, int serie, const QString& idContratto, int escluso = 0);
 

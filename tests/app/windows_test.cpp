@@ -383,6 +383,46 @@ TEST_P(AppTest, RunExecutesAParameterWindowAndFailsOnErrors) {
     EXPECT_EQ(vesk({QStringLiteral("run"), QStringLiteral("HOSTUTENTI")}).exitCode, 2);
 }
 
+TEST_P(AppTest, AContractIsEnteredWithRowsSavedAndReopenedByItsKey) {
+    ASSERT_EQ(vesk({QStringLiteral("demo"), QStringLiteral("--contracts"), QStringLiteral("2")}).exitCode, 0);
+    QString cliente, articolo;
+    {
+        const auto db = m_company->connect();
+        SqlQuery c(*db, QStringLiteral("SELECT IdConto FROM Clienti WHERE IdContoTp = 'CL' ORDER BY IdConto"));
+        ASSERT_TRUE(c.exec().next());
+        cliente = c.text(QStringLiteral("IdConto"));
+        SqlQuery a(*db, QStringLiteral("SELECT IdProdotto FROM Articoli ORDER BY IdProdotto"));
+        ASSERT_TRUE(a.exec().next());
+        articolo = a.text(QStringLiteral("IdProdotto"));
+    }
+    const ProcessRun nuovo = vesk(
+        {QStringLiteral("script"),
+         script(QStringLiteral("open VESK0002F\ndo Nuovo\nset IdContratto 900\nset IdConto %1\n"
+                               "set DsContratto Assistenza sede\nrows.append\nrows.set IdProdotto %2\n"
+                               "rows.set Quantita 2\nrows.set Prezzo 50\nrows.append\n"
+                               "rows.set IdProdotto %2\nrows.set Quantita 1\nrows.set Prezzo 10\n"
+                               "do Salva\n")
+                    .arg(cliente, articolo))});
+    ASSERT_EQ(nuovo.exitCode, 0) << nuovo.out.toStdString() << nuovo.err.toStdString();
+    int k = 0;
+    {
+        const auto db = m_company->connect();
+        SqlQuery q(*db, QStringLiteral("SELECT KContrattiT FROM PAST_ContrattiT WHERE IdContratto = '900'"));
+        ASSERT_TRUE(q.exec().next());
+        k = q.integer(QStringLiteral("KContrattiT"));
+    }
+    const ProcessRun riaperto = vesk(
+        {QStringLiteral("script"), script(QStringLiteral("open VESK0002F;%1\ndump\n").arg(k))});
+    ASSERT_EQ(riaperto.exitCode, 0) << riaperto.out.toStdString() << riaperto.err.toStdString();
+    const QJsonObject dump = riaperto.events(QStringLiteral("dump")).value(0);
+    const QJsonObject testa = dump.value(QStringLiteral("record")).toObject();
+    EXPECT_EQ(testa.value(QStringLiteral("IdContratto")).toString(), QStringLiteral("900"));
+    EXPECT_EQ(testa.value(QStringLiteral("IdConto")).toString(), cliente);
+    const QJsonArray righe = dump.value(QStringLiteral("rows")).toArray();
+    ASSERT_EQ(righe.size(), 2);
+    EXPECT_EQ(righe.at(1).toObject().value(QStringLiteral("NumOrdine")).toVariant().toInt(), 2048);
+}
+
 ARV_INSTANTIATE_BACKENDS(AppTest);
 
 } // namespace

@@ -77,8 +77,9 @@ protected:
         auto w = std::make_unique<TFVeskViewContratti>();
         w->setCode(QStringLiteral("VESK0002F"));
         w->load();
-        if (k != 0)
+        if (k != 0) {
             EXPECT_TRUE(w->followUp(QStringLiteral("InitForm"), {k}));
+        }
         return w;
     }
 

@@ -47,7 +47,7 @@ std::optional<DocumentStore::Document> ContrattiStore::load(const QVariantMap& h
     // The free destination's lines back into the fields they are typed in.
     if (testa->FlTipoDest == 2)
         for (const QString& riga : testa->DatiDestinazione.split(QStringLiteral("\r\n"))) {
-            const int uguale = riga.indexOf(QLatin1Char('='));
+            const qsizetype uguale = riga.indexOf(QLatin1Char('='));
             if (uguale > 0)
                 doc.head.insert(QStringLiteral("Dest") + riga.left(uguale), riga.mid(uguale + 1));
         }

@@ -4,6 +4,7 @@
 #include "contracts/noleggio.h"
 #include "contracts/righecontratto.h"
 #include "contracts/tabellecontrattirepository.h"
+#include "contracts/ui/finestretabellecontratti.h"
 #include "core/configurazione.h"
 #include "core/dmivesk.h"
 #include "core/modulo.h"
@@ -661,6 +662,7 @@ void registerContractWindows() {
                          return std::unique_ptr<WindowController>(
                              std::make_unique<TFVeskViewContratti>());
                      }});
+    registerContractTableWindows();
 }
 
 } // namespace arv
