@@ -1,5 +1,6 @@
 #include "contracts/contrattirepository.h"
 #include "contracts/ui/finestracontratti.h"
+#include "contracts/ui/finestretabellecontratti.h"
 #include "core/configurazione.h"
 #include "core/numerazione.h"
 #include "host/masters/demodata.h"
@@ -342,6 +343,76 @@ TEST_P(FinestraContrattiTest, RowRulesAtEntry) {
     m_prompter.clear();
     EXPECT_FALSE(w->trigger(QStringLiteral("Schema")));
     EXPECT_TRUE(mostrati().contains(QStringLiteral("Funzione non ancora disponibile")));
+}
+
+TEST_P(FinestraContrattiTest, ContractTypesAreCheckedAndKeptWhileContractsUseThem) {
+    CodeTableController w(tipiContrattoDescription());
+    w.load();
+    ASSERT_TRUE(w.trigger(QStringLiteral("Nuovo")));
+    w.setValue(QStringLiteral("IdTipoContratto"), QStringLiteral("MAN"));
+    const struct {
+        const char* campo;
+        const char* valore;
+        const char* messaggio;
+    } casi[] = {{"DsTipoContratto", "", "Campo obbligatorio, inserire un valore!"},
+                {"IdContoRicavo", "ZZZZZZ", "Codice Conto Ricavi non valido"},
+                {"IdTipoIntervento", "NESSUNO", "Tipo intervento non valido"}};
+    for (const auto& c : casi) {
+        w.setValue(QStringLiteral("DsTipoContratto"), QStringLiteral("Manutenzione"));
+        w.setValue(QStringLiteral("IdContoRicavo"), QString());
+        w.setValue(QStringLiteral("IdTipoIntervento"), QString());
+        w.setValue(QString::fromLatin1(c.campo), QString::fromLatin1(c.valore));
+        m_prompter.clear();
+        EXPECT_FALSE(w.trigger(QStringLiteral("Salva"))) << c.campo;
+        EXPECT_TRUE(mostrati().contains(QString::fromUtf8(c.messaggio))) << mostrati().toStdString();
+    }
+    w.setValue(QStringLiteral("IdTipoIntervento"), QString());
+    w.setValue(QStringLiteral("NoteFattura"), QStringLiteral("Canone anticipato\r\nriga 2"));
+    ASSERT_TRUE(w.trigger(QStringLiteral("Salva"))) << mostrati().toStdString();
+
+    const int k = contratto(QStringLiteral("20"), {});
+    ContrattiRepository repo(db());
+    ContrattiT t = *repo.testa(k);
+    t.IdTipoContratto = QStringLiteral("MAN");
+    repo.aggiornaTesta(t);
+    m_prompter.queueAnswer(QStringLiteral("yes"));
+    EXPECT_FALSE(w.trigger(QStringLiteral("Elimina")));
+    EXPECT_TRUE(mostrati().contains(QStringLiteral("Tipo contratto MAN utilizzato nei contratti")))
+        << mostrati().toStdString();
+}
+
+TEST_P(FinestraContrattiTest, TheResetMakesTheSelectedInvoicedRowsInvoiceableAgain) {
+    const int k = contratto(QStringLiteral("21"), {1024, 2048, 3072});
+    ContrattiRepository repo(db());
+    QList<ContrattiR> righe = repo.righe(k);
+    for (int i : {0, 1}) {
+        righe[i].FlTipoDoc = 1;
+        righe[i].KTestaDoc = 50 + i;
+        righe[i].KRigoDoc = 1;
+        righe[i].Numero = 7 + i;
+        righe[i].DataDocumento = m_oggi;
+        repo.aggiornaRiga(righe[i]);
+    }
+    TFVeskViewContrattiManutenzione w;
+    w.setValue(QStringLiteral("Anno"), m_oggi.year());
+    w.setValue(QStringLiteral("IdContratto"), QStringLiteral("99"));
+    EXPECT_FALSE(w.trigger(QStringLiteral("Avanti")));
+    EXPECT_TRUE(mostrati().contains(QStringLiteral("Nessun contratto trovato !")));
+    w.setValue(QStringLiteral("IdContratto"), QStringLiteral("21"));
+    ASSERT_TRUE(w.trigger(QStringLiteral("Avanti"))) << mostrati().toStdString();
+    ASSERT_EQ(w.rowCount(), 2);
+    EXPECT_EQ(w.rowValue(0, QStringLiteral("Riferimento")).toString(),
+              QStringLiteral("FT.7 DEL ") + m_oggi.toString(QStringLiteral("dd/MM/yyyy")));
+    w.selectRow(1);
+    w.setRowValue(QStringLiteral("FlSeleziona"), 1);
+    m_prompter.queueAnswer(QStringLiteral("yes"));
+    ASSERT_TRUE(w.trigger(QStringLiteral("Esegui"))) << mostrati().toStdString();
+    EXPECT_EQ(repo.riga(righe[0].KContrattiR)->KTestaDoc, 50);
+    const ContrattiR azzerata = *repo.riga(righe[1].KContrattiR);
+    EXPECT_EQ(azzerata.FlTipoDoc, -1);
+    EXPECT_EQ(azzerata.KTestaDoc, 0);
+    EXPECT_EQ(azzerata.Numero, 0);
+    EXPECT_FALSE(azzerata.DataDocumento.isValid());
 }
 
 ARV_INSTANTIATE_BACKENDS(FinestraContrattiTest);
