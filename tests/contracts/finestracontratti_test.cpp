@@ -4,6 +4,7 @@
 #include "core/configurazione.h"
 #include "core/numerazione.h"
 #include "host/masters/demodata.h"
+#include "host/reservations.h"
 #include "platform/error.h"
 #include "platform/sqlquery.h"
 #include "support/modulecompany.h"
@@ -343,6 +344,19 @@ TEST_P(FinestraContrattiTest, RowRulesAtEntry) {
     m_prompter.clear();
     EXPECT_FALSE(w->trigger(QStringLiteral("Schema")));
     EXPECT_TRUE(mostrati().contains(QStringLiteral("Funzione non ancora disponibile")));
+}
+
+TEST_P(FinestraContrattiTest, AContractEditedElsewhereIsNotEditedHere) {
+    const int k = contratto(QStringLiteral("22"), {1024});
+    auto altra = m_company->connect();
+    Reservations altro(*altra, 2);
+    ASSERT_TRUE(altro.Prenota(QStringLiteral("VESK_ContrattiT"), QStringLiteral("VESK0002F"), k));
+    auto w = apri(k);
+    EXPECT_THROW(w->setValue(QStringLiteral("DsContratto"), QStringLiteral("Altro")), UserError);
+    EXPECT_FALSE(w->isEditing());
+    altro.Rilascia(QStringLiteral("VESK_ContrattiT"), QStringLiteral("VESK0002F"), k);
+    w->setValue(QStringLiteral("DsContratto"), QStringLiteral("Altro"));
+    EXPECT_TRUE(w->isEditing());
 }
 
 TEST_P(FinestraContrattiTest, ContractTypesAreCheckedAndKeptWhileContractsUseThem) {
