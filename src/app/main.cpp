@@ -3,11 +3,13 @@
 // PNG file.
 
 #include "appoptions.h"
+#include "contracts/ui/finestracontratti.h"
 #include "companychooser.h"
 #include "host/desktop.h"
 #include "host/host.h"
 #include "host/ui/dialogprompter.h"
 #include "host/ui/mainwindow.h"
+#include "host/ui/viewfactory.h"
 #include "moduleentry.h"
 #include "platform/error.h"
 
@@ -90,6 +92,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     registerWindows();
+    // The contract window's split dialog is modal here; vesk confirms it as proposed.
+    TFVeskViewContratti::mostraDialogo() = [](TfdlgBase& d) { execDialog(d); };
     StderrPrompter quiet;
     DialogPrompter dialogs;
     setCurrentPrompter(options.offscreen ? static_cast<Prompter*>(&quiet) : &dialogs);

@@ -346,6 +346,31 @@ TEST_P(FinestraContrattiTest, RowRulesAtEntry) {
     EXPECT_TRUE(mostrati().contains(QStringLiteral("Funzione non ancora disponibile")));
 }
 
+TEST_P(FinestraContrattiTest, ARowSplitInFourIsSavedAndCannotBeSplitAgain) {
+    const int k = contratto(QStringLiteral("23"), {1024});
+    auto w = apri(k);
+    w->selectRow(0);
+    m_prompter.queueAnswer(QStringLiteral("4"));
+    ASSERT_TRUE(w->trigger(QStringLiteral("Fraziona"))) << mostrati().toStdString();
+    ASSERT_EQ(w->rowCount(), 4);
+    EXPECT_EQ(w->rowValue(0, QStringLiteral("AData")).toDate(), QDate(m_oggi.year(), 3, 31));
+    EXPECT_EQ(w->rowValue(0, QStringLiteral("Prezzo")).value<Decimal>(), D("300"));
+    for (int i = 1; i < 4; ++i) {
+        EXPECT_EQ(w->rowValue(i, QStringLiteral("NumOrdine")).toInt(), 2048);
+        EXPECT_LT(w->rowValue(i, QStringLiteral("KContrattiR")).toInt(), 0);
+        EXPECT_EQ(w->rowValue(i, QStringLiteral("IdRigaFrazionata")),
+                  w->rowValue(0, QStringLiteral("IdRigaFrazionata")));
+    }
+    ASSERT_TRUE(w->trigger(QStringLiteral("Salva"))) << mostrati().toStdString();
+    EXPECT_EQ(ContrattiRepository(db()).righe(k).size(), 4);
+
+    w->selectRow(0);
+    m_prompter.clear();
+    EXPECT_FALSE(w->trigger(QStringLiteral("Fraziona")));
+    EXPECT_TRUE(mostrati().contains(QStringLiteral("Riga non abilitata al frazionamento !")));
+    EXPECT_EQ(w->rowCount(), 4);
+}
+
 TEST_P(FinestraContrattiTest, AContractEditedElsewhereIsNotEditedHere) {
     const int k = contratto(QStringLiteral("22"), {1024});
     auto altra = m_company->connect();

@@ -5,6 +5,7 @@
 #include "contracts/righecontratto.h"
 #include "contracts/tabellecontrattirepository.h"
 #include "contracts/ui/finestretabellecontratti.h"
+#include "contracts/ui/frazionarighecontroller.h"
 #include "core/configurazione.h"
 #include "core/dmivesk.h"
 #include "core/modulo.h"
@@ -184,6 +185,10 @@ TFVeskViewContratti::TFVeskViewContratti(ContrattiStore* store)
     const QString righe = QStringLiteral("rows");
     addAction({QStringLiteral("DuplicaRiga"), QStringLiteral("Duplica riga"), righe},
               [this] { duplicaRiga(); });
+    addAction({QStringLiteral("Fraziona"), QStringLiteral("Fraziona"), righe},
+              [this] { fraziona(TNVESK_TipoFrazionamento::tnFrazionamento); });
+    addAction({QStringLiteral("Ripartizione"), QStringLiteral("Ripartizione"), righe},
+              [this] { fraziona(TNVESK_TipoFrazionamento::tnRipartizione); });
     addAction({QStringLiteral("Schema"), QStringLiteral("Schema"), righe}, [this] {
         if (currentRow() < 0)
             throw UserError(QStringLiteral("Nessuna riga selezionata"));
@@ -239,15 +244,30 @@ void TFVeskViewContratti::computeTotals() {
     putValue(kTotale, QVariant::fromValue(totale));
 }
 
-void TFVeskViewContratti::appendRow() {
+TFVeskViewContratti::MostraDialogo& TFVeskViewContratti::mostraDialogo() {
+    static MostraDialogo mostra;
+    return mostra;
+}
+
+int TFVeskViewContratti::chiaveProvvisoria() const {
     // Provisional keys are below 0: never the key of a stored row, loaded or not, so that
     // schedules held under a provisional key cannot land on a stored row.
     int minimo = 0;
-    int massimo = sessione().maxNumOrdineArchivio;
-    for (const EditingCopy::Row& r : rows().allRows()) {
+    for (const EditingCopy::Row& r : rows().allRows())
         minimo = qMin(minimo, r.values.value(QStringLiteral("KContrattiR")).toInt());
+    return minimo - 1;
+}
+
+int TFVeskViewContratti::prossimoNumOrdine() const {
+    int massimo = m_store->sessione().maxNumOrdineArchivio;
+    for (const EditingCopy::Row& r : rows().allRows())
         massimo = qMax(massimo, r.values.value(QStringLiteral("NumOrdine")).toInt());
-    }
+    return ((massimo + 1023) / 1024 + 1) * 1024;
+}
+
+void TFVeskViewContratti::appendRow() {
+    const int chiave = chiaveProvvisoria();
+    const int numOrdine = prossimoNumOrdine();
     const ContrattiT t = testa();
     const ContrattiR precedente =
         rows().count() > 0 ? recordDaValori<ContrattiR>(rows().values(rows().count() - 1))
@@ -255,9 +275,9 @@ void TFVeskViewContratti::appendRow() {
     DocumentController::appendRow();
     const int i = currentRow();
     ContrattiR r = rigaCorrente();
-    r.KContrattiR = minimo - 1;
+    r.KContrattiR = chiave;
     r.KContrattiT = t.KContrattiT;
-    r.NumOrdine = ((massimo + 1023) / 1024 + 1) * 1024;
+    r.NumOrdine = numOrdine;
     r.IdContoTp = t.IdContoTp;
     r.IdConto = t.IdConto;
     r.IdDestinazione = t.IdDestinazione;
@@ -387,9 +407,63 @@ void TFVeskViewContratti::deleteRow() {
 
 bool TFVeskViewContratti::isActionEnabled(const QString& name) const {
     if (name.compare(QLatin1String("DuplicaRiga"), Qt::CaseInsensitive) == 0 ||
+        name.compare(QLatin1String("Fraziona"), Qt::CaseInsensitive) == 0 ||
+        name.compare(QLatin1String("Ripartizione"), Qt::CaseInsensitive) == 0 ||
         name.compare(QLatin1String("Schema"), Qt::CaseInsensitive) == 0)
         return currentRow() >= 0;
     return DocumentController::isActionEnabled(name);
+}
+
+void TFVeskViewContratti::fraziona(TNVESK_TipoFrazionamento tipo) {
+    const int i = currentRow();
+    if (i < 0)
+        throw UserError(QStringLiteral("Nessuna riga selezionata"));
+    const ContrattiT t = testa();
+    const ContrattiR r = rigaCorrente();
+    // An instalment split again would leave two splits sharing rows.
+    if (r.FlFrazionata != 0 || !r.IdRigaFrazionata.isEmpty())
+        throw UserError(tipo == TNVESK_TipoFrazionamento::tnFrazionamento
+                            ? QStringLiteral("Riga non abilitata al frazionamento !")
+                            : QStringLiteral("Riga non abilitata alla ripartizione/frazionamento !"));
+    if (tipo == TNVESK_TipoFrazionamento::tnRipartizione && t.FlGi_Me_An != static_cast<int>(UnitaDurata::Mesi))
+        throw UserError(QStringLiteral("Riga non abilitata alla ripartizione/frazionamento !"));
+    // The split works on a copy of the rows shown; what it did is written back here.
+    QList<ContrattiR> visibili;
+    for (int j = 0; j < rows().count(); ++j)
+        visibili.append(recordDaValori<ContrattiR>(rows().values(j)));
+    RigheContratto copia(sessione().parametri);
+    copia.carica(visibili);
+    TFVeskDMContratti dm(sessione().parametri);
+    dm.setDb(&Host::current().db());
+    dm.setMostraFrazionamento(TFVeskViewDContrattiFrazionaRighe::mostraCon(
+        sessione().parametri, [](TFVeskViewDContrattiFrazionaRighe& d) {
+            if (mostraDialogo())
+                mostraDialogo()(d);
+            else
+                d.trigger(QStringLiteral("Conferma"));
+        }));
+    const int numOrdine = prossimoNumOrdine();
+    if (!dm.FrazionaRighe(tipo, t, numOrdine, copia, i))
+        return;
+    if (editState() == EditState::Browse)
+        doEdit();
+    ContrattiR prima = copia.riga(i);
+    VESK_CalcolaImportiRigoContratto(t, prima, false, sessione().parametri);
+    VESK_CalcolaImportiRigoContratto(t, prima, true, sessione().parametri);
+    scriviRiga(i, prima);
+    for (int j = static_cast<int>(visibili.size()); j < copia.count(); ++j) {
+        ContrattiR rata = copia.riga(j);
+        rata.KContrattiR = chiaveProvvisoria();
+        rata.NumOrdine = numOrdine;
+        VESK_CalcolaImportiRigoContratto(t, rata, false, sessione().parametri);
+        VESK_CalcolaImportiRigoContratto(t, rata, true, sessione().parametri);
+        DocumentController::appendRow();
+        scriviRiga(currentRow(), rata);
+    }
+    selectRow(i);
+    computeTotals();
+    Q_EMIT rowsChanged();
+    Q_EMIT stateChanged();
 }
 
 void TFVeskViewContratti::duplicaRiga() {

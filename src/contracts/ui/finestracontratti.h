@@ -2,6 +2,7 @@
 
 #include "contrattistore.h"
 #include "contracts/dmcontratti.h"
+#include "host/window/dialogcontroller.h"
 #include "host/window/documentcontroller.h"
 
 #include <functional>
@@ -31,6 +32,11 @@ public:
     using ApriSchemaRiga = std::function<void(TFVeskViewContratti&, int)>;
     static ApriSchemaRiga& apriSchemaRiga();
 
+    /// How the split's dialog is shown: modal in the desktop; empty (vesk, tests): confirmed as
+    /// the split proposes it.
+    using MostraDialogo = std::function<void(TfdlgBase&)>;
+    static MostraDialogo& mostraDialogo();
+
     TFVeskViewContratti();
 
     /// "InitForm" with a number opens the contract of that counter.
@@ -51,6 +57,9 @@ public:
     void ControllaRighe(int riga);
     /// ControlliTesta; throws UserError, or SilentAbort when the user said No.
     void ControlliTesta();
+    /// Splits the current row into equal instalments ("Fraziona") or a distribution
+    /// ("Ripartizione", contracts in months only); a row already split is refused.
+    void fraziona(TNVESK_TipoFrazionamento tipo);
     /// Duplicates the current row; an instalment's copy is no longer part of its split.
     void duplicaRiga();
     /// "Forza Rif. Documento" on the current row: `Numero` 0 clears the reference, any other
@@ -70,6 +79,10 @@ private:
     void scriviRiga(int riga, const ContrattiR& r);
     void assegnaPrezzo(ContrattiR& r);
     void leggiTipo();
+    /// The provisional key of the next new row: below every key of the copy and below 0.
+    int chiaveProvvisoria() const;
+    /// (ceil(highest / 1024) + 1) x 1024 over the stored and the edited rows.
+    int prossimoNumOrdine() const;
 
     explicit TFVeskViewContratti(ContrattiStore* store);
 
