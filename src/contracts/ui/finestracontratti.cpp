@@ -125,7 +125,7 @@ DocumentDescription contrattiDescription(const ParametriImporti& p) {
     }
     liberi.first().section = QStringLiteral("Destinazione libera");
     f.append(liberi);
-    FieldDef totale = decimalField("_TotValAtt", "Tot.Val.Att.: ", p.GetDecimali(2));
+    FieldDef totale = decimalField("_TotValAtt", "Tot.Val.Att.", p.GetDecimali(2));
     totale.calculated = true;
     totale.readOnly = true;
     f.append(totale);
@@ -145,6 +145,12 @@ DocumentDescription contrattiDescription(const ParametriImporti& p) {
     r.caption = QStringLiteral("Righe contratto");
     const FieldSet righe = RigheContratto::campi(p);
     r.fields = QList<FieldDef>(righe.begin(), righe.end());
+    // Keys and the head's own values are the window's business, not the grid's.
+    for (FieldDef& g : r.fields)
+        for (const char* nascosto : {"KContrattiR", "KContrattiT", "IdContoTp", "IdConto",
+                                     "IdDestinazione"})
+            if (g.name == QLatin1String(nascosto))
+                g.hidden = true;
     d.linkColumns = {QStringLiteral("KContrattiT")};
     d.orderColumn = QStringLiteral("NumOrdine");
     return d;

@@ -50,7 +50,7 @@ public:
     const ContrattiT testa() const;
     /// The schedules being edited changed for this row: the save writes them.
     void schemaModificato(int riga);
-    /// "Tot.Val.Att.: " and the sum of `ControValoreNNFat` of the rows shown.
+    /// "Tot.Val.Att.": the sum of `ControValoreNNFat` of the rows shown.
     Decimal totaleAttivo() const { return m_totale; }
 
     /// ControllaRighe on row `riga`; throws UserError with the message.
