@@ -12,6 +12,9 @@ namespace arv {
 /// "Gestione Contratti": the head and its rows.
 DocumentDescription contrattiDescription(const ParametriImporti& p);
 
+/// The head fields a free destination is typed in, in the order of its lines.
+QStringList campiDestinazioneLibera();
+
 /// The lines of a free destination (`FlTipoDest` 2) in `DatiDestinazione`: "RagioneSociale=",
 /// "DatiAggiuntivi=", "Indirizzo=", "IdCAP=", "Localita=", "IdProvincia=", each value ended by
 /// CR LF.
