@@ -4,11 +4,13 @@
 
 #include "appoptions.h"
 #include "interventions/views/gestioneschemaview.h"
+#include "contracts/ui/finestracontratti.h"
 #include "companychooser.h"
 #include "host/desktop.h"
 #include "host/host.h"
 #include "host/ui/dialogprompter.h"
 #include "host/ui/mainwindow.h"
+#include "host/ui/viewfactory.h"
 #include "moduleentry.h"
 #include "platform/error.h"
 
@@ -92,6 +94,8 @@ int main(int argc, char** argv) {
     }
     registerWindows();
     registerInterventionViews();
+    // The contract window's split dialog is modal here; vesk confirms it as proposed.
+    TFVeskViewContratti::mostraDialogo() = [](TfdlgBase& d) { execDialog(d); };
     StderrPrompter quiet;
     DialogPrompter dialogs;
     setCurrentPrompter(options.offscreen ? static_cast<Prompter*>(&quiet) : &dialogs);

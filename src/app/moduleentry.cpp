@@ -13,7 +13,14 @@
 #include "host/masters/ui/saleswindows.h"
 #include "host/window/hostwindows.h"
 #include "interventions/ui/finestrecalendari.h"
+#include "contracts/ui/finestracontratti.h"
 #include "interventions/ui/finestreschemi.h"
+#include "interventions/schemirepository.h"
+#include "interventions/ui/gestioneschema.h"
+#include "contracts/ui/contrattistore.h"
+#include "contracts/righecontratto.h"
+#include "host/host.h"
+#include "platform/error.h"
 
 #include <QSet>
 
@@ -167,6 +174,34 @@ bool VeskModuleEntry::knowsChoice(const QString& choice) const {
     return false;
 }
 
+namespace {
+
+/// "Schema" of a contract row: the schedule dialog over the contract's schedules in memory. A
+/// contract shown but not edited starts editing first (it is reserved); when that is refused
+/// (another user holds it) the schedule is only shown. A confirmed dialog marks the row's
+/// schedule changed, for the contract's save to write.
+void apriSchemaRigaContratto(TFVeskViewContratti& window, int riga) {
+    SessioneContratto& sessione = window.sessione();
+    if (!sessione.schemi)
+        throw UserError(QStringLiteral("Nessun contratto aperto"));
+    bool readOnly = !window.isEditing() && !window.trigger(QStringLiteral("Modifica"));
+    const ContrattiR r = recordDaValori<ContrattiR>(window.rows().values(riga));
+    if (window.rows().stato(riga) == Stato::Deleted)
+        readOnly = true;
+    SchemiRepository repo(Host::current().db());
+    const QString tecnico = window.value(QStringLiteral("IdTecnico")).toString();
+    const auto mostra = [](TFVeskViewGestioneSchema& d) {
+        if (TFVeskViewContratti::mostraDialogo())
+            TFVeskViewContratti::mostraDialogo()(d);
+        else if (!d.readOnly()) // headless: confirmed as generated
+            d.trigger(QStringLiteral("Conferma"));
+    };
+    if (SMC_GestioneSchema(readOnly, r, tecnico, *sessione.schemi, repo, mostra) && !readOnly)
+        window.schemaModificato(riga);
+}
+
+} // namespace
+
 void registerWindows() {
     static VeskModuleEntry entry;
     static const bool done = [] {
@@ -175,6 +210,8 @@ void registerWindows() {
         registerCoreWindows();
         registerCalendarWindows();
         registerSchemeWindows();
+        registerContractWindows();
+        TFVeskViewContratti::apriSchemaRiga() = apriSchemaRigaContratto;
         installaRegoleContratti();
         setSalesRowPricer(prezzoRigoVendita);
         registraChiaviConfigurazione();

@@ -63,6 +63,68 @@ void ContrattiRepository::inserisciTesta(ContrattiT& testa) {
     }
 }
 
+bool ContrattiRepository::inserisciTestaSeLibera(ContrattiT& testa) {
+    if (numeroUsato(testa.Anno, testa.Serie, testa.IdContratto))
+        return false;
+    try {
+        protetto(m_db, [&] { testa.KContrattiT = recordsql::insert(m_db, testa, kTesta); });
+    } catch (const UniqueViolation&) {
+        return false;
+    }
+    return true;
+}
+
+QString ContrattiRepository::motivoNonEliminabile(int kContrattiT) {
+    SqlQuery i(m_db, QStringLiteral("SELECT COUNT(*) AS n FROM PAST_InterventiT "
+                                    "WHERE KContrattiT = :k"));
+    i.bind(QStringLiteral(":k"), kContrattiT).exec();
+    if (i.next() && i.integer(QStringLiteral("n")) > 0)
+        return QStringLiteral("Attenzione. Contratto movimento su interventi !");
+    // The installation's number is what users know it by.
+    SqlQuery t(m_db, QStringLiteral(
+                         "SELECT IdImpianto, Serie FROM PAST_ImpiantiT WHERE KContrattiT = :k1 "
+                         "UNION SELECT t.IdImpianto, t.Serie FROM PAST_ImpiantiR r "
+                         "JOIN PAST_ImpiantiT t ON t.KImpiantiT = r.KImpiantiT "
+                         "WHERE r.KContrattiT = :k2"));
+    t.bind(QStringLiteral(":k1"), kContrattiT).bind(QStringLiteral(":k2"), kContrattiT).exec();
+    if (t.next())
+        return QStringLiteral("Attenzione. Contratto collegato all'impianto %1/%2: impossibile "
+                              "eliminarlo !")
+            .arg(t.value(QStringLiteral("IdImpianto")).toString(),
+                 t.value(QStringLiteral("Serie")).toString());
+    return {};
+}
+
+void ContrattiRepository::riapriRigaRinnovata(int kContrattiR) {
+    SqlQuery(m_db, QStringLiteral("UPDATE PAST_ContrattiR SET FlRigaRicalcolata = 0 "
+                                  "WHERE KContrattiR = :k"))
+        .bind(QStringLiteral(":k"), kContrattiR)
+        .exec();
+}
+
+QList<ContrattiR> ContrattiRepository::righeFatturate(int kContrattiT) {
+    SqlQuery q(m_db, recordsql::select<ContrattiR>(
+                         QStringLiteral(" WHERE KContrattiT = :k AND FlTipoDoc > 0 AND "
+                                        "KTestaDoc <> 0 ORDER BY NumOrdine, KContrattiR")));
+    q.bind(QStringLiteral(":k"), kContrattiT).exec();
+    return recordsql::readAll<ContrattiR>(q);
+}
+
+int ContrattiRepository::azzeraFatturazione(const QList<int>& righe) {
+    int fatte = 0;
+    inTransazione(m_db, [&] {
+        for (int k : righe) {
+            SqlQuery q(m_db, QStringLiteral(
+                                 "UPDATE PAST_ContrattiR SET FlTipoDoc = -1, KTestaDoc = 0, "
+                                 "KRigoDoc = 0, Numero = 0, Serie = 0, DataDocumento = NULL "
+                                 "WHERE KContrattiR = :k"));
+            q.bind(QStringLiteral(":k"), k).exec();
+            fatte += q.rowsAffected();
+        }
+    });
+    return fatte;
+}
+
 bool ContrattiRepository::aggiornaTesta(const ContrattiT& testa) {
     if (numeroUsato(testa.Anno, testa.Serie, testa.IdContratto, testa.KContrattiT))
         throw UserError(testoContrattoEsistente());
@@ -89,6 +151,16 @@ void ContrattiRepository::eliminaContratto(int kContrattiT) {
             .bind(QStringLiteral(":k"), kContrattiT)
             .exec();
     });
+}
+
+int ContrattiRepository::chiaveContratto(int anno, int serie, const QString& idContratto) {
+    SqlQuery q(m_db, QStringLiteral("SELECT KContrattiT FROM PAST_ContrattiT WHERE Anno = :a "
+                                    "AND Serie = :s AND IdContratto = :id"));
+    q.bind(QStringLiteral(":a"), anno)
+        .bind(QStringLiteral(":s"), serie)
+        .bind(QStringLiteral(":id"), idContratto)
+        .exec();
+    return q.next() ? q.integer(QStringLiteral("KContrattiT")) : 0;
 }
 
 bool ContrattiRepository::numeroUsato(int anno, int serie, const QString& idContratto,

@@ -29,6 +29,14 @@ public:
     bool aggiornaTesta(const ContrattiT& testa);
     /// Deletes a contract: every row (with its schedules) and the head.
     void eliminaContratto(int kContrattiT);
+    /// Inserts the head unless its year, series and number are taken: false then (the attempt
+    /// runs under a savepoint, so an open transaction goes on); any other failure throws.
+    bool inserisciTestaSeLibera(ContrattiT& testa);
+    /// Why a contract cannot be deleted: an intervention or an installation (head or row)
+    /// refers to it. Empty when nothing does.
+    QString motivoNonEliminabile(int kContrattiT);
+    /// The key of the contract of this year, series and number; 0 when there is none.
+    int chiaveContratto(int anno, int serie, const QString& idContratto);
     /// Whether another head than `escluso` has this year, series and number.
     bool numeroUsato(int anno, int serie, const QString& idContratto, int escluso = 0);
 
@@ -41,6 +49,13 @@ public:
     bool aggiornaRiga(const ContrattiR& riga);
     /// Deletes a row with its schedules and their generated dates.
     void eliminaRiga(int kContrattiR);
+    /// The row a renewal row renews becomes renewable again (`FlRigaRicalcolata` 0).
+    void riapriRigaRinnovata(int kContrattiR);
+    /// The rows of the contract that carry an invoice ("FlTipoDoc > 0 AND KTestaDoc <> 0").
+    QList<ContrattiR> righeFatturate(int kContrattiT);
+    /// Makes rows invoiceable again: `FlTipoDoc` -1, `KTestaDoc` 0, `KRigoDoc` 0, `Numero` 0,
+    /// `Serie` 0, `DataDocumento` empty; all or none, in one transaction. Returns the rows reset.
+    int azzeraFatturazione(const QList<int>& righe);
     /// Highest `NumOrdine` of the contract's rows, 0 when none.
     int maxNumOrdine(int kContrattiT);
     /// Whether a split-row identifier is already used by a row of the contract.

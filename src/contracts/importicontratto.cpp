@@ -54,6 +54,9 @@ Decimal CalcolaFatturabile(int durata, int periodi, int unita, int flFrazionata,
     // A period without both ends cannot be measured: the row counts whole, as for years.
     if (durata == 0 || periodi == 0 || !aData.isValid() || !daData.isValid())
         return importo;
+    // A period that ends before it starts has nothing to invoice: never a negative share.
+    if (aData < daData)
+        return Decimal();
     if (unita == static_cast<int>(UnitaDurata::Mesi)) {
         if (flFrazionata == 1)
             return importo;
@@ -114,16 +117,11 @@ ImportiRigo calcolaImportiRigo(const ContrattiT& testa, const ContrattiR& riga,
     r.ControValoreL = p.converti(testa.IdDivisa, r.ImportoLordo);
     r.ControValoreN = p.converti(testa.IdDivisa, r.ImportoNetto);
     r.ControValoreNN = p.converti(testa.IdDivisa, r.ImportoNN);
-    // The invoiceable gross is the converted net: what invoicing starts from.
-    r.ControValoreLFat = r.ControValoreN;
-    if (rigaConFatturabile(riga)) {
-        const auto quota = [&](const Decimal& importo) {
-            return CalcolaFatturabile(testa.Durata, riga.Periodi, testa.FlGi_Me_An,
-                                      riga.FlFrazionata, riga.AData, riga.DaData, importo);
-        };
-        r.ControValoreNFat = quota(r.ImportoNetto);
-        r.ControValoreNNFat = quota(r.ControValoreN);
-    }
+    const ImportiFatturabili f =
+        importiFatturabili(testa, riga, r.ControValoreL, r.ControValoreN, r.ControValoreNN);
+    r.ControValoreLFat = f.L;
+    r.ControValoreNFat = f.N;
+    r.ControValoreNNFat = f.NN;
     return r;
 }
 
@@ -155,21 +153,26 @@ void ricalcolaImportiSalvataggio(const ContrattiT& testa, ContrattiR& riga,
     riga.ControValoreL = p.converti(testa.IdDivisa, riga.ImportoLordo);
     riga.ControValoreN = p.converti(testa.IdDivisa, riga.ImportoNetto);
     riga.ControValoreNN = p.converti(testa.IdDivisa, riga.ImportoNN);
-    if (riga.FlDaFatturare != 0) {
-        riga.ControValoreLFat = riga.ImportoLordo;
-        riga.ControValoreNFat = Decimal();
-        riga.ControValoreNNFat = Decimal();
-        return;
-    }
-    const bool quota = rigaConFatturabile(riga);
-    const auto fatt = [&](const Decimal& importo) {
-        return quota ? CalcolaFatturabile(testa.Durata, riga.Periodi, testa.FlGi_Me_An,
-                                          riga.FlFrazionata, riga.AData, riga.DaData, importo)
-                     : importo;
+    const ImportiFatturabili f =
+        importiFatturabili(testa, riga, riga.ControValoreL, riga.ControValoreN, riga.ControValoreNN);
+    riga.ControValoreLFat = f.L;
+    riga.ControValoreNFat = f.N;
+    riga.ControValoreNNFat = f.NN;
+}
+
+ImportiFatturabili importiFatturabili(const ContrattiT& testa, const ContrattiR& riga,
+                                      const Decimal& controValoreL, const Decimal& controValoreN,
+                                      const Decimal& controValoreNN) {
+    if (riga.FlDaFatturare != 0)
+        return {};
+    // Rentals by working days or by daily price already count their own days in the quantity.
+    if (!rigaConFatturabile(riga))
+        return {controValoreL, controValoreN, controValoreNN};
+    const auto quota = [&](const Decimal& importo) {
+        return CalcolaFatturabile(testa.Durata, riga.Periodi, testa.FlGi_Me_An, riga.FlFrazionata,
+                                  riga.AData, riga.DaData, importo);
     };
-    riga.ControValoreLFat = fatt(riga.ImportoLordo);
-    riga.ControValoreNFat = fatt(riga.ImportoNetto);
-    riga.ControValoreNNFat = fatt(riga.ImportoNN);
+    return {quota(controValoreL), quota(controValoreN), quota(controValoreNN)};
 }
 
 } // namespace arv

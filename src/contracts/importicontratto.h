@@ -81,9 +81,21 @@ Decimal nettoNettoContratto(const Decimal& netto, const ContrattiT& testa,
 /// 0) and not a rental charged by working days or by daily price.
 bool rigaConFatturabile(const ContrattiR& riga);
 
+/// The invoiceable values of a row, in the company currency.
+struct ImportiFatturabili {
+    Decimal L, N, NN;
+};
+
+/// The one stored form of `ControValoreLFat`, `ControValoreNFat`, `ControValoreNNFat`, which
+/// invoicing bills at quantity 1: the invoiceable share (CalcolaFatturabile) of the converted
+/// gross, net and net-net; 0 for a row excluded from invoicing; the whole converted amounts for
+/// rentals by working days or by daily price. Every writer of contract rows uses it.
+ImportiFatturabili importiFatturabili(const ContrattiT& testa, const ContrattiR& riga,
+                                      const Decimal& controValoreL, const Decimal& controValoreN,
+                                      const Decimal& controValoreNN);
+
 /// Every amount of a row: gross, net, net-net in the head currency (format 4), their
-/// conversions (format 2), and the invoiceable values: the converted net, and the invoiceable
-/// share of the net and of the converted net (0 for a row excluded from invoicing).
+/// conversions (format 2), and the invoiceable values (importiFatturabili).
 ImportiRigo calcolaImportiRigo(const ContrattiT& testa, const ContrattiR& riga,
                                const ParametriImporti& p);
 
@@ -94,10 +106,8 @@ void VESK_CalcolaImportiRigoContratto(const ContrattiT& testa, ContrattiR& riga,
                                       bool soloVisualizzazione, const ParametriImporti& p);
 
 /// The recomputation a contract's save does on every row it writes: `ImportoNN` from the
-/// stored net (nettoNettoContratto), the three conversions, and the invoiceable values: gross,
-/// net and net-net, each reduced to its invoiceable share (CalcolaFatturabile) when the row
-/// counts as invoiceable; a row excluded from invoicing keeps `ControValoreNFat` and
-/// `ControValoreNNFat` at 0.
+/// stored net (nettoNettoContratto), the three conversions and the invoiceable values
+/// (importiFatturabili), the same form as VESK_CalcolaImportiRigoContratto.
 void ricalcolaImportiSalvataggio(const ContrattiT& testa, ContrattiR& riga,
                                  const ParametriImporti& p);
 

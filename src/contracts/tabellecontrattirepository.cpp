@@ -201,4 +201,11 @@ bool TabelleContrattiRepository::aggiungiDataFestivita(const QDate& data,
     return true;
 }
 
+bool TabelleContrattiRepository::tipoInterventoEsiste(const QString& id) {
+    SqlQuery q(m_db, QStringLiteral("SELECT COUNT(*) AS n FROM PAST_TipIntervT "
+                                    "WHERE IdTipoIntervento = :id"));
+    q.bind(QStringLiteral(":id"), id).exec();
+    return q.next() && q.integer(QStringLiteral("n")) > 0;
+}
+
 } // namespace arv

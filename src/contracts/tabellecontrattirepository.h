@@ -24,6 +24,9 @@ public:
     bool aggiornaTipoContratto(const TipiContratto& tipo);
     void eliminaTipoContratto(const QString& id);
 
+    /// Whether an intervention type (PAST_TipIntervT) has this code.
+    bool tipoInterventoEsiste(const QString& id);
+
     std::optional<CatContratti> categoria(const QString& id);
     QList<CatContratti> categorie();
     void inserisciCategoria(const CatContratti& categoria);

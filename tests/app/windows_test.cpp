@@ -383,6 +383,46 @@ TEST_P(AppTest, RunExecutesAParameterWindowAndFailsOnErrors) {
     EXPECT_EQ(vesk({QStringLiteral("run"), QStringLiteral("HOSTUTENTI")}).exitCode, 2);
 }
 
+TEST_P(AppTest, AContractIsEnteredWithRowsSavedAndReopenedByItsKey) {
+    ASSERT_EQ(vesk({QStringLiteral("demo"), QStringLiteral("--contracts"), QStringLiteral("2")}).exitCode, 0);
+    QString cliente, articolo;
+    {
+        const auto db = m_company->connect();
+        SqlQuery c(*db, QStringLiteral("SELECT IdConto FROM Clienti WHERE IdContoTp = 'CL' ORDER BY IdConto"));
+        ASSERT_TRUE(c.exec().next());
+        cliente = c.text(QStringLiteral("IdConto"));
+        SqlQuery a(*db, QStringLiteral("SELECT IdProdotto FROM Articoli ORDER BY IdProdotto"));
+        ASSERT_TRUE(a.exec().next());
+        articolo = a.text(QStringLiteral("IdProdotto"));
+    }
+    const ProcessRun nuovo = vesk(
+        {QStringLiteral("script"),
+         script(QStringLiteral("open VESK0002F\ndo Nuovo\nset IdContratto 900\nset IdConto %1\n"
+                               "set DsContratto Assistenza sede\nrows.append\nrows.set IdProdotto %2\n"
+                               "rows.set Quantita 2\nrows.set Prezzo 50\nrows.append\n"
+                               "rows.set IdProdotto %2\nrows.set Quantita 1\nrows.set Prezzo 10\n"
+                               "do Salva\n")
+                    .arg(cliente, articolo))});
+    ASSERT_EQ(nuovo.exitCode, 0) << nuovo.out.toStdString() << nuovo.err.toStdString();
+    int k = 0;
+    {
+        const auto db = m_company->connect();
+        SqlQuery q(*db, QStringLiteral("SELECT KContrattiT FROM PAST_ContrattiT WHERE IdContratto = '900'"));
+        ASSERT_TRUE(q.exec().next());
+        k = q.integer(QStringLiteral("KContrattiT"));
+    }
+    const ProcessRun riaperto = vesk(
+        {QStringLiteral("script"), script(QStringLiteral("open VESK0002F;%1\ndump\n").arg(k))});
+    ASSERT_EQ(riaperto.exitCode, 0) << riaperto.out.toStdString() << riaperto.err.toStdString();
+    const QJsonObject dump = riaperto.events(QStringLiteral("dump")).value(0);
+    const QJsonObject testa = dump.value(QStringLiteral("record")).toObject();
+    EXPECT_EQ(testa.value(QStringLiteral("IdContratto")).toString(), QStringLiteral("900"));
+    EXPECT_EQ(testa.value(QStringLiteral("IdConto")).toString(), cliente);
+    const QJsonArray righe = dump.value(QStringLiteral("rows")).toArray();
+    ASSERT_EQ(righe.size(), 2);
+    EXPECT_EQ(righe.at(1).toObject().value(QStringLiteral("NumOrdine")).toVariant().toInt(), 2048);
+}
+
 ARV_INSTANTIATE_BACKENDS(AppTest);
 
 } // namespace
@@ -582,6 +622,36 @@ TEST_P(AppTest, AScriptEntersAnInvoiceThatGetsItsNumberRowsVatAndTotals) {
     EXPECT_EQ(conta(*m_company, QStringLiteral("SELECT NumUltFatturaV AS n FROM ProtIVA WHERE "
                                                "Anno = 2026 AND Serie = 1")),
               before + 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_P(AppTest, TheContractWindowsSchemaButtonCopiesTheRowsSchemeForTheSave) {
+    ASSERT_EQ(vesk({QStringLiteral("demo"), QStringLiteral("--customers"), QStringLiteral("5"),
+                    QStringLiteral("--articles"), QStringLiteral("5"), QStringLiteral("--contracts"),
+                    QStringLiteral("5")})
+                  .exitCode,
+              0);
+    // The first row of the first contract names a scheme and has lost its copies.
+    esegui(*m_company, QStringLiteral("DELETE FROM PAST_ContrattiRSchemaD WHERE KContrattiR = 1"));
+    esegui(*m_company, QStringLiteral("DELETE FROM PAST_ContrattiRSchema WHERE KContrattiR = 1"));
+    esegui(*m_company, QStringLiteral("UPDATE PAST_ContrattiR SET IdSchema = "
+                                      "(SELECT MIN(IdSchema) FROM PAST_SchInterventiT) "
+                                      "WHERE KContrattiR = 1"));
+    const int rowIndex = conta(*m_company, QStringLiteral("SELECT COUNT(*) AS n FROM PAST_ContrattiR "
+                                                          "WHERE KContrattiT = 1 AND NumOrdine <= "
+                                                          "(SELECT NumOrdine FROM PAST_ContrattiR "
+                                                          "WHERE KContrattiR = 1)"));
+    const ProcessRun r =
+        vesk({QStringLiteral("script"),
+              script(QStringLiteral("open VESK0002F;1\nrows.select %1\ndo Schema\ndo Salva\n")
+                         .arg(rowIndex))});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString() << r.out.toStdString();
+    EXPECT_GT(conta(*m_company, QStringLiteral("SELECT COUNT(*) AS n FROM PAST_ContrattiRSchema "
+                                               "WHERE KContrattiR = 1")),
+              0);
 }
 
 } // namespace

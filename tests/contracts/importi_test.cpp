@@ -105,10 +105,10 @@ TEST(ImportiRigo, DiscountsInUseWithHeadDiscountsOnTheNet) {
         EXPECT_EQ(r.ImportoNetto, D(c.netto)) << c.what;
         EXPECT_EQ(r.ImportoNN, D(c.nn)) << c.what;
         EXPECT_EQ(r.ControValoreNN, D(c.nn)) << c.what;
-        // Whole year: the invoiceable share is all of it.
-        EXPECT_EQ(r.ControValoreLFat, D(c.netto)) << c.what;
+        // Whole year: the invoiceable share is all of each converted amount.
+        EXPECT_EQ(r.ControValoreLFat, D(c.lordo)) << c.what;
         EXPECT_EQ(r.ControValoreNFat, D(c.netto)) << c.what;
-        EXPECT_EQ(r.ControValoreNNFat, D(c.netto)) << c.what;
+        EXPECT_EQ(r.ControValoreNNFat, D(c.nn)) << c.what;
     }
 }
 
@@ -144,15 +144,16 @@ TEST(ImportiRigo, ConversionInvoiceableShareAndDisplayMode) {
     EXPECT_EQ(conv.giorno, d(2025, 5, 20));
     EXPECT_EQ(conv.cifre, 1);
     EXPECT_EQ(i.ControValoreL, D("2400"));
-    EXPECT_EQ(i.ControValoreLFat, D("2400"));  // the converted net
-    EXPECT_EQ(i.ControValoreNFat, D("900"));   // 9 of 12 months of the net
-    EXPECT_EQ(i.ControValoreNNFat, D("1800")); // 9 of 12 months of the converted net
+    // Every invoiceable value is 9 of 12 months of its amount in the company currency.
+    EXPECT_EQ(i.ControValoreLFat, D("1800"));
+    EXPECT_EQ(i.ControValoreNFat, D("1800"));
+    EXPECT_EQ(i.ControValoreNNFat, D("1800"));
 
     VESK_CalcolaImportiRigoContratto(t, r, true, p);
     EXPECT_EQ(r._ImportoLordo, D("1200"));
     EXPECT_EQ(r._ImportoNetto, D("1200"));
     EXPECT_EQ(r._ControValNN, D("2400"));
-    EXPECT_EQ(r._ControValoreNFat, D("900"));
+    EXPECT_EQ(r._ControValoreNFat, D("1800"));
     EXPECT_EQ(r._ControValoreNNFat, D("1800"));
     EXPECT_TRUE(r.ImportoLordo.isZero());
     EXPECT_TRUE(r.ControValoreNNFat.isZero());
@@ -170,17 +171,42 @@ TEST(ImportiRigo, ExcludedRowsAndWorkingDayRentalsHaveNoInvoiceableValue) {
         r.FlDaFatturare = c.daFatturare;
         r.FlNoleggio = c.noleggio;
         VESK_CalcolaImportiRigoContratto(t, r, false, p);
-        EXPECT_EQ(r.ControValoreLFat, D("100")) << c.daFatturare << c.noleggio;
-        EXPECT_EQ(r.ControValoreNFat, c.fatturabile ? D("100") : Decimal());
-        EXPECT_EQ(r.ControValoreNNFat, c.fatturabile ? D("100") : Decimal());
+        // Excluded rows have none; rentals by working days or daily price the whole amounts.
+        const bool escluso = c.daFatturare != 0;
+        EXPECT_EQ(r.ControValoreLFat, escluso ? Decimal() : D("100")) << c.daFatturare << c.noleggio;
+        EXPECT_EQ(r.ControValoreNFat, escluso ? Decimal() : D("100"));
+        EXPECT_EQ(r.ControValoreNNFat, escluso ? Decimal() : D("90"));
+        EXPECT_EQ(c.fatturabile, rigaConFatturabile(r));
 
-        // The save's recomputation follows the same two rules.
+        // The save's recomputation stores the same form.
+        const ContrattiR prima = r;
         ricalcolaImportiSalvataggio(t, r, p);
         EXPECT_EQ(r.ImportoNN, D("90"));
-        if (c.daFatturare) {
-            EXPECT_TRUE(r.ControValoreNFat.isZero() && r.ControValoreNNFat.isZero());
-        }
+        EXPECT_EQ(r.ControValoreLFat, prima.ControValoreLFat);
+        EXPECT_EQ(r.ControValoreNFat, prima.ControValoreNFat);
+        EXPECT_EQ(r.ControValoreNNFat, prima.ControValoreNNFat);
     }
+}
+
+TEST(ImportiRigo, TheInvoiceableValuesAreTheSameBeforeAndAfterTheSave) {
+    // 1200 over nine months with a 10 % head discount: 810 on screen and stored.
+    ParametriImporti p;
+    const ContrattiT t = testaConSconti("10", "0", "0");
+    ContrattiR r = rigaAnno("1", "1200");
+    r.DaData = d(2025, 4, 1);
+    VESK_CalcolaImportiRigoContratto(t, r, false, p);
+    EXPECT_EQ(r.ControValoreNNFat, D("810"));
+    EXPECT_EQ(r.ControValoreLFat, D("900"));
+    ricalcolaImportiSalvataggio(t, r, p);
+    EXPECT_EQ(r.ControValoreNNFat, D("810"));
+    EXPECT_EQ(r.ControValoreLFat, D("900"));
+}
+
+TEST(ImportiRigo, APeriodEndingBeforeItStartsHasNothingToInvoice) {
+    for (int unita : {0, 1})
+        EXPECT_TRUE(CalcolaFatturabile(12, 1, unita, 0, d(2025, 1, 31), d(2025, 6, 1), D("1200"))
+                        .isZero())
+            << unita;
 }
 
 TEST(ImportiRigo, SaveRecomputesNetNetFromTheStoredNet) {

@@ -31,6 +31,22 @@ WindowView* makeView(ControllerRef controller) {
     return nullptr;
 }
 
+/// The class a view is registered under: the window class it was opened as, else the name of
+/// its C++ class (a dialog made on the caller's stack).
+QString viewClassOf(const WindowController& controller) {
+    if (!controller.className().isEmpty())
+        return controller.className();
+    return QString::fromLatin1(controller.metaObject()->className())
+        .section(QStringLiteral("::"), -1);
+}
+
+WindowView* viewOf(ControllerRef controller) {
+    const QString cls = viewClassOf(controller.get());
+    if (const auto it = makers().constFind(cls); it != makers().constEnd())
+        return it.value()(std::move(controller));
+    return makeView(std::move(controller));
+}
+
 } // namespace
 
 void registerView(const QString& className, ViewMaker maker) {
@@ -38,7 +54,7 @@ void registerView(const QString& className, ViewMaker maker) {
 }
 
 WindowView* createView(WindowController& controller) {
-    return makeView(controller);
+    return viewOf(controller);
 }
 
 bool execDialog(TfdlgBase& dialog, QWidget* parent) {
@@ -60,9 +76,7 @@ bool execDialog(TfdlgBase& dialog, QWidget* parent) {
 }
 
 WindowView* createView(std::unique_ptr<WindowController> controller) {
-    if (const auto it = makers().constFind(controller->className()); it != makers().constEnd())
-        return it.value()(std::move(controller));
-    return makeView(std::move(controller));
+    return viewOf(std::move(controller));
 }
 
 } // namespace arv

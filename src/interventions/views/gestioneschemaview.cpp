@@ -20,8 +20,7 @@ namespace {
 /// current job below (generated ones highlighted), and "Conferma" / "Annulla".
 class GestioneSchemaView : public WindowView {
 public:
-    explicit GestioneSchemaView(std::unique_ptr<WindowController> controller)
-        : WindowView(std::move(controller)) {
+    explicit GestioneSchemaView(ControllerRef controller) : WindowView(std::move(controller)) {
         auto& dialog = static_cast<TFVeskViewGestioneSchema&>(this->controller());
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(10, 10, 10, 10);
@@ -56,9 +55,7 @@ public:
 
 void registerInterventionViews() {
     registerView(QStringLiteral("TFVeskViewGestioneSchema"),
-                 [](std::unique_ptr<WindowController> c) -> WindowView* {
-                     return new GestioneSchemaView(std::move(c));
-                 });
+                 [](ControllerRef c) -> WindowView* { return new GestioneSchemaView(std::move(c)); });
 }
 
 } // namespace arv

@@ -1,0 +1,147 @@
+#include "finestracontratti.h"
+
+#include "contracts/righecontratto.h"
+
+namespace arv {
+
+namespace {
+
+/// The free destination's lines and the head fields that hold them while editing.
+const struct {
+    const char* chiave;
+    const char* campo;
+} kRigheDestinazione[] = {{"RagioneSociale", "DestRagioneSociale"},
+                          {"DatiAggiuntivi", "DestDatiAggiuntivi"},
+                          {"Indirizzo", "DestIndirizzo"},
+                          {"IdCAP", "DestIdCAP"},
+                          {"Localita", "DestLocalita"},
+                          {"IdProvincia", "DestIdProvincia"}};
+
+void metti(QList<FieldDef>& fields, const FieldDef& f) {
+    for (FieldDef& g : fields)
+        if (g.name.compare(f.name, Qt::CaseInsensitive) == 0) {
+            g = f;
+            return;
+        }
+    fields.append(f);
+}
+
+FieldDef conSezione(FieldDef f, const char* sezione) {
+    f.section = QString::fromUtf8(sezione);
+    return f;
+}
+
+FieldDef inLista(FieldDef f) {
+    f.inList = true;
+    return f;
+}
+
+} // namespace
+
+QStringList campiDestinazioneLibera() {
+    QStringList out;
+    for (const auto& r : kRigheDestinazione)
+        out << QString::fromLatin1(r.campo);
+    return out;
+}
+
+QString VESK_DatiDestinazione(const QString& ragioneSociale, const QString& datiAggiuntivi,
+                              const QString& indirizzo, const QString& cap,
+                              const QString& localita, const QString& provincia) {
+    const QString valori[] = {ragioneSociale, datiAggiuntivi, indirizzo, cap, localita, provincia};
+    QString out;
+    for (std::size_t i = 0; i < std::size(kRigheDestinazione); ++i)
+        out += QString::fromLatin1(kRigheDestinazione[i].chiave) + QLatin1Char('=') + valori[i] +
+               QStringLiteral("\r\n");
+    return out;
+}
+
+DocumentDescription contrattiDescription(const ParametriImporti& p) {
+    DocumentDescription d;
+    TableDescription& h = d.head;
+    h.table = QStringLiteral("PAST_ContrattiT");
+    h.caption = QStringLiteral("Gestione Contratti");
+    const FieldSet base = campiDaRecord<ContrattiT>(
+        [&p](const QString&) { return p.GetDecimali(formato::kPercentuale); });
+    QList<FieldDef> f(base.begin(), base.end());
+    metti(f, conSezione(counterField("KContrattiT"), "Contratto"));
+    metti(f, inLista(integerField("Anno", "Anno")));
+    metti(f, inLista(integerField("Serie", "Serie")));
+    metti(f, inLista(textField("IdContratto", "Numero", 8)));
+    metti(f, inLista(textField("DsContratto", "Descrizione", 50)));
+    metti(f, textField("DsContrattoAgg", "Descrizione aggiuntiva", 50));
+    metti(f, textField("IdContoTp", "Tipo conto", 2));
+    FieldDef cliente = lookupField("IdConto", "Cliente", "Clienti", "IdConto", "RagioneSociale");
+    cliente.lookup.where = {{QStringLiteral("IdContoTp"), QStringLiteral("CL")}};
+    cliente.inList = true;
+    metti(f, cliente);
+    metti(f, lookupField("IdTipoContratto", "Tipo contratto", "PAST_TipiContratto",
+                         "IdTipoContratto", "DsTipoContratto"));
+    metti(f, inLista(dateField("Data", "Data inizio")));
+    metti(f, dateField("DataStipula", "Data stipula"));
+    metti(f, conSezione(choiceField("FlTipoDest", "Destinazione",
+                                    {{0, QStringLiteral("Sede del cliente")},
+                                     {1, QStringLiteral("Destinazione del cliente")},
+                                     {2, QStringLiteral("Destinazione libera")}}),
+                        "Destinazione"));
+    metti(f, integerField("IdDestinazione", "Numero destinazione"));
+    FieldDef dati = memoField("DatiDestinazione", "Dati destinazione");
+    dati.readOnly = true; // written from the free destination's fields
+    metti(f, dati);
+    metti(f, conSezione(lookupField("IdPagamento", "Pagamento", "Pagamenti", "IdPagamento",
+                                    "DsPagamento"),
+                        "Condizioni"));
+    metti(f, lookupField("IdDivisa", "Divisa", "Divise", "IdDivisa", "DsDivisa"));
+    metti(f, lookupField("IdListino", "Listino", "Listini", "IdListino", "DsListino"));
+    metti(f, lookupField("IdCatContratto", "Categoria", "PAST_CatContratti", "IdCatContratto",
+                         "DsCatContratto"));
+    metti(f, lookupField("IdTecnico", "Tecnico", "PAST_Tecnici", "IdTecnico", "DsTecnico"));
+    metti(f, conSezione(choiceField("FlGi_Me_An", "Unità durata",
+                                    {{0, QStringLiteral("Giorni")},
+                                     {1, QStringLiteral("Mesi")},
+                                     {2, QStringLiteral("Anni")}}),
+                        "Durata"));
+    FieldDef scadenza = dateField("DataScadenza", "Data scadenza");
+    scadenza.readOnly = true;
+    metti(f, scadenza);
+    metti(f, conSezione(flagField("FlSospeso", "Sospeso"), "Stato e note"));
+    QList<FieldDef> liberi;
+    for (const auto& r : kRigheDestinazione) {
+        FieldDef g = textField(r.campo, r.chiave, 60);
+        g.caption = QStringLiteral("Dest. ") + QString::fromLatin1(r.chiave);
+        liberi.append(g);
+    }
+    liberi.first().section = QStringLiteral("Destinazione libera");
+    f.append(liberi);
+    FieldDef totale = decimalField("_TotValAtt", "Tot.Val.Att.", p.GetDecimali(2));
+    totale.calculated = true;
+    totale.readOnly = true;
+    f.append(totale);
+    for (FieldDef& g : f)
+        if (g.type == FieldType::Integer && !g.defaultValue.isValid() && !g.key)
+            g.defaultValue = 0;
+    h.fields = f;
+    h.userCode = QStringLiteral("IdContratto");
+    h.searchColumns = {QStringLiteral("IdContratto"), QStringLiteral("DsContratto"),
+                       QStringLiteral("IdConto")};
+    h.orderBy = QStringLiteral("Anno DESC, Serie DESC, IdContratto DESC");
+    h.emptyText = QStringLiteral("Nessun contratto: premere Nuovo");
+    h.lockName = QStringLiteral("VESK_ContrattiT");
+
+    TableDescription& r = d.rows;
+    r.table = QStringLiteral("PAST_ContrattiR");
+    r.caption = QStringLiteral("Righe contratto");
+    const FieldSet righe = RigheContratto::campi(p);
+    r.fields = QList<FieldDef>(righe.begin(), righe.end());
+    // Keys and the head's own values are the window's business, not the grid's.
+    for (FieldDef& g : r.fields)
+        for (const char* nascosto : {"KContrattiR", "KContrattiT", "IdContoTp", "IdConto",
+                                     "IdDestinazione"})
+            if (g.name == QLatin1String(nascosto))
+                g.hidden = true;
+    d.linkColumns = {QStringLiteral("KContrattiT")};
+    d.orderColumn = QStringLiteral("NumOrdine");
+    return d;
+}
+
+} // namespace arv
