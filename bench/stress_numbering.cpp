@@ -252,15 +252,25 @@ void readJournal(const QString& path, int worker, qint64 death, Totals& t) {
         t.holds[it.key()] << Interval{it.value(), death > 0 ? death : it.value(), worker};
 }
 
-int overlaps(QList<Interval> list) {
+/// Intervals of one key that overlap another worker's; the first few go to `samples`.
+int overlaps(QList<Interval> list, int key, QStringList& samples) {
     std::sort(list.begin(), list.end(),
               [](const Interval& a, const Interval& b) { return a.from < b.from; });
     int found = 0;
     qint64 end = 0;
     int endWorker = -1;
     for (const Interval& i : list) {
-        if (i.from < end && i.worker != endWorker)
+        if (i.from < end && i.worker != endWorker) {
             ++found;
+            if (samples.size() < 5)
+                samples << QStringLiteral("record %1: processo %2 dal %3 ns, processo %4 fino al "
+                                          "%5 ns")
+                               .arg(key)
+                               .arg(i.worker)
+                               .arg(i.from)
+                               .arg(endWorker)
+                               .arg(end);
+        }
         if (i.to > end) {
             end = i.to;
             endWorker = i.worker;
@@ -442,8 +452,9 @@ int runCoordinator(const QStringList& args) {
         readJournal(QDir(folder).filePath(QStringLiteral("stress/worker-%1.log").arg(w.id)), w.id,
                     w.death, t);
     int doubleGrants = 0;
-    for (const QList<Interval>& list : t.holds)
-        doubleGrants += overlaps(list);
+    QStringList overlapSamples;
+    for (auto it = t.holds.cbegin(); it != t.holds.cend(); ++it)
+        doubleGrants += overlaps(it.value(), it.key(), overlapSamples);
     // The contracts carry their worker in the description ("Prova di carico N").
     const QList<Stored> storedC = storedNumbers(
         *db, QStringLiteral("SELECT CAST(IdContratto AS INTEGER), CAST(SUBSTR(DsContratto, 17) "
@@ -544,6 +555,12 @@ int runCoordinator(const QStringList& args) {
         say(line);
     for (const QString& e : t.errorSamples)
         say(QStringLiteral("errore: ") + e);
+    for (const QString& o : overlapSamples)
+        say(QStringLiteral("doppia prenotazione: ") + o);
+    for (const Worker& w : workers) {
+        if (w.death > 0)
+            say(QStringLiteral("processo %1 ucciso a %2 ns").arg(w.id).arg(w.death));
+    }
     if (!report.isEmpty()) {
         QFile f(report);
         if (f.open(QIODevice::WriteOnly | QIODevice::Append))
