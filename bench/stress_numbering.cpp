@@ -426,9 +426,12 @@ int runCoordinator(const QStringList& args) {
         const qint64 pid = victim.process->processId();
         for (int i = 0; i < 200 && heldByProcess(*db, pid) == 0; ++i)
             QThread::msleep(10);
+        // The victim holds nothing past the moment of the kill; waiting for it to be reaped
+        // first would date its death late, and a reservation its server connection gave up at
+        // once (PostgreSQL) would look held twice.
+        victim.death = monotonicNs();
         ::kill(static_cast<pid_t>(pid), SIGKILL);
         victim.process->waitForFinished();
-        victim.death = monotonicNs();
         QElapsedTimer freed;
         freed.start();
         while (heldByProcess(*db, pid) > 0 && freed.elapsed() < 30000)
