@@ -6,22 +6,28 @@
 // Builds a company with the module in a temporary folder (on PostgreSQL a new database on the
 // server the URL names, dropped at the end), then runs N worker processes of this same program
 // until the time is up. Each worker loops: it tries to reserve one of four records, and, with
-// or without it, takes a document number: a contract head through the contracts' numbering
-// (RecuperaNumDoc, the next free number, the head under its unique index, SalvaNumDoc) or a
-// document of the bench's own table through RecuperaNumDoc/SalvaNumDoc alone. Every committed
-// number and every reservation held (from grant to release, on the machine's monotonic clock)
-// goes to the worker's journal. With --kill, workers are killed (SIGKILL) along the way while
-// they hold a reservation, and replaced.
+// or without it, takes a document number, in turn: a contract head through the contracts'
+// numbering (RecuperaNumDoc, the next free number, the head under its unique index,
+// SalvaNumDoc), a document of the bench's own table through RecuperaNumDoc/SalvaNumDoc alone,
+// or a sales invoice head numbered by the VAT register (RegistroIva::numeraDocumento, series 1,
+// the register row locked until the commit). Every committed number and every reservation held
+// (from grant to release, on the machine's monotonic clock) goes to the worker's journal. With
+// --kill, workers are killed (SIGKILL) along the way while they hold a reservation, and
+// replaced.
 //
 // At the end it reports throughput and checks: no number twice (journals and tables), no number
-// journalled but missing (lost work), no gap in the stored numbers, the counters at the highest
-// number, no reservation held by two workers at once, the reservations of killed workers freed
-// and nothing left reserved. Exit code 0 when all hold.
+// journalled but missing (lost work) and no stored number nobody journalled except the last one
+// a killed worker may have committed, no gap in the stored numbers, the counters and the VAT
+// register at the highest number, no reservation held by two workers at once, the reservations
+// of killed workers freed and nothing left reserved. Exit code 0 when all hold.
 #include "contracts/contrattirepository.h"
 #include "core/dbupdate.h"
 #include "core/numerazione.h"
 #include "host/host.h"
 #include "host/kmessage.h"
+#include "host/masters/masterrecord.h"
+#include "host/masters/masters.h"
+#include "host/sales/registroiva.h"
 #include "platform/error.h"
 #include "platform/sqlquery.h"
 #include "platform/transaction.h"
@@ -50,6 +56,9 @@ constexpr int kAnno = 2026;
 constexpr int kChiavi = 4;
 const QString kLock = QStringLiteral("StressT");
 const QString kMenu = QStringLiteral("STRESS");
+constexpr int kSerieFatture = 1;
+const QDate kDataFatture(kAnno, 6, 1);
+const QString kCliente = QStringLiteral("000001");
 
 qint64 monotonicNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -127,6 +136,31 @@ int nuovoDocumento(Db& db, int worker) {
     return n;
 }
 
+/// A sales invoice head numbered by the VAT register, in a transaction of its own. The worker
+/// goes in IdOperatore, so that the check can tell whose a stored invoice is.
+int nuovaFattura(Db& db, Masters& masters, int worker) {
+    WriteTx tx(db);
+    RegistroIva registro(db, masters.accounting());
+    const int n = registro.numeraDocumento(
+        QStringLiteral("FattureCliTeste"), kAnno, kSerieFatture, TipoRegistroIva::Vendite,
+        kDataFatture, [&](int numero) {
+            SqlQuery ins(db, QStringLiteral("INSERT INTO FattureCliTeste (Anno, Serie, Numero, "
+                                            "DataDocumento, Mese, IdClienteTp, IdCliente, "
+                                            "IdOperatore) VALUES (:a, :s, :n, :d, :m, 'CL', "
+                                            ":c, :o)"));
+            ins.bind(QStringLiteral(":a"), kAnno)
+                .bind(QStringLiteral(":s"), kSerieFatture)
+                .bind(QStringLiteral(":n"), numero)
+                .bind(QStringLiteral(":d"), kDataFatture)
+                .bind(QStringLiteral(":m"), kDataFatture.month())
+                .bind(QStringLiteral(":c"), kCliente)
+                .bind(QStringLiteral(":o"), worker)
+                .exec();
+        });
+    tx.commit();
+    return n;
+}
+
 int runWorker(const QStringList& args) {
     const int id = optionValue(args, QStringLiteral("--worker"), QStringLiteral("0")).toInt();
     const QString folder = optionValue(args, QStringLiteral("--company"), {});
@@ -137,6 +171,7 @@ int runWorker(const QStringList& args) {
     Journal journal(QDir(folder).filePath(QStringLiteral("stress/worker-%1.log").arg(id)));
     auto host = Host::open(Company::open(folder), 1);
     Reservations& r = host->reservations();
+    Masters masters(*host);
     QRandomGenerator rnd(static_cast<quint32>(QCoreApplication::applicationPid()));
     journal.line(QStringLiteral("S %1").arg(QCoreApplication::applicationPid()));
     for (int i = 0; QDateTime::currentMSecsSinceEpoch() < until; ++i) {
@@ -147,10 +182,12 @@ int runWorker(const QStringList& args) {
                 journal.line(QStringLiteral("H %1 %2").arg(key).arg(monotonicNs()));
             else
                 journal.line(QStringLiteral("X %1").arg(key));
-            if (i % 2 == 0)
+            if (i % 3 == 0)
                 journal.line(QStringLiteral("C %1").arg(nuovoContratto(host->db(), id)));
-            else
+            else if (i % 3 == 1)
                 journal.line(QStringLiteral("P %1").arg(nuovoDocumento(host->db(), id)));
+            else
+                journal.line(QStringLiteral("I %1").arg(nuovaFattura(host->db(), masters, id)));
             if (held) {
                 journal.line(QStringLiteral("F %1 %2").arg(key).arg(monotonicNs()));
                 r.Rilascia(kLock, kMenu, key);
@@ -172,7 +209,7 @@ struct Interval {
 };
 
 struct Totals {
-    QMap<QString, QList<int>> numbers; // "C", "P" -> journalled numbers
+    QMap<QString, QList<int>> numbers; // "C", "P", "I" -> journalled numbers
     QMap<int, QList<Interval>> holds;  // key -> intervals
     int granted = 0;
     int refused = 0;
@@ -193,7 +230,9 @@ void readJournal(const QString& path, int worker, qint64 death, Totals& t) {
             break;
         const QStringList p = line.trimmed().split(QLatin1Char(' '));
         const QString kind = p.value(0);
-        if ((kind == QLatin1String("C") || kind == QLatin1String("P")) && p.size() == 2) {
+        if ((kind == QLatin1String("C") || kind == QLatin1String("P") ||
+             kind == QLatin1String("I")) &&
+            p.size() == 2) {
             t.numbers[kind] << p.at(1).toInt();
         } else if (kind == QLatin1String("H") && p.size() == 3) {
             open.insert(p.at(1).toInt(), p.at(2).toLongLong());
@@ -213,15 +252,25 @@ void readJournal(const QString& path, int worker, qint64 death, Totals& t) {
         t.holds[it.key()] << Interval{it.value(), death > 0 ? death : it.value(), worker};
 }
 
-int overlaps(QList<Interval> list) {
+/// Intervals of one key that overlap another worker's; the first few go to `samples`.
+int overlaps(QList<Interval> list, int key, QStringList& samples) {
     std::sort(list.begin(), list.end(),
               [](const Interval& a, const Interval& b) { return a.from < b.from; });
     int found = 0;
     qint64 end = 0;
     int endWorker = -1;
     for (const Interval& i : list) {
-        if (i.from < end && i.worker != endWorker)
+        if (i.from < end && i.worker != endWorker) {
             ++found;
+            if (samples.size() < 5)
+                samples << QStringLiteral("record %1: processo %2 dal %3 ns, processo %4 fino al "
+                                          "%5 ns")
+                               .arg(key)
+                               .arg(i.worker)
+                               .arg(i.from)
+                               .arg(endWorker)
+                               .arg(end);
+        }
         if (i.to > end) {
             end = i.to;
             endWorker = i.worker;
@@ -230,12 +279,19 @@ int overlaps(QList<Interval> list) {
     return found;
 }
 
-QList<int> storedNumbers(Db& db, const QString& sql) {
-    QList<int> out;
+/// A stored number and the worker that stored it.
+struct Stored {
+    int numero;
+    int worker;
+};
+
+/// Rows of (number, worker), in the order of the numbers.
+QList<Stored> storedNumbers(Db& db, const QString& sql) {
+    QList<Stored> out;
     SqlQuery q(db, sql);
     q.exec();
     while (q.next())
-        out << q.value(0).toInt();
+        out << Stored{q.value(0).toInt(), q.value(1).toInt()};
     return out;
 }
 
@@ -300,6 +356,31 @@ int runCoordinator(const QStringList& args) {
     TFVeskDMDBUpdate::ensureUpToDate(*host);
     host->db().exec(QStringLiteral("CREATE TABLE StressDocumenti (Numero INTEGER NOT NULL "
                                    "PRIMARY KEY, Processo INTEGER NOT NULL)"));
+    {
+        // What the invoices need: an open fiscal year, the VAT register of the series and
+        // the customer they are made out to.
+        Masters masters(*host);
+        const auto put = [&](const QString& table,
+                             std::initializer_list<std::pair<QString, QVariant>> values) {
+            MasterRecord r(table);
+            for (const auto& [column, value] : values)
+                r.set(column, value);
+            masters.store().insert(r);
+        };
+        put(QStringLiteral("ProtContabili"), {{QStringLiteral("Esercizio"), kAnno},
+                                              {QStringLiteral("DsEsercizio"),
+                                               QStringLiteral("Esercizio %1").arg(kAnno)},
+                                              {QStringLiteral("DataInizio"), QDate(kAnno, 1, 1)},
+                                              {QStringLiteral("DataFine"), QDate(kAnno, 12, 31)}});
+        put(QStringLiteral("ProtIVA"), {{QStringLiteral("Anno"), kAnno},
+                                        {QStringLiteral("Serie"), kSerieFatture},
+                                        {QStringLiteral("DsRegistro"),
+                                         QStringLiteral("Registro vendite")}});
+        put(QStringLiteral("Clienti"), {{QStringLiteral("IdContoTp"), QStringLiteral("CL")},
+                                        {QStringLiteral("IdConto"), kCliente},
+                                        {QStringLiteral("RagioneSociale"),
+                                         QStringLiteral("Cliente della prova di carico")}});
+    }
     host.reset();
     QDir(folder).mkpath(QStringLiteral("stress"));
     auto db = company.connect();
@@ -345,9 +426,12 @@ int runCoordinator(const QStringList& args) {
         const qint64 pid = victim.process->processId();
         for (int i = 0; i < 200 && heldByProcess(*db, pid) == 0; ++i)
             QThread::msleep(10);
+        // The victim holds nothing past the moment of the kill; waiting for it to be reaped
+        // first would date its death late, and a reservation its server connection gave up at
+        // once (PostgreSQL) would look held twice.
+        victim.death = monotonicNs();
         ::kill(static_cast<pid_t>(pid), SIGKILL);
         victim.process->waitForFinished();
-        victim.death = monotonicNs();
         QElapsedTimer freed;
         freed.start();
         while (heldByProcess(*db, pid) > 0 && freed.elapsed() < 30000)
@@ -371,25 +455,55 @@ int runCoordinator(const QStringList& args) {
         readJournal(QDir(folder).filePath(QStringLiteral("stress/worker-%1.log").arg(w.id)), w.id,
                     w.death, t);
     int doubleGrants = 0;
-    for (const QList<Interval>& list : t.holds)
-        doubleGrants += overlaps(list);
-    const QList<int> storedC = storedNumbers(
-        *db, QStringLiteral("SELECT CAST(IdContratto AS INTEGER) FROM PAST_ContrattiT WHERE "
-                            "Anno = %1 AND Serie = 0 ORDER BY 1")
+    QStringList overlapSamples;
+    for (auto it = t.holds.cbegin(); it != t.holds.cend(); ++it)
+        doubleGrants += overlaps(it.value(), it.key(), overlapSamples);
+    // The contracts carry their worker in the description ("Prova di carico N").
+    const QList<Stored> storedC = storedNumbers(
+        *db, QStringLiteral("SELECT CAST(IdContratto AS INTEGER), CAST(SUBSTR(DsContratto, 17) "
+                            "AS INTEGER) FROM PAST_ContrattiT WHERE Anno = %1 AND Serie = 0 "
+                            "ORDER BY 1")
                  .arg(kAnno));
-    const QList<int> storedP =
-        storedNumbers(*db, QStringLiteral("SELECT Numero FROM StressDocumenti ORDER BY 1"));
+    const QList<Stored> storedP = storedNumbers(
+        *db, QStringLiteral("SELECT Numero, Processo FROM StressDocumenti ORDER BY 1"));
+    const QList<Stored> storedI = storedNumbers(
+        *db, QStringLiteral("SELECT Numero, IdOperatore FROM FattureCliTeste WHERE Anno = %1 "
+                            "AND Serie = %2 ORDER BY 1")
+                 .arg(kAnno)
+                 .arg(kSerieFatture));
+    int ultimaFattura = 0;
+    {
+        SqlQuery q(*db, QStringLiteral("SELECT NumUltFatturaV FROM ProtIVA WHERE Anno = :a AND "
+                                       "Serie = :s"));
+        q.bind(QStringLiteral(":a"), kAnno).bind(QStringLiteral(":s"), kSerieFatture).exec();
+        ultimaFattura = q.next() ? q.value(0).toInt() : -1;
+    }
+    QSet<int> killed;
+    for (const Worker& w : workers) {
+        if (w.death > 0)
+            killed.insert(w.id);
+    }
     int duplicates = 0;
     int lost = 0;
     int gaps = 0;
     int counterOff = 0;
-    const auto check = [&](const QList<int>& journal, const QList<int>& stored, int counter) {
+    const auto check = [&](const QList<int>& journal, const QList<Stored>& stored, int counter) {
         const QSet<int> journalSet(journal.cbegin(), journal.cend());
-        const QSet<int> storedSet(stored.cbegin(), stored.cend());
+        QSet<int> storedSet;
+        QMap<int, int> unjournalled; // worker -> stored numbers it never journalled
+        for (const Stored& s : stored) {
+            storedSet.insert(s.numero);
+            if (!journalSet.contains(s.numero))
+                ++unjournalled[s.worker];
+        }
         duplicates += static_cast<int>(journal.size() - journalSet.size());
         duplicates += static_cast<int>(stored.size() - storedSet.size());
         lost += static_cast<int>((journalSet - storedSet).size());
-        const int max = stored.isEmpty() ? 0 : stored.last();
+        // A stored number nobody journalled is only the last commit of a killed worker, killed
+        // between its commit and its journal line: at most one per killed worker.
+        for (auto it = unjournalled.cbegin(); it != unjournalled.cend(); ++it)
+            lost += killed.contains(it.key()) ? it.value() - 1 : it.value();
+        const int max = stored.isEmpty() ? 0 : stored.last().numero;
         gaps += max - static_cast<int>(storedSet.size());
         counterOff += counter != max ? 1 : 0;
     };
@@ -397,6 +511,7 @@ int runCoordinator(const QStringList& args) {
           counterOf(*db, static_cast<int>(TipoProtocollo::Contratti)));
     check(t.numbers.value(QStringLiteral("P")), storedP,
           counterOf(*db, static_cast<int>(TipoProtocollo::Chiamate)));
+    check(t.numbers.value(QStringLiteral("I")), storedI, ultimaFattura);
     int left = 0;
     {
         Reservations last(*db, 1, std::chrono::seconds(120), false);
@@ -406,24 +521,27 @@ int runCoordinator(const QStringList& args) {
     }
     db.reset();
 
-    const int numbers = static_cast<int>(storedC.size() + storedP.size());
+    const int invoices = static_cast<int>(storedI.size());
+    const int numbers = static_cast<int>(storedC.size() + storedP.size()) + invoices;
     qint64 maxFreed = 0;
     for (qint64 ms : freedAfterMs)
         maxFreed = std::max(maxFreed, ms);
     QStringList out;
-    out << QStringLiteral("| database | processi | durata s | uccisi | numeri | numeri/s | "
-                          "prenotazioni | prenot./s | rifiutate | errori | duplicati | persi | "
-                          "buchi | contatori errati | doppie prenotazioni | lock non liberati | "
-                          "rimasti | liberato dopo (max ms) |")
-        << QStringLiteral("|") + QStringLiteral("---|").repeated(18)
+    out << QStringLiteral("| database | processi | durata s | uccisi | numeri | numeri/s | fatture | "
+                          "fatture/s | prenotazioni | prenot./s | rifiutate | errori | "
+                          "duplicati | persi | buchi | contatori errati | doppie prenotazioni | "
+                          "lock non liberati | rimasti | liberato dopo (max ms) |")
+        << QStringLiteral("|") + QStringLiteral("---|").repeated(20)
         << QStringLiteral("| %1 | %2 | %3 | %4 | %5 | %6 | %7 | %8 | %9 | %10 | %11 | %12 | %13 | "
-                          "%14 | %15 | %16 | %17 | %18 |")
+                          "%14 | %15 | %16 | %17 | %18 | %19 | %20 |")
                .arg(server ? QStringLiteral("PostgreSQL") : QStringLiteral("SQLite"))
                .arg(processes)
                .arg(elapsed, 0, 'f', 0)
                .arg(freedAfterMs.size() + notFreed)
                .arg(numbers)
                .arg(numbers / elapsed, 0, 'f', 1)
+               .arg(invoices)
+               .arg(invoices / elapsed, 0, 'f', 1)
                .arg(t.granted)
                .arg(t.granted / elapsed, 0, 'f', 1)
                .arg(t.refused)
@@ -440,6 +558,12 @@ int runCoordinator(const QStringList& args) {
         say(line);
     for (const QString& e : t.errorSamples)
         say(QStringLiteral("errore: ") + e);
+    for (const QString& o : overlapSamples)
+        say(QStringLiteral("doppia prenotazione: ") + o);
+    for (const Worker& w : workers) {
+        if (w.death > 0)
+            say(QStringLiteral("processo %1 ucciso a %2 ns").arg(w.id).arg(w.death));
+    }
     if (!report.isEmpty()) {
         QFile f(report);
         if (f.open(QIODevice::WriteOnly | QIODevice::Append))
@@ -450,7 +574,8 @@ int runCoordinator(const QStringList& args) {
         admin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(pgDatabase));
     }
     const bool ok = duplicates == 0 && lost == 0 && gaps == 0 && counterOff == 0 &&
-                    doubleGrants == 0 && notFreed == 0 && left == 0 && numbers > 0;
+                    doubleGrants == 0 && notFreed == 0 && left == 0 && numbers > 0 &&
+                    invoices > 0;
     say(ok ? QStringLiteral("ESITO: corretto") : QStringLiteral("ESITO: ERRATO"));
     return ok ? 0 : 1;
 }
