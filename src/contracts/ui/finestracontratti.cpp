@@ -4,7 +4,10 @@
 #include "contracts/noleggio.h"
 #include "contracts/righecontratto.h"
 #include "contracts/tabellecontrattirepository.h"
+#include "contracts/ui/cercacontratticontroller.h"
+#include "contracts/ui/copiarighecontroller.h"
 #include "contracts/ui/finestretabellecontratti.h"
+#include "contracts/ui/forzariferimentocontroller.h"
 #include "contracts/ui/frazionarighecontroller.h"
 #include "core/configurazione.h"
 #include "core/dmivesk.h"
@@ -73,6 +76,31 @@ TFVeskViewContratti::TFVeskViewContratti(ContrattiStore* store)
             throw UserError(QStringLiteral("Funzione non ancora disponibile"));
         apriSchemaRiga()(*this, currentRow());
     });
+    addAction({QStringLiteral("CopiaRigheContratto"), QStringLiteral("Copia righe da contratto"),
+               righe},
+              [this] { mostra<TFVeskViewDCopiaRigheContratto>(*this); });
+    addAction({QStringLiteral("CopiaRigheImpianti"), QStringLiteral("Copia righe da impianti"),
+               righe},
+              [this] {
+                  mostra<TFVeskViewDCopiaRigheImpianti>(*this, [](auto& d) { d.mostraRighe(); });
+              });
+    addAction({QStringLiteral("ForzaRifDocumento"), QStringLiteral("Forza Rif. Documento"), righe},
+              [this] { mostra<TFVeskViewDForzaRiferimento>(*this); });
+    addAction({QStringLiteral("CercaContratto"), QStringLiteral("Cerca Contratto"),
+               QStringLiteral("navigator")},
+              [this] {
+                  TFVeskViewDCercaContratti d;
+                  mostraOConferma(d);
+                  if (d.accepted() && d.scelto() > 0)
+                      openDocument({{QStringLiteral("KContrattiT"), d.scelto()}});
+              });
+}
+
+void TFVeskViewContratti::mostraOConferma(TfdlgBase& dialogo) {
+    if (mostraDialogo())
+        mostraDialogo()(dialogo);
+    else
+        dialogo.trigger(QStringLiteral("Conferma"));
 }
 
 bool TFVeskViewContratti::followUp(const QString& operation, const QVariantList& arguments) {
@@ -286,8 +314,12 @@ bool TFVeskViewContratti::isActionEnabled(const QString& name) const {
     if (name.compare(QLatin1String("DuplicaRiga"), Qt::CaseInsensitive) == 0 ||
         name.compare(QLatin1String("Fraziona"), Qt::CaseInsensitive) == 0 ||
         name.compare(QLatin1String("Ripartizione"), Qt::CaseInsensitive) == 0 ||
-        name.compare(QLatin1String("Schema"), Qt::CaseInsensitive) == 0)
+        name.compare(QLatin1String("Schema"), Qt::CaseInsensitive) == 0 ||
+        name.compare(QLatin1String("ForzaRifDocumento"), Qt::CaseInsensitive) == 0)
         return currentRow() >= 0;
+    if (name.compare(QLatin1String("CopiaRigheContratto"), Qt::CaseInsensitive) == 0 ||
+        name.compare(QLatin1String("CopiaRigheImpianti"), Qt::CaseInsensitive) == 0)
+        return hasDocument();
     return DocumentController::isActionEnabled(name);
 }
 

@@ -39,6 +39,8 @@ public:
     /// the split proposes it.
     using MostraDialogo = std::function<void(TfdlgBase&)>;
     static MostraDialogo& mostraDialogo();
+    /// Shows a dialog of the window through mostraDialogo(); without one, confirms it as it is.
+    static void mostraOConferma(TfdlgBase& dialogo);
 
     TFVeskViewContratti();
 
@@ -78,6 +80,13 @@ protected:
     void doSave() override;
 
 private:
+    /// Builds a dialog over this window (`prepara` fills it) and shows it.
+    template <class D, class F = void (*)(D&)>
+    void mostra(TFVeskViewContratti& w, F prepara = [](D&) {}) {
+        D dialogo(w);
+        prepara(dialogo);
+        mostraOConferma(dialogo);
+    }
     ContrattiR rigaCorrente() const;
     void scriviRiga(int riga, const ContrattiR& r);
     void assegnaPrezzo(ContrattiR& r);
