@@ -124,7 +124,10 @@ DocumentDescription contrattiDescription(const ParametriImporti& p) {
     h.userCode = QStringLiteral("IdContratto");
     h.searchColumns = {QStringLiteral("IdContratto"), QStringLiteral("DsContratto"),
                        QStringLiteral("IdConto")};
-    h.orderBy = QStringLiteral("Anno DESC, Serie DESC, IdContratto DESC");
+    // Numbers are stored as text: the longer number is the higher one, so that 22 comes
+    // before 8 as a clerk expects.
+    h.orderBy = QStringLiteral(
+        "Anno DESC, Serie DESC, LENGTH(IdContratto) DESC, IdContratto DESC");
     h.emptyText = QStringLiteral("Nessun contratto: premere Nuovo");
     h.lockName = QStringLiteral("VESK_ContrattiT");
 
@@ -139,6 +142,33 @@ DocumentDescription contrattiDescription(const ParametriImporti& p) {
                                      "IdDestinazione"})
             if (g.name == QLatin1String(nascosto))
                 g.hidden = true;
+    // The grid shows first what a clerk reads and types, with Italian captions; the other
+    // columns follow under their names, still there for whoever needs them.
+    const struct {
+        const char* name;
+        const char* caption;
+    } principali[] = {{"NumOrdine", "Ordine"},          {"TipoRigo", "Tipo rigo"},
+                      {"IdProdotto", "Articolo"},        {"Descrizione", "Descrizione"},
+                      {"DaData", "Dal"},                 {"AData", "Al"},
+                      {"Quantita", "Quantità"},          {"IdUm", "UM"},
+                      {"Prezzo", "Prezzo"},              {"Sconto1", "Sconto 1"},
+                      {"Sconto2", "Sconto 2"},           {"ImportoNetto", "Importo netto"},
+                      {"ImportoNN", "Netto netto"},      {"ControValoreNNFat", "Fatturabile"},
+                      {"IdIva", "IVA"},                  {"IdSchema", "Schema"},
+                      {"AnnoCompetenza", "Anno comp."},  {"Numero", "Fattura n."},
+                      {"DataDocumento", "Data fattura"}, {"DsCodProdotto", "Cod. produttore"}};
+    QList<FieldDef> ordinati;
+    for (const auto& c : principali) {
+        for (qsizetype i = 0; i < r.fields.size(); ++i) {
+            if (r.fields.at(i).name.compare(QLatin1String(c.name), Qt::CaseInsensitive) != 0)
+                continue;
+            FieldDef f = r.fields.takeAt(i);
+            f.caption = QString::fromUtf8(c.caption);
+            ordinati << f;
+            break;
+        }
+    }
+    r.fields = ordinati + r.fields;
     d.linkColumns = {QStringLiteral("KContrattiT")};
     d.orderColumn = QStringLiteral("NumOrdine");
     return d;
