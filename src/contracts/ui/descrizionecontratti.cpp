@@ -103,7 +103,7 @@ DocumentDescription contrattiDescription(const ParametriImporti& p) {
                      "Codice Banca non valido!", true));
     // The agency is a code within its bank: checked by the window.
     metti(f, integerField("IdAgenzia", "Agenzia"));
-    metti(f, textField("IdContoBonifici", "C/c accredito bonifici", 30));
+    metti(f, textField("IdContoBonifici", "C/c accredito bonifici", 8));
     metti(f, cercaIn("IdDivisa", "Divisa", "Divise", "IdDivisa", "DsDivisa",
                      "Codice Divisa non valido!"));
     metti(f, cercaIn("IdListino", "Listino", "Listini", "IdListino", "DsListino",

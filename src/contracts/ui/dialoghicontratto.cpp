@@ -160,8 +160,9 @@ QVariantMap rigaStorico(const ContrattiR& r) {
             {QStringLiteral("DataRinnovo"), r.DataRinnovo},
             {QStringLiteral("FlRigaRicalcolata"), r.FlRigaRicalcolata},
             {QStringLiteral("Documento"),
-             TFVeskViewContrattiManutenzione::riferimentoDocumento(r.FlTipoDoc, r.KTestaDoc,
-                                                                   r.Numero, r.DataDocumento)}};
+             r.Numero == 0 ? QString()
+                           : TFVeskViewContrattiManutenzione::riferimentoDocumento(
+                                 r.FlTipoDoc, r.KTestaDoc, r.Numero, r.DataDocumento)}};
 }
 
 } // namespace
