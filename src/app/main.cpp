@@ -5,6 +5,7 @@
 #include "appoptions.h"
 #include "interventions/views/gestioneschemaview.h"
 #include "contracts/ui/finestracontratti.h"
+#include "contracts/ui/frazioneupdatecontroller.h"
 #include "companychooser.h"
 #include "host/desktop.h"
 #include "host/host.h"
@@ -15,12 +16,14 @@
 #include "platform/error.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDesktopServices>
 #include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPixmap>
 #include <QStyleFactory>
+#include <QVBoxLayout>
 #include <cstdio>
 
 using namespace arv;
@@ -96,6 +99,19 @@ int main(int argc, char** argv) {
     registerInterventionViews();
     // The contract window's split dialog is modal here; vesk confirms it as proposed.
     TFVeskViewContratti::mostraDialogo() = [](TfdlgBase& d) { execDialog(d); };
+    // "Modifica Righe Frazionate" is modal too; vesk leaves the other instalments alone.
+    TFVeskViewContratti::mostraAggiornamentoRate() = [](TFpersViewDContrattiFrazioneUpdate& d) {
+        QDialog box;
+        box.setWindowTitle(d.caption());
+        auto* layout = new QVBoxLayout(&box);
+        layout->setContentsMargins(0, 0, 0, 0);
+        WindowView* view = createView(d);
+        layout->addWidget(view);
+        QObject::connect(&d, &WindowController::closeRequested, &box, [&box] { box.done(0); });
+        box.resize(view->preferredSize());
+        box.exec();
+        delete view;
+    };
     StderrPrompter quiet;
     DialogPrompter dialogs;
     setCurrentPrompter(options.offscreen ? static_cast<Prompter*>(&quiet) : &dialogs);

@@ -36,6 +36,11 @@ int HostSettings::decimals(int format) const {
                    defaults[static_cast<size_t>(format)], 0, 9);
 }
 
+bool HostSettings::confirmSaves() const {
+    return readInt(QStringLiteral("DOCUMENTI"), QStringLiteral("FlConfermaRegistrazione"), 0, 0,
+                   1) == 1;
+}
+
 int HostSettings::rowDiscounts() const {
     return readInt(QStringLiteral("SCONTI"), QStringLiteral("ScontiRiga"), 3, 0, 5);
 }

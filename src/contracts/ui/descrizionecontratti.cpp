@@ -31,6 +31,14 @@ FieldDef conSezione(FieldDef f, const char* sezione) {
     return f;
 }
 
+/// A code of another table refused with the window's own message.
+FieldDef cercaIn(const char* name, const char* caption, const char* table, const char* code,
+                 const char* text, const char* messaggio, bool intero = false) {
+    FieldDef f = lookupField(name, caption, table, code, text, intero);
+    f.lookup.missing = QString::fromUtf8(messaggio);
+    return f;
+}
+
 FieldDef inLista(FieldDef f) {
     f.inList = true;
     return f;
@@ -75,8 +83,8 @@ DocumentDescription contrattiDescription(const ParametriImporti& p) {
     cliente.lookup.where = {{QStringLiteral("IdContoTp"), QStringLiteral("CL")}};
     cliente.inList = true;
     metti(f, cliente);
-    metti(f, lookupField("IdTipoContratto", "Tipo contratto", "PAST_TipiContratto",
-                         "IdTipoContratto", "DsTipoContratto"));
+    metti(f, cercaIn("IdTipoContratto", "Tipo contratto", "PAST_TipiContratto",
+                     "IdTipoContratto", "DsTipoContratto", "Tipo contratto non trovato"));
     metti(f, inLista(dateField("Data", "Data inizio")));
     metti(f, dateField("DataStipula", "Data stipula"));
     metti(f, conSezione(choiceField("FlTipoDest", "Destinazione",
@@ -88,14 +96,31 @@ DocumentDescription contrattiDescription(const ParametriImporti& p) {
     FieldDef dati = memoField("DatiDestinazione", "Dati destinazione");
     dati.readOnly = true; // written from the free destination's fields
     metti(f, dati);
-    metti(f, conSezione(lookupField("IdPagamento", "Pagamento", "Pagamenti", "IdPagamento",
-                                    "DsPagamento"),
+    metti(f, conSezione(cercaIn("IdPagamento", "Pagamento", "Pagamenti", "IdPagamento",
+                                "DsPagamento", "Codice pagamento non valido!"),
                         "Condizioni"));
-    metti(f, lookupField("IdDivisa", "Divisa", "Divise", "IdDivisa", "DsDivisa"));
-    metti(f, lookupField("IdListino", "Listino", "Listini", "IdListino", "DsListino"));
-    metti(f, lookupField("IdCatContratto", "Categoria", "PAST_CatContratti", "IdCatContratto",
-                         "DsCatContratto"));
-    metti(f, lookupField("IdTecnico", "Tecnico", "PAST_Tecnici", "IdTecnico", "DsTecnico"));
+    metti(f, cercaIn("IdBanca", "Banca", "Banche", "IdBanca", "DsBanca",
+                     "Codice Banca non valido!", true));
+    // The agency is a code within its bank: checked by the window.
+    metti(f, integerField("IdAgenzia", "Agenzia"));
+    metti(f, textField("IdContoBonifici", "C/c accredito bonifici", 8));
+    metti(f, cercaIn("IdDivisa", "Divisa", "Divise", "IdDivisa", "DsDivisa",
+                     "Codice Divisa non valido!"));
+    metti(f, cercaIn("IdListino", "Listino", "Listini", "IdListino", "DsListino",
+                     "Codice Listino non valido!"));
+    metti(f, cercaIn("IdTbRicPrezzo", "Tabella ricalcolo prezzi", "PAST_IndRicPrezziT",
+                     "IdTbRicPrezzo", "DsTbRicPrezzo",
+                     "Codice Tabella Ricalcolo Prezzi non valido!"));
+    metti(f, cercaIn("IdAgente1", "Agente", "Agenti", "IdAgente", "DsAgente",
+                     "Codice Agente non trovato"));
+    metti(f, cercaIn("IdAgente2", "Secondo agente", "Agenti", "IdAgente", "DsAgente",
+                     "Codice Agente non trovato"));
+    metti(f, cercaIn("IdCatContratto", "Categoria", "PAST_CatContratti", "IdCatContratto",
+                     "DsCatContratto", "Codice categoria contratto non valida"));
+    metti(f, cercaIn("IdTecnico", "Tecnico", "PAST_Tecnici", "IdTecnico", "DsTecnico",
+                     "Codice Tecnico non trovato!"));
+    metti(f, cercaIn("IdCausaleFat", "Causale fattura", "CausaliVen", "IdCausale", "DsCausale",
+                     "Codice causale non trovata!"));
     metti(f, conSezione(choiceField("FlGi_Me_An", "Unità durata",
                                     {{0, QStringLiteral("Giorni")},
                                      {1, QStringLiteral("Mesi")},

@@ -94,6 +94,7 @@ TFVeskViewContratti::TFVeskViewContratti(ContrattiStore* store)
                   if (d.accepted() && d.scelto() > 0)
                       openDocument({{QStringLiteral("KContrattiT"), d.scelto()}});
               });
+    installaAzioniConsultazione();
 }
 
 void TFVeskViewContratti::mostraOConferma(TfdlgBase& dialogo) {
@@ -195,6 +196,9 @@ void TFVeskViewContratti::appendRow() {
     r.Anno = r.DaData.year();
     r.AnnoCompetenza = r.DaData.year();
     r.Periodi = 1;
+    if (const auto tipoRigo = sessione().masters->rowTypes().TRGetTipoRigoDefault(
+            TDMIVESK::kDocContratti, RuoloTipoRigo::Prodotto))
+        r.TipoRigo = *tipoRigo;
     if (const auto tipo = TabelleContrattiRepository(Host::current().db())
                               .tipoContratto(t.IdTipoContratto)) {
         r.FlRinnovoAutomatico = tipo->FlRinnovoAutomatico;
@@ -261,6 +265,8 @@ void TFVeskViewContratti::assegnaPrezzo(ContrattiR& r) {
 
 void TFVeskViewContratti::onRowValueChanged(const FieldDef& field) {
     const int i = currentRow();
+    if (!rows().value(i, QStringLiteral("IdRigaFrazionata")).toString().isEmpty())
+        m_rataToccata = rows().value(i, QStringLiteral("KContrattiR")).toInt();
     const ContrattiT t = testa();
     ContrattiR r = rigaCorrente();
     if (field.name == QLatin1String("DaData") && r.DaData.isValid()) {
@@ -464,6 +470,13 @@ void TFVeskViewContratti::onValueChanged(const FieldDef& field) {
         throw UserError(messaggio);
     };
     const QString n = field.name;
+    if (n == QLatin1String("IdAgenzia") && value(n).toInt() != 0) {
+        const int banca = value(QStringLiteral("IdBanca")).toInt();
+        if (banca == 0)
+            rifiuta(QStringLiteral("Deve essere prima specificata una banca!"));
+        if (!sessione().masters->payments().agenzia(banca, value(n).toInt()))
+            rifiuta(QStringLiteral("Codice Agenzia non valido!"));
+    }
     if (n == QLatin1String("IdTipoContratto") && nuovo) {
         if (!testo(value(n)).isEmpty() &&
             !TabelleContrattiRepository(Host::current().db()).tipoContratto(testo(value(n))))
@@ -551,7 +564,13 @@ void TFVeskViewContratti::doNew() {
 
 void TFVeskViewContratti::ControllaRighe(int i) {
     ContrattiR r = recordDaValori<ContrattiR>(rows().values(i));
-    const MasterStore& store = sessione().masters->store();
+    Masters& masters = *sessione().masters;
+    const MasterStore& store = masters.store();
+    // Rows written before row types were kept carry none (0); a type given must be one the
+    // host allows in contracts.
+    if (r.TipoRigo != 0 &&
+        !masters.rowTypes().TRGetTipoRigo(r.TipoRigo, TDMIVESK::kDocContratti))
+        throw UserError(QStringLiteral("Tipo rigo non valido"));
     if (r.FlCopie != 0 && r.IdTipoContatore != 0)
         throw UserError(QStringLiteral("Attenzione. non è possibile Abilitare una gestione Monte "
                                        "e Contatore insieme !"));
@@ -567,6 +586,9 @@ void TFVeskViewContratti::ControllaRighe(int i) {
             throw UserError(QStringLiteral("Inserire un valore nel campo Da Data!"));
         if (!store.exists(QStringLiteral("Articoli"), {r.IdProdotto}))
             throw UserError(QStringLiteral("Codice prodotto errato"));
+        if (masters.settings().gestioneTipiRicavo() &&
+            !masters.accounting().tipoRicavo(r.IdTipoRicavo))
+            throw UserError(QStringLiteral("Tipo ricavo errato "));
         if (r.Quantita.isZero()) {
             if (r.IdTipoContatore != 0)
                 KMessage(QStringLiteral("Quantità non impostata"), MsgType::Warning);
@@ -580,8 +602,49 @@ void TFVeskViewContratti::ControllaRighe(int i) {
             KMessage(QStringLiteral("Prezzo non impostato"), MsgType::Warning);
         if (r.DsCodProdotto.isEmpty())
             r.DsCodProdotto = r.IdProdotto;
+        controllaContoRicavo(r);
     }
     scriviRiga(i, r);
+}
+
+void TFVeskViewContratti::controllaContoRicavo(ContrattiR& r) {
+    Masters& masters = *sessione().masters;
+    if (r.IdContoRicavo.trimmed().isEmpty()) {
+        // An empty account is proposed as an invoice row's would be: revenue type, article,
+        // the counterpart configuration.
+        QVariantMap riga = valoriDaRecord(r);
+        DMIVESK().VESK_ImpostaContiRigoDoc(TDMIVESK::kDocContratti, record().values(0), riga);
+        const ContrattiR proposto = recordDaValori<ContrattiR>(riga);
+        r.IdContoRicavo = proposto.IdContoRicavo;
+        if (r.IdContoCCR.isEmpty())
+            r.IdContoCCR = proposto.IdContoCCR;
+        if (r.IdVoceCR.isEmpty())
+            r.IdVoceCR = proposto.IdVoceCR;
+    }
+    if (r.IdContoRicavo.trimmed().isEmpty()) {
+        // A row without a row type still has the revenue type of its article.
+        const auto articolo = masters.store().find(QStringLiteral("Articoli"), {r.IdProdotto});
+        QString tipoRicavo = r.IdTipoRicavo;
+        if (tipoRicavo.isEmpty() && articolo && articolo->has(QStringLiteral("IdTipoRicavo")))
+            tipoRicavo = articolo->text(QStringLiteral("IdTipoRicavo"));
+        if (const auto ricavo = masters.accounting().tipoRicavo(tipoRicavo)) {
+            r.IdContoRicavo = ricavo->IdContoRicavo;
+            if (r.IdContoCCR.isEmpty())
+                r.IdContoCCR = ricavo->IdContoCCR;
+            if (r.IdVoceCR.isEmpty())
+                r.IdVoceCR = ricavo->IdVoceCR;
+        } else if (articolo && articolo->has(QStringLiteral("IdContoRicavo"))) {
+            r.IdContoRicavo = articolo->text(QStringLiteral("IdContoRicavo"));
+        }
+    }
+    if (r.IdContoRicavo.trimmed().isEmpty())
+        throw UserError(QStringLiteral("Conto di ricavo non specificato in tabella contropartite"));
+    if (!masters.store().exists(QStringLiteral("PianoConti"),
+                                {QStringLiteral("SC"), r.IdContoRicavo.trimmed()}))
+        throw UserError(QStringLiteral("Conto di ricavo non valido"));
+    // The analytic check shows its own message.
+    if (!DMIVESK().VESK_ControllaDatiCCR(valoriDaRecord(r), true, true))
+        throw SilentAbort();
 }
 
 void TFVeskViewContratti::ControlliTesta() {
@@ -613,6 +676,10 @@ void TFVeskViewContratti::ControlliTesta() {
                       {t.IdClienteFattTp.isEmpty() ? QStringLiteral("CL") : t.IdClienteFattTp,
                        t.IdClienteFatt}))
         throw UserError(QStringLiteral("Codice cliente di fatturazione errato"));
+    if (t.IdContoBonifici.trimmed().isEmpty() &&
+        sessione().masters->payments().CheckPagamento(t.IdPagamento, QStringLiteral("BO")))
+        KMessage(QStringLiteral("Attenzione il c/c accredito bonifici non è stato inserito"),
+                 MsgType::Warning);
     if (rows().count() == 0 &&
         KMessage(QStringLiteral("Nessun rigo presente nel documento! Continui ?"),
                  MsgType::Confirmation, MsgButtons::YesNo) != mrYes)
@@ -620,6 +687,7 @@ void TFVeskViewContratti::ControlliTesta() {
 }
 
 void TFVeskViewContratti::doSave() {
+    propagaRata();
     for (int i = 0; i < rows().count(); ++i) {
         if (rows().stato(i) == Stato::Loaded)
             continue;
@@ -631,6 +699,10 @@ void TFVeskViewContratti::doSave() {
         }
     }
     ControlliTesta();
+    if (Host::current().settings().confirmSaves() &&
+        KMessage(QStringLiteral(" Conferma registrazione ? "), MsgType::Confirmation,
+                 MsgButtons::YesNo) != mrYes)
+        throw SilentAbort();
     const QString proposto = testo(value(QStringLiteral("IdContratto")));
     DocumentController::doSave();
     if (const int n = sessione().numeroCambiato; n != 0 && QString::number(n) != proposto)

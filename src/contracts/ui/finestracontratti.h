@@ -42,6 +42,11 @@ public:
     /// Shows a dialog of the window through mostraDialogo(); without one, confirms it as it is.
     static void mostraOConferma(TfdlgBase& dialogo);
 
+    /// How "Modifica Righe Frazionate" is shown when a changed instalment is left; empty
+    /// (vesk, scripts): the other instalments stay as they are.
+    using MostraAggiornamentoRate = std::function<void(class TFpersViewDContrattiFrazioneUpdate&)>;
+    static MostraAggiornamentoRate& mostraAggiornamentoRate();
+
     TFVeskViewContratti();
 
     /// "InitForm" with a number opens the contract of that counter.
@@ -50,6 +55,8 @@ public:
     void setRowValue(const QString& field, const QVariant& value) override;
     void deleteRow() override;
     bool isActionEnabled(const QString& name) const override;
+    /// Leaving a changed instalment offers to copy its fields onto its siblings.
+    bool selectRow(int row) override;
 
     SessioneContratto& sessione() { return m_store->sessione(); }
     const ContrattiT testa() const;
@@ -70,6 +77,10 @@ public:
     /// "Forza Rif. Documento" on the current row: `Numero` 0 clears the reference, any other
     /// number marks it typed by hand (`KTestaDoc` -1).
     void forzaRiferimento(int numero, const QDate& data);
+    /// The head notes ("Note Contratto", "Motivazione annullamento") in their dialog.
+    void noteTesta();
+    /// The current row's notes ("Note riga", "Note aggiuntive fatture") in their dialog.
+    void noteRiga();
 
 protected:
     void computeTotals() override;
@@ -88,8 +99,17 @@ private:
         mostraOConferma(dialogo);
     }
     ContrattiR rigaCorrente() const;
+    /// Notes, "Valori", the allowances, the renewals and the rows in order.
+    void installaAzioniConsultazione();
+    /// Shows a dialog through `mostraDialogo`, or confirms it as it is.
+    static void mostra(TfdlgBase& dialogo);
+    /// The instalment changed since it was last left: offers its fields to its siblings.
+    void propagaRata();
     void scriviRiga(int riga, const ContrattiR& r);
     void assegnaPrezzo(ContrattiR& r);
+    /// The revenue account of an article row: proposed when empty, then it must exist and pass
+    /// the analytic check.
+    void controllaContoRicavo(ContrattiR& r);
     void leggiTipo();
     /// The provisional key of the next new row: below every key of the copy and below 0.
     int chiaveProvvisoria() const;
@@ -101,6 +121,7 @@ private:
     ContrattiStore* m_store = nullptr;
     Decimal m_totale;
     QVariant m_valorePrecedente;
+    int m_rataToccata = 0; ///< key of the instalment changed and not yet left
 };
 
 /// Registers the contract windows under the class names of the module's choice table.

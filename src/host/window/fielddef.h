@@ -32,6 +32,7 @@ struct LookupDef {
     QList<LookupChoice> choices{}; ///< fixed choices when there is no table
     bool integerCode = false;      ///< the codes are whole numbers
     QVariantMap where{};           ///< fixed values of other columns of the table ("SC" accounts)
+    QString missing{};             ///< refusal of a code not in the table (empty: the generic one)
     bool isSet() const { return !table.isEmpty() || !choices.isEmpty(); }
 };
 

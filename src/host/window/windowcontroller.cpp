@@ -201,6 +201,8 @@ void WindowController::checkLookup(const FieldDef& field, const QVariant& value)
         return;
     if (readLookupText(field, value))
         return;
+    if (!field.lookup.missing.isEmpty())
+        throw UserError(field.lookup.missing);
     throw UserError(QStringLiteral("Codice %1 inesistente in \"%2\"")
                         .arg(formatFieldText(field, value), field.caption));
 }
