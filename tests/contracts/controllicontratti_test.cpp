@@ -8,60 +8,20 @@
 #include "host/masters/demodata.h"
 #include "platform/error.h"
 #include "platform/sqlquery.h"
+#include "contrattitest.h"
 #include "support/modulecompany.h"
 
 using namespace arv;
+using arv::test::D;
 
 namespace {
 
-Decimal D(const char* text) {
-    return Decimal::fromString(QString::fromLatin1(text));
-}
-
-class ControlliContrattiTest : public arv::test::ModuleCompanyTest {
+class ControlliContrattiTest : public arv::test::ContrattiTest {
 protected:
-    void SetUp() override {
-        ModuleCompanyTest::SetUp();
-        if (IsSkipped())
-            return;
-        m_cfg = VESK_CfgModulo;
-        DemoOptions o;
-        o.customers = 2;
-        generaDatiDemo(db(), m_host->config(), o);
-        m_cliente = primo(QStringLiteral("SELECT IdConto FROM Clienti WHERE IdContoTp = 'CL' "
-                                         "ORDER BY IdConto"),
-                          QStringLiteral("IdConto"));
-        m_articolo = primo(QStringLiteral("SELECT IdProdotto FROM Articoli ORDER BY IdProdotto"),
-                           QStringLiteral("IdProdotto"));
-        m_oggi = m_host->user().DataLavoro;
-    }
-    void TearDown() override {
-        VESK_CfgModulo = m_cfg;
-        TFVeskViewContratti::mostraDialogo() = nullptr;
-        TFVeskViewContratti::mostraAggiornamentoRate() = nullptr;
-        ModuleCompanyTest::TearDown();
-    }
-
-    QString primo(const QString& sql, const QString& colonna) {
-        SqlQuery q(db(), sql);
-        q.exec();
-        EXPECT_TRUE(q.next()) << sql.toStdString();
-        return q.text(colonna);
-    }
-
     /// A stored contract of the working year with one row per entry: its start, its end.
     int contratto(const QString& numero, const QList<ContrattiR>& righe) {
         ContrattiRepository repo(db());
-        ContrattiT t;
-        t.Anno = m_oggi.year();
-        t.IdContratto = numero;
-        t.IdContoTp = QStringLiteral("CL");
-        t.IdConto = m_cliente;
-        t.Data = QDate(m_oggi.year(), 1, 1);
-        t.DataStipula = t.Data;
-        t.Durata = 6;
-        t.FlGi_Me_An = 1;
-        t.DataScadenza = QDate(m_oggi.year(), 6, 30);
+        ContrattiT t = testa(numero, m_cliente, 0, 6);
         repo.inserisciTesta(t);
         int n = 0;
         for (ContrattiR r : righe) {
@@ -103,10 +63,6 @@ protected:
         return righe;
     }
 
-    TRVESK_ConfigurazioneModulo m_cfg;
-    QString m_cliente;
-    QString m_articolo;
-    QDate m_oggi;
 };
 
 QString rifiuto(const std::function<void()>& f) {

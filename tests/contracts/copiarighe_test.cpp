@@ -7,61 +7,19 @@
 #include "host/masters/demodata.h"
 #include "platform/error.h"
 #include "platform/sqlquery.h"
+#include "contrattitest.h"
 #include "support/modulecompany.h"
 
 #include <QSettings>
 
 using namespace arv;
+using arv::test::D;
 
 namespace {
 
-Decimal D(const char* text) {
-    return Decimal::fromString(QString::fromLatin1(text));
-}
-
 /// Contracts of two customers, the contract window, and its dialogs shown headless.
-class CopiaRigheTest : public arv::test::ModuleCompanyTest {
+class CopiaRigheTest : public arv::test::ContrattiTest {
 protected:
-    void SetUp() override {
-        ModuleCompanyTest::SetUp();
-        if (IsSkipped())
-            return;
-        m_cfg = VESK_CfgModulo;
-        DemoOptions o;
-        o.customers = 3;
-        generaDatiDemo(db(), m_host->config(), o);
-        SqlQuery c(db(), QStringLiteral("SELECT IdConto FROM Clienti WHERE IdContoTp = 'CL' "
-                                        "ORDER BY IdConto"));
-        c.exec();
-        while (c.next())
-            m_clienti << c.text(QStringLiteral("IdConto"));
-        ASSERT_GE(m_clienti.size(), 2);
-        SqlQuery a(db(), QStringLiteral("SELECT IdProdotto FROM Articoli ORDER BY IdProdotto"));
-        a.exec();
-        ASSERT_TRUE(a.next());
-        m_articolo = a.text(QStringLiteral("IdProdotto"));
-        m_oggi = m_host->user().DataLavoro;
-    }
-    void TearDown() override {
-        TFVeskViewContratti::mostraDialogo() = {};
-        VESK_CfgModulo = m_cfg;
-        ModuleCompanyTest::TearDown();
-    }
-
-    ContrattiT testa(const QString& numero, const QString& cliente, int anno = 0) {
-        ContrattiT t;
-        t.Anno = anno ? anno : m_oggi.year();
-        t.IdContratto = numero;
-        t.IdContoTp = QStringLiteral("CL");
-        t.IdConto = cliente;
-        t.Data = QDate(t.Anno, 1, 1);
-        t.DataStipula = t.Data;
-        t.Durata = 12;
-        t.FlGi_Me_An = 1;
-        t.DataScadenza = QDate(t.Anno, 12, 31);
-        return t;
-    }
-
     ContrattiR riga(const ContrattiT& t, const QString& descrizione, const char* prezzo) {
         ContrattiR r;
         r.KContrattiT = t.KContrattiT;
@@ -92,10 +50,6 @@ protected:
         return d.trigger(QStringLiteral("Conferma"));
     }
 
-    TRVESK_ConfigurazioneModulo m_cfg;
-    QStringList m_clienti;
-    QString m_articolo;
-    QDate m_oggi;
     int m_ordine = 0;
 };
 

@@ -7,55 +7,20 @@
 #include "host/reservations.h"
 #include "platform/error.h"
 #include "platform/sqlquery.h"
+#include "contrattitest.h"
 #include "support/modulecompany.h"
 
 using namespace arv;
+using arv::test::D;
 
 namespace {
 
-Decimal D(const char* text) {
-    return Decimal::fromString(QString::fromLatin1(text));
-}
-
-class FinestraContrattiTest : public arv::test::ModuleCompanyTest {
+class FinestraContrattiTest : public arv::test::ContrattiTest {
 protected:
-    void SetUp() override {
-        ModuleCompanyTest::SetUp();
-        if (IsSkipped())
-            return;
-        m_cfg = VESK_CfgModulo;
-        DemoOptions o;
-        o.customers = 3;
-        generaDatiDemo(db(), m_host->config(), o);
-        SqlQuery c(db(), QStringLiteral("SELECT IdConto FROM Clienti WHERE IdContoTp = 'CL' "
-                                        "ORDER BY IdConto"));
-        c.exec();
-        ASSERT_TRUE(c.next());
-        m_cliente = c.text(QStringLiteral("IdConto"));
-        SqlQuery a(db(), QStringLiteral("SELECT IdProdotto FROM Articoli ORDER BY IdProdotto"));
-        a.exec();
-        ASSERT_TRUE(a.next());
-        m_articolo = a.text(QStringLiteral("IdProdotto"));
-        m_oggi = m_host->user().DataLavoro;
-    }
-    void TearDown() override {
-        VESK_CfgModulo = m_cfg;
-        ModuleCompanyTest::TearDown();
-    }
-
     /// A stored contract of the working year with rows at these order numbers.
     int contratto(const QString& numero, const QList<int>& ordini) {
         ContrattiRepository repo(db());
-        ContrattiT t;
-        t.Anno = m_oggi.year();
-        t.IdContratto = numero;
-        t.IdContoTp = QStringLiteral("CL");
-        t.IdConto = m_cliente;
-        t.Data = QDate(m_oggi.year(), 1, 1);
-        t.DataStipula = t.Data;
-        t.Durata = 12;
-        t.FlGi_Me_An = 1;
-        t.DataScadenza = QDate(m_oggi.year(), 12, 31);
+        ContrattiT t = testa(numero, m_cliente);
         repo.inserisciTesta(t);
         for (int n : ordini) {
             ContrattiR r;
@@ -97,10 +62,6 @@ protected:
 
     QString mostrati() const { return m_prompter.texts().join(QLatin1Char('|')); }
 
-    TRVESK_ConfigurazioneModulo m_cfg;
-    QString m_cliente;
-    QString m_articolo;
-    QDate m_oggi;
 };
 
 TEST_P(FinestraContrattiTest, AnotherSessionTakingTheNumberGivesTheNextOne) {
