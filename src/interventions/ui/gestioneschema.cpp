@@ -48,18 +48,12 @@ FieldSet campiLavori() {
     FieldDef dataFinale = choiceField("FlTipoDataFinale", "Data finale",
                                       {{0, QStringLiteral("Solo numero")},
                                        {1, QStringLiteral("Giorno e mese")}});
-    FieldDef kR = integerField("KContrattiR", "Riga");
-    kR.hidden = true;
-    FieldDef kT = integerField("KContrattiT", "Contratto");
-    kT.hidden = true;
-    FieldDef kS = integerField("KSchemaR", "Intervento schema");
-    kS.hidden = true;
     FieldDef nrDate = integerField("_NrDate", "Date generate");
     nrDate.calculated = true;
     return {nascosto("GUID"),
-            sola(kR),
-            sola(kT),
-            sola(kS),
+            sola(linkField("KContrattiR")),
+            sola(linkField("KContrattiT")),
+            sola(linkField("KSchemaR")),
             sola(numero("NumOrdine", "Ordine")),
             lookupField("IdTipoIntervento", "Tipo intervento", "PAST_TipIntervT",
                         "IdTipoIntervento", "DsTipoIntervento"),
@@ -83,22 +77,16 @@ FieldSet campiLavori() {
 FieldSet campiDate() {
     FieldDef generato = flagField("_Generato", "Generato");
     generato.calculated = true;
-    FieldDef kI = integerField("KInterventiT", "Intervento");
-    kI.hidden = true;
-    FieldDef op = integerField("IdOperatore", "Operatore");
-    op.hidden = true;
-    FieldDef kR = integerField("KContrattiR", "Riga");
-    kR.hidden = true;
     FieldDef tecnico =
         lookupField("IdTecnico", "Tecnico", "PAST_Tecnici", "IdTecnico", "DsTecnico");
     return {nascosto("GUIDD"),
             nascosto("GUID"),
-            sola(kR),
+            sola(linkField("KContrattiR")),
             dateField("DataIntervento", "Data intervento", true),
             tecnico,
-            sola(kI),
+            sola(linkField("KInterventiT")),
             sola(dateField("DataGenerazione", "Data generazione")),
-            sola(op),
+            sola(linkField("IdOperatore")),
             sola(numero("_IdIntervento", "Numero intervento")),
             sola(dateField("_Data", "Data intervento generato")),
             sola(dateField("_DataInter", "Data esecuzione")),
