@@ -119,6 +119,21 @@ TEST_P(DeskUseTest, ALookUpShowsTheDescriptionAndItsSearchListPicksACode) {
     EXPECT_EQ(dialog.pickedCode(), QStringLiteral("2"));
 }
 
+TEST_P(DeskUseTest, ALookUpThatTakesAnyCodeStillDescribesTheKnownOnes) {
+    // The bound of a range: searched like any look-up, but a code that does not exist is taken.
+    TableDescription d = delegations();
+    d.fields[2].lookup.anyCode = true;
+    CodeTableController c(d);
+    c.load();
+    FormWidget form(c, {});
+    ASSERT_TRUE(c.trySetText(QStringLiteral("IdUtente"), QStringLiteral("99")));
+    auto* description = form.findChild<QLabel*>(QStringLiteral("IdUtente_descrizione"));
+    ASSERT_TRUE(description);
+    EXPECT_EQ(description->text(), QString());
+    c.setText(QStringLiteral("IdUtente"), QStringLiteral("2"));
+    EXPECT_EQ(description->text(), QStringLiteral("Giulia Conti"));
+}
+
 TEST_P(DeskUseTest, TheListCountsFiltersAndSaysWhenItIsEmpty) {
     CodeTableController c(usersDescription());
     c.load();

@@ -187,9 +187,9 @@ DocumentDescription contrattiDescription(const ParametriImporti& p) {
         for (qsizetype i = 0; i < r.fields.size(); ++i) {
             if (r.fields.at(i).name.compare(QLatin1String(c.name), Qt::CaseInsensitive) != 0)
                 continue;
-            FieldDef f = r.fields.takeAt(i);
-            f.caption = QString::fromUtf8(c.caption);
-            ordinati << f;
+            FieldDef colonna = r.fields.takeAt(i);
+            colonna.caption = QString::fromUtf8(c.caption);
+            ordinati << colonna;
             break;
         }
     }

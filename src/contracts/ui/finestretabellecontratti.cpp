@@ -28,6 +28,24 @@ FieldDef flag(const char* name, const char* caption) {
     return f;
 }
 
+/// The intervention type a contract type proposes, searched among the types.
+FieldDef tipoIntervento() {
+    FieldDef f = lookupField("IdTipoIntervento", "Tipo intervento", "PAST_TipIntervT",
+                             "IdTipoIntervento", "DsTipoIntervento");
+    f.length = 22;
+    f.lookup.anyCode = true; // checked at save, with its own message
+    return f;
+}
+
+/// The revenue account, searched among the ledger's accounts ("SC").
+FieldDef contoRicavi() {
+    FieldDef f = lookupField("IdContoRicavo", "Conto ricavi", "PianoConti", "IdConto", "DsConto");
+    f.length = 8;
+    f.lookup.where.insert(QStringLiteral("IdContoTp"), QStringLiteral("SC"));
+    f.lookup.anyCode = true; // checked at save, with its own message
+    return f;
+}
+
 } // namespace
 
 TableDescription tipiContrattoDescription() {
@@ -63,11 +81,11 @@ TableDescription tipiContrattoDescription() {
                 numero("NumGiorniAntiDisdire", "Giorni di preavviso"),
                 flag("FlRinnovoAutomatico", "Rinnovo automatico"),
                 flag("FlAdeguamento", "Adeguamento prezzi"),
-                textField("IdTipoIntervento", "Tipo intervento", 22),
+                tipoIntervento(),
                 textField("IdModello", "Modello contratto", 3),
                 textField("IdModelloDis", "Modello disdetta", 3),
                 noleggio,
-                textField("IdContoRicavo", "Conto ricavi", 8),
+                contoRicavi(),
                 flag("FlRiportaNoteFT", "Riporta note in fattura"),
                 flag("FlUtilizzo", "Non più in uso"),
                 stampa,

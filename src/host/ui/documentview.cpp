@@ -32,8 +32,9 @@ DocumentView::DocumentView(ControllerRef controller, QWidget* parent)
     // The documents' list on the left, the document on the right: head above its rows.
     auto* split = new QSplitter(Qt::Horizontal, this);
     split->setChildrenCollapsible(false);
+    RecordListPanel* list = nullptr;
     if (c.recordList()) {
-        auto* list = new RecordListPanel(c, split);
+        list = new RecordListPanel(c, split);
         list->setMinimumWidth(fontMetrics().averageCharWidth() * 30);
         split->addWidget(list);
     }
@@ -49,18 +50,21 @@ DocumentView::DocumentView(ControllerRef controller, QWidget* parent)
     rowsLayout->addWidget(grid, 1);
     document->addWidget(headBox);
     document->addWidget(rowsBox);
-    document->setStretchFactor(0, 2);
-    document->setStretchFactor(1, 3);
+    document->setStretchFactor(0, 1);
+    document->setStretchFactor(1, 1);
     split->addWidget(document);
     split->setStretchFactor(0, 1);
     split->setStretchFactor(split->count() - 1, 3);
+    if (list) // the list as wide as its columns, at most a third of the window
+        split->setSizes({list->sizeHint().width(), list->sizeHint().width() * 2});
     layout->addWidget(split, 1);
 
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(stateLine(), 1);
     if (!totals.isEmpty()) {
         auto* totalsBox = new QGroupBox(QStringLiteral("Totali"), this);
-        (new QVBoxLayout(totalsBox))->addWidget(form(totals));
+        // Totals are many short figures: four to a line, so the document keeps its height.
+        (new QVBoxLayout(totalsBox))->addWidget(form(totals, 4));
         bottom->addWidget(totalsBox);
     }
     layout->addLayout(bottom);

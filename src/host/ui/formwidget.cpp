@@ -34,8 +34,9 @@ constexpr int kOneColumn = 9;
 
 } // namespace
 
-FormWidget::FormWidget(WindowController& controller, const QStringList& fields, QWidget* parent)
-    : QWidget(parent) {
+FormWidget::FormWidget(WindowController& controller, const QStringList& fields, QWidget* parent,
+                       int columns)
+    : QWidget(parent), m_columns(columns) {
     QStringList names = fields;
     if (names.isEmpty()) {
         for (const FieldDef& f : controller.fields())
@@ -102,7 +103,9 @@ QWidget* FormWidget::sectionPage(const QList<const FieldDef*>& fields,
     int visible = 0;
     for (const FieldDef* f : fields)
         visible += f->hidden ? 0 : 1;
-    const int columns = visible > kOneColumn ? 2 : 1;
+    const int columns = m_columns > 0 ? qBound(1, m_columns, qMax(1, visible))
+                        : visible > kOneColumn ? 2
+                                               : 1;
     const int perColumn = (visible + columns - 1) / columns;
     QFormLayout* form = nullptr;
     int placed = 0;

@@ -18,8 +18,10 @@ namespace arv {
 class FormWidget : public QWidget {
     Q_OBJECT
 public:
-    /// `fields` empty: every field of the record that is not calculated.
-    FormWidget(WindowController& controller, const QStringList& fields, QWidget* parent = nullptr);
+    /// `fields` empty: every field of the record that is not calculated. `columns` 0: one
+    /// column, or two past nine fields; otherwise that many (a wide, low box of totals).
+    FormWidget(WindowController& controller, const QStringList& fields, QWidget* parent = nullptr,
+               int columns = 0);
 
     void refresh();
     /// Hands every pending typed text to the controller; false at the first refusal.
@@ -43,6 +45,8 @@ private:
         QFormLayout* layout;
     };
     QWidget* sectionPage(const QList<const FieldDef*>& fields, WindowController& controller);
+
+    int m_columns = 0;
 
     QList<FieldEditor*> m_editors;
     QList<Placed> m_placed;

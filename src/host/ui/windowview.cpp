@@ -95,8 +95,8 @@ QToolBar* WindowView::actionBar(const QStringList& groups, bool withText) {
     return bar;
 }
 
-FormWidget* WindowView::form(const QStringList& fields) {
-    auto* f = new FormWidget(*m_controller, fields, this);
+FormWidget* WindowView::form(const QStringList& fields, int columns) {
+    auto* f = new FormWidget(*m_controller, fields, this, columns);
     m_forms << f;
     return f;
 }

@@ -58,7 +58,7 @@ protected:
     /// A toolbar with the controller's actions of the given groups, kept enabled as they are;
     /// `withText` false shows icons only (the caption and shortcut become the tooltip).
     QToolBar* actionBar(const QStringList& groups, bool withText = true);
-    FormWidget* form(const QStringList& fields = {});
+    FormWidget* form(const QStringList& fields = {}, int columns = 0);
     /// A line that shows the controller's state ("Modifica") and what a subclass adds.
     QLabel* stateLine();
     virtual QString stateLineText() const;

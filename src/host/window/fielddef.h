@@ -33,6 +33,10 @@ struct LookupDef {
     bool integerCode = false;      ///< the codes are whole numbers
     QVariantMap where{};           ///< fixed values of other columns of the table ("SC" accounts)
     QString missing{};             ///< refusal of a code not in the table (empty: the generic one)
+    /// Searched and described, but not checked as it is typed: the bounds of a range ("Da
+    /// cliente"), which need not be codes that exist, or a code the record's own rules check
+    /// at save with a message of their own.
+    bool anyCode = false;
     bool isSet() const { return !table.isEmpty() || !choices.isEmpty(); }
 };
 

@@ -197,7 +197,7 @@ bool WindowController::sortList(const QString&, bool) {
 }
 
 void WindowController::checkLookup(const FieldDef& field, const QVariant& value) const {
-    if (field.type != FieldType::Lookup || field.isEmpty(value))
+    if (field.type != FieldType::Lookup || field.lookup.anyCode || field.isEmpty(value))
         return;
     if (readLookupText(field, value))
         return;
