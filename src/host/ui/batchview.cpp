@@ -105,7 +105,8 @@ void BatchView::showPage() {
 }
 
 QSize BatchView::preferredSize() const {
-    return QSize(760, 560);
+    // As wide as the parameters need (look-ups with their buttons and descriptions).
+    return QSize(qBound(760, sizeHint().width() + 24, 1280), 560);
 }
 
 } // namespace arv
