@@ -3,6 +3,7 @@
 #include "platform/error.h"
 
 #include <QCoreApplication>
+#include <QRandomGenerator>
 
 #include <atomic>
 
@@ -40,10 +41,14 @@ void PrintTo(Backend backend, std::ostream* os) {
 
 TestCompany::TestCompany(Backend backend)
     : m_backend(backend), m_folder(m_dir.filePath(QStringLiteral("ditta"))),
+      // The server outlives test runs and a killed test leaves its database behind; process
+      // ids come round again, so the name also takes a random part.
       m_pgDatabase(backend == Backend::Postgres
-                       ? QStringLiteral("arv_t_%1_%2")
+                       ? QStringLiteral("arv_t_%1_%2_%3")
                              .arg(QCoreApplication::applicationPid())
                              .arg(++g_counter)
+                             .arg(QRandomGenerator::global()->generate(), 8, 16,
+                                  QLatin1Char('0'))
                        : QString()),
       m_company(makeCompany(backend, m_folder, m_pgDatabase)) {}
 
