@@ -1,3 +1,4 @@
+#include "host/dates.h"
 #include "host/print/formato.h"
 
 #include <QLocale>
@@ -82,6 +83,9 @@ TEST(FormatoData, Patterns) {
         EXPECT_EQ(formatDate(t, QString::fromLatin1(c.pattern)), QString::fromUtf8(c.expected))
             << c.pattern;
     EXPECT_EQ(formatDate(QDate(), QStringLiteral("dd/mm/yyyy")), QString());
+    // A number is the host's date text of that kind.
+    for (int kind : {0, 3, 6, 8})
+        EXPECT_EQ(formatDate(t.date(), QString::number(kind)), DataToStringa(t.date(), kind));
 }
 
 TEST(FormatoValore, ByTheValuesType) {

@@ -1,5 +1,6 @@
 #include "formato.h"
 
+#include "host/dates.h"
 #include "host/numeric.h"
 
 #include <QLocale>
@@ -153,12 +154,20 @@ QString formatNumber(const Decimal& value, const QString& pattern) {
 }
 
 QString formatDate(const QDate& value, const QString& pattern) {
+    bool kind = false;
+    const int n = pattern.toInt(&kind);
+    if (kind)
+        return value.isValid() ? DataToStringa(value, n) : QString();
     return formatDate(value.isValid() ? QDateTime(value, QTime(0, 0)) : QDateTime(), pattern);
 }
 
 QString formatDate(const QDateTime& value, const QString& pattern) {
     if (!value.isValid())
         return {};
+    bool kind = false;
+    pattern.toInt(&kind);
+    if (kind)
+        return formatDate(value.date(), pattern);
     const QString p = pattern.isEmpty() ? QStringLiteral("dd/mm/yyyy") : pattern;
     const QDate d = value.date();
     const QTime t = value.time();
