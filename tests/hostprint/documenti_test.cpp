@@ -1,7 +1,6 @@
 // The host's document prints read back from their PDFs, on both databases.
 
 #include "guiapp.h"
-
 #include "host/host.h"
 #include "host/mail/messaggioemail.h"
 #include "host/masters/demodata.h"
@@ -69,9 +68,9 @@ protected:
 };
 
 TEST_P(DocumentiTest, InvoicePdfShowsNumberRowsVatSummaryAndTotal) {
-    const QVariantMap doc = firstDocument(QStringLiteral("FattureCliTeste"),
-                                          QStringLiteral("FattureCliRighe"),
-                                          QStringLiteral("KFattCliT"));
+    const QVariantMap doc =
+        firstDocument(QStringLiteral("FattureCliTeste"), QStringLiteral("FattureCliRighe"),
+                      QStringLiteral("KFattCliT"));
     ASSERT_FALSE(doc.isEmpty());
     const int key = doc.value(QStringLiteral("k")).toInt();
     const QString pdf = m_dir.filePath(QStringLiteral("fattura.pdf"));
@@ -80,7 +79,8 @@ TEST_P(DocumentiTest, InvoicePdfShowsNumberRowsVatSummaryAndTotal) {
     SCOPED_TRACE(text.toStdString());
 
     EXPECT_TRUE(text.contains(QStringLiteral("FATTURA")));
-    EXPECT_TRUE(text.contains(QStringLiteral("%1/%2").arg(doc.value(QStringLiteral("Numero")).toInt())
+    EXPECT_TRUE(text.contains(QStringLiteral("%1/%2")
+                                  .arg(doc.value(QStringLiteral("Numero")).toInt())
                                   .arg(doc.value(QStringLiteral("Anno")).toInt())));
     SqlQuery rows(m_host->db(), QStringLiteral("SELECT Descrizione, ImportoNetto FROM "
                                                "FattureCliRighe WHERE KFattCliT = :k"));
@@ -89,8 +89,8 @@ TEST_P(DocumentiTest, InvoicePdfShowsNumberRowsVatSummaryAndTotal) {
     while (rows.next()) {
         ++n;
         EXPECT_TRUE(text.contains(rows.text(QStringLiteral("Descrizione")).left(20)));
-        EXPECT_TRUE(text.contains(
-            formatNumber(rows.decimal(QStringLiteral("ImportoNetto")), QStringLiteral("#,##0.00;;#"))));
+        EXPECT_TRUE(text.contains(formatNumber(rows.decimal(QStringLiteral("ImportoNetto")),
+                                               QStringLiteral("#,##0.00;;#"))));
     }
     EXPECT_GE(n, 2);
 
@@ -106,8 +106,8 @@ TEST_P(DocumentiTest, InvoicePdfShowsNumberRowsVatSummaryAndTotal) {
         EXPECT_TRUE(text.contains(formatNumber(iva.ImportoIva, QStringLiteral("#,##0.00"))));
     }
     const QString total = formatNumber(r.TotaleDocumento, QStringLiteral("#,##0.00"));
-    EXPECT_TRUE(text.contains(QRegularExpression(
-        QStringLiteral("TOTALE DOCUMENTO\\s+EUR\\s+") + QRegularExpression::escape(total))));
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("TOTALE DOCUMENTO\\s+EUR\\s+") +
+                                                 QRegularExpression::escape(total))));
     EXPECT_TRUE(text.contains(QStringLiteral("Pagina 1 di 1")));
 }
 
@@ -122,8 +122,8 @@ TEST_P(DocumentiTest, DeliveryNoteAndOfferPrintTheirOwnLayouts) {
          "OFFERTA"},
     };
     for (const auto& k : kinds) {
-        const QVariantMap doc = firstDocument(QString::fromLatin1(k.head),
-                                              QString::fromLatin1(k.rows), QString::fromLatin1(k.key));
+        const QVariantMap doc = firstDocument(
+            QString::fromLatin1(k.head), QString::fromLatin1(k.rows), QString::fromLatin1(k.key));
         ASSERT_FALSE(doc.isEmpty()) << k.head;
         const QString pdf = m_dir.filePath(QString::fromLatin1(k.key) + QStringLiteral(".pdf"));
         stampaDocumentoVendita(*m_host, k.tipo, doc.value(QStringLiteral("k")).toInt(),
@@ -141,10 +141,11 @@ TEST_P(DocumentiTest, DeliveryNoteAndOfferPrintTheirOwnLayouts) {
 }
 
 TEST_P(DocumentiTest, InvoicesMailedAsPdfToTheirCustomers) {
-    SqlQuery q(m_host->db(), QStringLiteral("SELECT T.KFattCliT AS k, T.IdCliente, CL.EMail "
-                                            "FROM FattureCliTeste T JOIN Clienti CL ON "
-                                            "CL.IdContoTp = T.IdClienteTp AND CL.IdConto = T.IdCliente "
-                                            "ORDER BY T.KFattCliT"));
+    SqlQuery q(m_host->db(),
+               QStringLiteral("SELECT T.KFattCliT AS k, T.IdCliente, CL.EMail "
+                              "FROM FattureCliTeste T JOIN Clienti CL ON "
+                              "CL.IdContoTp = T.IdClienteTp AND CL.IdConto = T.IdCliente "
+                              "ORDER BY T.KFattCliT"));
     q.exec();
     QList<int> keys;
     QStringList customers, mails;
@@ -178,7 +179,8 @@ TEST_P(DocumentiTest, InvoicesMailedAsPdfToTheirCustomers) {
     EXPECT_TRUE(sent.first().oggetto.startsWith(QStringLiteral("Fattura ")));
     EXPECT_EQ(done.size(), 1);
     EXPECT_TRUE(done.first().endsWith(mails.at(0)));
-    EXPECT_TRUE(errori.contains(QStringLiteral("non ha un indirizzo e-mail"))) << errori.toStdString();
+    EXPECT_TRUE(errori.contains(QStringLiteral("non ha un indirizzo e-mail")))
+        << errori.toStdString();
 
     // A refusal of the server is reported per invoice.
     invio.invia = [](const MessaggioEmail&, QString* why) {
@@ -190,9 +192,9 @@ TEST_P(DocumentiTest, InvoicesMailedAsPdfToTheirCustomers) {
 }
 
 TEST_P(DocumentiTest, VeskPrintsAnInvoiceToPdf) {
-    const QVariantMap doc = firstDocument(QStringLiteral("FattureCliTeste"),
-                                          QStringLiteral("FattureCliRighe"),
-                                          QStringLiteral("KFattCliT"));
+    const QVariantMap doc =
+        firstDocument(QStringLiteral("FattureCliTeste"), QStringLiteral("FattureCliRighe"),
+                      QStringLiteral("KFattCliT"));
     m_host.reset();
     const QString pdf = m_dir.filePath(QStringLiteral("vesk.pdf"));
     QStringList args{QStringLiteral("--company"), m_company->folder()};
@@ -200,10 +202,11 @@ TEST_P(DocumentiTest, VeskPrintsAnInvoiceToPdf) {
         args << QStringLiteral("--db") << m_company->databaseArgument();
     QProcess p;
     p.start(QStringLiteral(VESK_PATH),
-            QStringList(args) << QStringLiteral("print") << QStringLiteral("HOSTFATTURE")
-                              << QStringLiteral("--set")
-                              << QStringLiteral("KFattCliT=%1").arg(doc.value(QStringLiteral("k")).toInt())
-                              << QStringLiteral("--pdf") << pdf);
+            QStringList(args)
+                << QStringLiteral("print") << QStringLiteral("HOSTFATTURE")
+                << QStringLiteral("--set")
+                << QStringLiteral("KFattCliT=%1").arg(doc.value(QStringLiteral("k")).toInt())
+                << QStringLiteral("--pdf") << pdf);
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     EXPECT_TRUE(pdfText(pdf).contains(QStringLiteral("%1/%2")
@@ -213,7 +216,8 @@ TEST_P(DocumentiTest, VeskPrintsAnInvoiceToPdf) {
     p.start(QStringLiteral(VESK_PATH),
             QStringList(args) << QStringLiteral("print") << QStringLiteral("HOSTFATTURE")
                               << QStringLiteral("--key") << QStringLiteral("999999")
-                              << QStringLiteral("--pdf") << m_dir.filePath(QStringLiteral("no.pdf")));
+                              << QStringLiteral("--pdf")
+                              << m_dir.filePath(QStringLiteral("no.pdf")));
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(p.exitCode(), 1);
     EXPECT_TRUE(p.readAllStandardOutput().contains("Documento non trovato"));

@@ -2,7 +2,6 @@
 #include "host/print/formato.h"
 
 #include <QLocale>
-
 #include <gtest/gtest.h>
 
 using namespace arv;
@@ -75,9 +74,14 @@ TEST(FormatoData, Patterns) {
         const char* pattern;
         const char* expected;
     } cases[] = {
-        {"dd/mm/yyyy", "05/03/2026"}, {"d/m/yy", "5/3/26"},        {"", "05/03/2026"},
-        {"hh:mm", "09:07"},           {"hh:nn:ss", "09:07:04"},    {"dd/mm/yyyy hh:mm", "05/03/2026 09:07"},
-        {"dddd d mmmm", "giovedì 5 marzo"}, {"mmm yyyy", "mar 2026"},
+        {"dd/mm/yyyy", "05/03/2026"},
+        {"d/m/yy", "5/3/26"},
+        {"", "05/03/2026"},
+        {"hh:mm", "09:07"},
+        {"hh:nn:ss", "09:07:04"},
+        {"dd/mm/yyyy hh:mm", "05/03/2026 09:07"},
+        {"dddd d mmmm", "giovedì 5 marzo"},
+        {"mmm yyyy", "mar 2026"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(formatDate(t, QString::fromLatin1(c.pattern)), QString::fromUtf8(c.expected))

@@ -2,7 +2,6 @@
 // print, and the query templates' placeholders.
 
 #include "guiapp.h"
-
 #include "host/host.h"
 #include "host/kmessage.h"
 #include "host/masters/demodata.h"
@@ -125,9 +124,11 @@ TEST_P(ParametriTest, PrintsTheRangeAndKeepsTheParametersForTheUser) {
     const QString text = pdfText(pdf);
     for (const QString& name : wanted)
         EXPECT_TRUE(text.contains(name)) << text.toStdString();
-    EXPECT_FALSE(text.contains(customers(QStringLiteral("000004"), QStringLiteral("000004")).value(0)));
-    EXPECT_TRUE(text.contains(QStringLiteral("Clienti al %1")
-                                  .arg(gUtente().DataLavoro.toString(QStringLiteral("dd/MM/yyyy")))));
+    EXPECT_FALSE(
+        text.contains(customers(QStringLiteral("000004"), QStringLiteral("000004")).value(0)));
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("Clienti al %1")
+                          .arg(gUtente().DataLavoro.toString(QStringLiteral("dd/MM/yyyy")))));
 
     // Opened again, the window proposes what this user printed last, the date included.
     StampaClienti again;
@@ -162,8 +163,8 @@ TEST(CondizioniStampa, OnlyTheSetParametersMakeClauses) {
     CondizioniStampa c;
     c.intervallo(QStringLiteral("T.IdTipo"), QString(), QStringLiteral("B"))
         .dateIntervallo(QStringLiteral("T.Data"), QDate(), QDate(2026, 3, 15))
-        .intervalloDa(QStringLiteral("T.Serie"), 0, -1, 0)   // series 0 counts, -1 is off
-        .intervalloDa(QStringLiteral("T.Anno"), 0, 2026, 1)  // year 0 is off
+        .intervalloDa(QStringLiteral("T.Serie"), 0, -1, 0)  // series 0 counts, -1 is off
+        .intervalloDa(QStringLiteral("T.Anno"), 0, 2026, 1) // year 0 is off
         .ugualeSalvo(QStringLiteral("T.FlRicevuto"), 99, 99)
         .ugualeSalvo(QStringLiteral("T.FlPredisposto"), 1, 99);
     CondizioniStampa agente1, agente2;
@@ -174,11 +175,12 @@ TEST(CondizioniStampa, OnlyTheSetParametersMakeClauses) {
                                c.where(), QStringLiteral("T.Anno"));
     static const QRegularExpression names(QStringLiteral(":w\\d+"));
     sql.replace(names, QStringLiteral("?"));
-    EXPECT_EQ(sql.toStdString(), std::string(
-                       "SELECT * FROM T WHERE (T.IdTipo <= ?) AND (T.Data <= ?) AND (T.Serie >= ?) "
-                       "AND (T.Anno <= ?) AND (T.FlPredisposto = ?) AND "
-                       "(((T.IdAgente1 >= ?) AND (T.IdAgente1 <= ?)) OR "
-                       "((T.IdAgente2 >= ?) AND (T.IdAgente2 <= ?))) ORDER BY T.Anno"));
+    EXPECT_EQ(
+        sql.toStdString(),
+        std::string("SELECT * FROM T WHERE (T.IdTipo <= ?) AND (T.Data <= ?) AND (T.Serie >= ?) "
+                    "AND (T.Anno <= ?) AND (T.FlPredisposto = ?) AND "
+                    "(((T.IdAgente1 >= ?) AND (T.IdAgente1 <= ?)) OR "
+                    "((T.IdAgente2 >= ?) AND (T.IdAgente2 <= ?))) ORDER BY T.Anno"));
     EXPECT_EQ(c.where().bindings().size(), 9);
 
     // Empty, every spelling of the placeholders vanishes.

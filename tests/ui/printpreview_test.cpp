@@ -1,12 +1,10 @@
 // The preview of the print framework opens offscreen and draws the report's pages.
 
-#include "uiapp.h"
-
 #include "host/print/report.h"
 #include "host/ui/printdialogs.h"
+#include "uiapp.h"
 
 #include <QCoreApplication>
-
 #include <gtest/gtest.h>
 
 using namespace arv;

@@ -46,8 +46,8 @@ ReportElement text(double x, double w, const QString& field, const QString& labe
 
 std::unique_ptr<Report> reportElenco(WindowController& controller) {
     if (!controller.rowFields())
-        throw UserError(
-            QStringLiteral("La finestra \"%1\" non ha un elenco da stampare").arg(controller.caption()));
+        throw UserError(QStringLiteral("La finestra \"%1\" non ha un elenco da stampare")
+                            .arg(controller.caption()));
     controller.fetchAllRows();
     QList<FieldDef> columns;
     for (const FieldDef& f : *controller.rowFields()) {
@@ -88,8 +88,8 @@ std::unique_ptr<Report> reportElenco(WindowController& controller) {
         const double w = width * weightOf(f) / total;
         const bool number = f.type == FieldType::Integer || f.type == FieldType::Decimal;
         const Qt::Alignment align = number ? Qt::AlignRight : Qt::AlignLeft;
-        ReportElement head = text(x + 0.5, w - 1, QString(),
-                                  f.caption.isEmpty() ? f.name : f.caption, align, true);
+        ReportElement head =
+            text(x + 0.5, w - 1, QString(), f.caption.isEmpty() ? f.name : f.caption, align, true);
         head.y = 9.5;
         l.pageHeader.elements << head;
         l.main.detail.elements << text(x + 0.5, w - 1, f.name, QString(), align, false);

@@ -4,7 +4,6 @@
 
 #include <QPrintPreviewDialog>
 #include <QPrinter>
-
 #include <memory>
 
 class QWidget;

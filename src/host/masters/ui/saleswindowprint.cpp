@@ -1,11 +1,10 @@
 // The print actions of the sales windows: the document shown, as it is stored, to the preview,
 // a printer or a PDF file.
 
-#include "saleswindows.h"
-
 #include "host/host.h"
 #include "host/print/documentivendita.h"
 #include "platform/error.h"
+#include "saleswindows.h"
 
 namespace arv {
 
@@ -43,8 +42,7 @@ void SalesDocumentController::printDocument(PrintOutput output) {
         break;
     }
     case PrintOutput::Pdf: {
-        const QString path =
-            choosePdfPath(nomePdfDocumentoVendita(host, tipo, documentKey()));
+        const QString path = choosePdfPath(nomePdfDocumentoVendita(host, tipo, documentKey()));
         if (path.isEmpty())
             return;
         target = PrintTarget::pdf(path);
