@@ -256,6 +256,15 @@ TEST_P(DocumentiTest, VeskRunsThePrintWindowOfARangeAndKeepsItsParameters) {
     const QString again = m_dir.filePath(QStringLiteral("2.pdf"));
     ASSERT_EQ(vesk({QStringLiteral("--pdf"), again}, &out), 0) << out.toStdString();
     EXPECT_EQ(pdfText(again), text);
+    // --fresh forgets them: the whole year 2026, beyond the two documents.
+    const QString fresh = m_dir.filePath(QStringLiteral("fresh.pdf"));
+    ASSERT_EQ(vesk({QStringLiteral("--fresh"), QStringLiteral("--set"), QStringLiteral("Anno=2026"),
+                    QStringLiteral("--set"), QStringLiteral("NumeroA=4"), QStringLiteral("--pdf"),
+                    fresh},
+                   &out),
+              0)
+        << out.toStdString();
+    EXPECT_TRUE(pdfText(fresh).contains(QStringLiteral("Pagina 4 di 4")));
 
     // Nothing in the range: the message, exit code 1, no file.
     const QString none = m_dir.filePath(QStringLiteral("3.pdf"));

@@ -156,6 +156,23 @@ TEST_F(EngineTest, MemoGrowsItsBandAndPushesTheNextOne) {
     EXPECT_GE(second.rect.top(), first.rect.bottom() - 0.01);
 }
 
+TEST_F(EngineTest, AnImageValueShowsItselfAndAnswersVisibility) {
+    const QByteArray json = R"({"title": {"height": 20, "elements": [
+        {"type": "image", "x": 0, "y": 0, "w": 30, "h": 15, "field": "_LogoDT"},
+        {"type": "label", "x": 0, "y": 0, "w": 50, "h": 5, "text": "SENZA LOGO", "visible": "!_LogoDT"},
+        {"type": "label", "x": 0, "y": 16, "w": 50, "h": 5, "text": "CON LOGO", "visible": "_LogoDT"}]}})";
+    Report without(ReportLayout::fromJson(json, QStringLiteral("logo")));
+    EXPECT_EQ(without.render().texts(0), QStringList{QStringLiteral("SENZA LOGO")});
+    Report with(ReportLayout::fromJson(json, QStringLiteral("logo")));
+    QImage logo(20, 10, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    with.setValue(QStringLiteral("_LogoDT"), logo);
+    const RenderedReport out = with.render();
+    EXPECT_EQ(out.texts(0), QStringList{QStringLiteral("CON LOGO")});
+    ASSERT_EQ(out.pages.first().first().kind, DrawOp::Kind::Image);
+    EXPECT_EQ(out.pages.first().first().image.size(), logo.size());
+}
+
 TEST_F(EngineTest, BadLayoutsNameThePlaceOfTheFault) {
     const struct {
         const char* json;

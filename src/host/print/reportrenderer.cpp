@@ -64,6 +64,11 @@ bool truthy(const QVariant& v) {
         return false;
     if (v.typeId() == QMetaType::Bool)
         return v.toBool();
+    // A picture (the company logo) is there when it has pixels.
+    if (v.typeId() == QMetaType::QImage)
+        return !v.value<QImage>().isNull();
+    if (v.typeId() == QMetaType::QByteArray)
+        return !v.toByteArray().isEmpty();
     const QString t = v.toString().trimmed();
     if (t.isEmpty())
         return false;
@@ -183,7 +188,15 @@ void ReportRenderer::accumulate(const QVariantMap& record) {
         const QString name = it.key().toLower();
         if (!m_sumFields.contains(name))
             continue;
-        const Decimal v = Decimal::fromVariant(it.value());
+        // A text that is not a number (a summed column holding a code) counts as nothing.
+        const QVariant& raw = it.value();
+        Decimal v;
+        if (raw.typeId() == QMetaType::QString) {
+            if (const auto d = Decimal::parse(raw.toString().trimmed()))
+                v = *d;
+        } else {
+            v = Decimal::fromVariant(raw);
+        }
         for (Scope& s : m_scopes)
             s.sums[name] += v;
     }
