@@ -250,7 +250,8 @@ TEST_P(DocumentiTest, VeskRunsThePrintWindowOfARangeAndKeepsItsParameters) {
     EXPECT_TRUE(text.contains(QStringLiteral("2/2026")) && text.contains(QStringLiteral("3/2026")))
         << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral(" 4/2026")));
-    EXPECT_TRUE(text.contains(QStringLiteral("Pagina 2 di 2"))); // one document a page
+    // Each invoice on its own pages, numbered on its own.
+    EXPECT_EQ(text.count(QStringLiteral("Pagina 1 di 1")), 2) << text.toStdString();
 
     // The same user's next run starts from those parameters.
     const QString again = m_dir.filePath(QStringLiteral("2.pdf"));
@@ -264,7 +265,7 @@ TEST_P(DocumentiTest, VeskRunsThePrintWindowOfARangeAndKeepsItsParameters) {
                    &out),
               0)
         << out.toStdString();
-    EXPECT_TRUE(pdfText(fresh).contains(QStringLiteral("Pagina 4 di 4")));
+    EXPECT_EQ(pdfText(fresh).count(QStringLiteral("Pagina 1 di 1")), 4);
 
     // Nothing in the range: the message, exit code 1, no file.
     const QString none = m_dir.filePath(QStringLiteral("3.pdf"));

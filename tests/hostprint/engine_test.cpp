@@ -138,6 +138,35 @@ TEST_F(EngineTest, PageBreakRepeatsThePageHeaderAndTheRepeatingHeader) {
     }
 }
 
+TEST_F(EngineTest, AGroupCanCountItsOwnPages) {
+    // Three documents, the second long enough for two pages: each counts its own pages.
+    QList<QVariantMap> rows;
+    for (int doc = 1; doc <= 3; ++doc) {
+        for (int i = 0; i < (doc == 2 ? 70 : 3); ++i)
+            rows << rec({{"Doc", doc}, {"Riga", i}});
+    }
+    QByteArray json = R"({
+      "pageFooter": {"height": 6, "elements": [{"type": "pageNumber", "x": 0, "y": 0, "w": 60, "h": 5}]},
+      "main": {"dataset": "d", "groups": [{"field": "Doc", "restartPageNumbers": true,
+          "header": {"height": 6, "newPageBefore": true, "elements": [
+             {"type": "memo", "x": 0, "y": 0, "w": 60, "h": 5, "text": "Documento [Doc]"}]}}],
+        "detail": {"height": 5, "elements": [{"type": "field", "x": 0, "y": 0, "w": 20, "h": 5, "field": "Riga"}]}}})";
+    const auto footers = [&](const QByteArray& layout) {
+        Report r(ReportLayout::fromJson(layout, QStringLiteral("gruppi")));
+        r.setSource(QStringLiteral("d"), std::make_shared<RowsSource>(rows));
+        const RenderedReport out = r.render();
+        QStringList last;
+        for (int p = 0; p < out.pageCount(); ++p)
+            last << out.texts(p).last();
+        return last;
+    };
+    EXPECT_EQ(footers(json), (QStringList{QStringLiteral("Pagina 1 di 1"), QStringLiteral("Pagina 1 di 2"),
+                                          QStringLiteral("Pagina 2 di 2"), QStringLiteral("Pagina 1 di 1")}));
+    json.replace(R"("restartPageNumbers": true,)", "");
+    EXPECT_EQ(footers(json), (QStringList{QStringLiteral("Pagina 1 di 4"), QStringLiteral("Pagina 2 di 4"),
+                                          QStringLiteral("Pagina 3 di 4"), QStringLiteral("Pagina 4 di 4")}));
+}
+
 TEST_F(EngineTest, MemoGrowsItsBandAndPushesTheNextOne) {
     const QByteArray json = R"({
       "main": {"dataset": "d", "detail": {"height": 5, "elements": [

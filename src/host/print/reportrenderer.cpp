@@ -168,6 +168,8 @@ void ReportRenderer::runSection(const ReportSection& s, const QVariantMap& maste
             keys[g] = recordValue(rec, s.groups.at(g).field).toString();
             groupRepeats[g] = m_repeats.size();
             m_scopes.append(Scope{});
+            if (s.groups.at(g).restartPageNumbers)
+                m_newRun = true;
             emitBand(s.groups.at(g).header, &m_scopes.last());
             pushRepeat(s.groups.at(g).header);
         }
@@ -216,6 +218,13 @@ void ReportRenderer::emitBand(const ReportBand& band, const Scope* scope) {
     } else if (m_y + h > m_limit + 0.001 && m_y > m_bodyTop + 0.001) {
         newPage();
     }
+    if (m_newRun) {
+        // The group that counts its own pages starts on this page.
+        m_newRun = false;
+        if (m_out.pages.size() > 1 || m_y > m_bodyTop + 0.001)
+            ++m_run;
+        m_out.pageRuns.last() = m_run;
+    }
     draw(band, m_y, h, scope);
     m_y += h;
     if (band.newPageAfter)
@@ -226,6 +235,7 @@ void ReportRenderer::newPage() {
     if (!m_out.pages.isEmpty())
         finishPage();
     m_out.pages.append(QList<DrawOp>());
+    m_out.pageRuns.append(m_run);
     m_pendingBreak = false;
     m_y = m_layout.marginTop;
     m_limit = m_pageHeight - m_layout.marginBottom;
