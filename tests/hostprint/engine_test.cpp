@@ -260,6 +260,13 @@ TEST_F(EngineTest, PdfHoldsTheTextsAndWritesNothingOnFailure) {
     EXPECT_TRUE(bytes.contains("FontFile2")) << "fonts are embedded";
     EXPECT_THROW(stampaReport(r, PrintTarget::pdf(dir.filePath(QStringLiteral("no/x.pdf")))),
                  UserError);
+    // A printer is named, never guessed: an unknown one is refused.
+    try {
+        stampaReport(r, PrintTarget::printer(QStringLiteral("nessuna-stampante-così")));
+        ADD_FAILURE();
+    } catch (const UserError& e) {
+        EXPECT_EQ(e.text(), QStringLiteral("Stampante non trovata: nessuna-stampante-così"));
+    }
     // Headless there is no preview: a message, not a crash.
     setPreviewHandler(nullptr);
     EXPECT_THROW(stampaReport(r, PrintTarget::preview()), UserError);
