@@ -114,22 +114,31 @@ QDate VESK_CalcolaScandenza(int unit, int periods, int duration, const QDate& st
 
 QDate VESK_CalcolaInizio(int unit, int periods, int duration, const QDate& end) {
     const int step = stepOf(periods, duration);
+    // A period in days is counted back exactly: the end and the step-1 days before it, so the
+    // next period (VESK_CalcolaScandenza) starts the day after this one ends.
+    if (unit == 0)
+        return end.addDays(-(step - 1));
+    // Going back whole years lands on the same day of the month, so a short month's end needs
+    // no correction beyond February's; only other month steps move past the short month.
+    const bool anniInteri = unit == 2 || step % 12 == 0;
     int c = 0;
-    switch (end.day()) {
-    case 31:
-        c = 1;
-        break;
-    case 30:
-        c = 2;
-        break;
-    case 29:
-        c = 3;
-        break;
-    case 28:
-        c = step == 12 ? 0 : 4;
-        break;
-    default:
-        break;
+    if (!anniInteri) {
+        switch (end.day()) {
+        case 31:
+            c = 1;
+            break;
+        case 30:
+            c = 2;
+            break;
+        case 29:
+            c = 3;
+            break;
+        case 28:
+            c = 4;
+            break;
+        default:
+            break;
+        }
     }
     QDate s = addUnits(end, unit, -step).addDays(c);
     if (end.month() == 2 && s.day() == end.day()) {
