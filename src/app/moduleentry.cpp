@@ -14,6 +14,7 @@
 #include "host/window/hostwindows.h"
 #include "interventions/ui/finestrecalendari.h"
 #include "contracts/ui/finestracontratti.h"
+#include "contracts/ui/finestrerinnovo.h"
 #include "interventions/ui/finestreschemi.h"
 #include "interventions/schemirepository.h"
 #include "interventions/ui/gestioneschema.h"
@@ -211,6 +212,7 @@ void registerWindows() {
         registerCalendarWindows();
         registerSchemeWindows();
         registerContractWindows();
+        registerRenewalWindows();
         TFVeskViewContratti::apriSchemaRiga() = apriSchemaRigaContratto;
         installaRegoleContratti();
         setSalesRowPricer(prezzoRigoVendita);

@@ -118,27 +118,31 @@ QDate VESK_CalcolaInizio(int unit, int periods, int duration, const QDate& end) 
     // next period (VESK_CalcolaScandenza) starts the day after this one ends.
     if (unit == 0)
         return end.addDays(-(step - 1));
-    // Going back whole years lands on the same day of the month, so a short month's end needs
-    // no correction beyond February's; only other month steps move past the short month.
-    const bool anniInteri = unit == 2 || step % 12 == 0;
+    // Whole years: the day after the same date that many years before (31/12 gives 01/01,
+    // 04/01 gives 05/01), and a February end starts on 1 March, never on a 29 February the
+    // period did not have. No month-end correction: going back whole years keeps the month.
+    if (unit == 2 || step % 12 == 0) {
+        QDate s = addUnits(end, unit, -step).addDays(1);
+        if (end.month() == 2 && s.month() == 2 && s.day() == 29)
+            s = s.addDays(1);
+        return s;
+    }
     int c = 0;
-    if (!anniInteri) {
-        switch (end.day()) {
-        case 31:
-            c = 1;
-            break;
-        case 30:
-            c = 2;
-            break;
-        case 29:
-            c = 3;
-            break;
-        case 28:
-            c = 4;
-            break;
-        default:
-            break;
-        }
+    switch (end.day()) {
+    case 31:
+        c = 1;
+        break;
+    case 30:
+        c = 2;
+        break;
+    case 29:
+        c = 3;
+        break;
+    case 28:
+        c = 4;
+        break;
+    default:
+        break;
     }
     QDate s = addUnits(end, unit, -step).addDays(c);
     if (end.month() == 2 && s.day() == end.day()) {
