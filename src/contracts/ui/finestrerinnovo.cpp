@@ -8,6 +8,7 @@
 #include "platform/error.h"
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QFileInfo>
 #include <QPageSize>
 #include <QPdfWriter>
@@ -188,7 +189,8 @@ TFVeskViewContrattiRinnovo::TFVeskViewContrattiRinnovo() : TFDBChildPars(paramet
                       chiediFile() ? chiediFile()()
                                    : KInputBox(QStringLiteral("Risultato"),
                                                QStringLiteral("Salva in (file .html o .pdf):"),
-                                               QStringLiteral("rinnovo.pdf"));
+                                               puoStampare() ? QStringLiteral("rinnovo.pdf")
+                                                             : QStringLiteral("rinnovo.html"));
                   if (!file || file->trimmed().isEmpty())
                       throw SilentAbort();
                   salvaRisultato(file->trimmed());
@@ -229,6 +231,17 @@ void TFVeskViewContrattiRinnovo::validateParameters() {
     const QString file = testo(*this, "FileRisultato");
     if (!file.isEmpty() && QFileInfo(file).isDir())
         throw UserError(QStringLiteral("Il risultato va salvato in un file, non in una cartella"));
+    if (file.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive) && !puoStampare())
+        throw UserError(testoSoloHtml());
+}
+
+bool TFVeskViewContrattiRinnovo::puoStampare() {
+    // Laying out a PDF needs the fonts of a graphical application; vesk has none.
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+QString TFVeskViewContrattiRinnovo::testoSoloHtml() {
+    return QStringLiteral("Senza interfaccia grafica il risultato si salva solo in HTML (.html)");
 }
 
 void TFVeskViewContrattiRinnovo::esegui(RunLog& log) {
@@ -263,6 +276,8 @@ void TFVeskViewContrattiRinnovo::esegui(RunLog& log) {
 void TFVeskViewContrattiRinnovo::salvaRisultato(const QString& file) const {
     const QString html = listaRigheRinnovateHtml(m_righe, runLog().results(), runLog().errors());
     if (file.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) {
+        if (!puoStampare())
+            throw UserError(testoSoloHtml());
         QPdfWriter pdf(file);
         pdf.setPageSize(QPageSize(QPageSize::A4));
         pdf.setPageOrientation(QPageLayout::Landscape);

@@ -53,6 +53,9 @@ public:
     /// Writes the result to `file`: PDF for a ".pdf" name, HTML otherwise. Throws UserError.
     void salvaRisultato(const QString& file) const;
     ParametriRinnovo parametri() const;
+    /// Whether a PDF can be laid out here (a graphical application; vesk saves HTML only).
+    static bool puoStampare();
+    static QString testoSoloHtml();
 
 protected:
     void validateParameters() override;
