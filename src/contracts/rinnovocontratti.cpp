@@ -216,9 +216,13 @@ RinnovoContratti::righeInScadenza(const ContrattiT& testa, const ParametriRinnov
                                       "ON A.IdProdotto = R.IdProdotto LEFT JOIN Articoli B "
                                       "ON B.IdProdotto = A.IdProdottoAlt WHERE R.KContrattiT = :k");
     const auto leggi = [&](SqlQuery& q, QList<RigaScadenza>& out) {
+        QList<int> colonneRiga;
         while (q.next()) {
             RigaScadenza r;
-            TRecord<ContrattiR>::FromDataSet(r.riga, q.record());
+            if (colonneRiga.isEmpty())
+                colonneRiga = TRecord<ContrattiR>::columnsOf(q.record());
+            TRecord<ContrattiR>::FromColumns(r.riga, colonneRiga,
+                                             [&q](int i) { return q.value(i); });
             r.flStato = q.integer(QStringLiteral("ArtFlStato"));
             r.idProdottoAlt = q.text(QStringLiteral("ArtAlt"));
             r.dsProdottoAlt = q.text(QStringLiteral("ArtDsAlt"));
@@ -465,8 +469,23 @@ void RinnovoContratti::scriviRighe(RunLog& log) {
     ContrattiRepository repo(m_db);
     const QDate oggi = m_host.user().DataLavoro;
     WriteTx tx(m_db);
+    // The statements are prepared once for the run and bound again for each row.
     SqlQuery marca(m_db, QStringLiteral("UPDATE PAST_ContrattiR SET FlRigaRicalcolata = 1 "
                                         "WHERE KContrattiR = :k AND FlRigaRicalcolata = 0"));
+    SqlQuery massimo(m_db, QStringLiteral("SELECT COALESCE(MAX(NumOrdine), 0) AS n "
+                                          "FROM PAST_ContrattiR WHERE KContrattiT = :k"));
+    QStringList colonne;
+    QStringList segni;
+    for (const RecordField<ContrattiR>& f : ContrattiR::fields()) {
+        if (!recordsql::stored(f) || f.name == QLatin1String("KContrattiR"))
+            continue;
+        colonne << f.name;
+        segni << QLatin1Char(':') + f.name;
+    }
+    SqlQuery inserisci(m_db, QStringLiteral("INSERT INTO PAST_ContrattiR (%1) VALUES (%2) "
+                                            "RETURNING KContrattiR")
+                                 .arg(colonne.join(QStringLiteral(", ")),
+                                      segni.join(QStringLiteral(", "))));
     int fatte = 0;
     for (const RigaRinnovata& r : std::as_const(m_righe)) {
         if (r.kRinnovata != 0) {
@@ -480,8 +499,20 @@ void RinnovoContratti::scriviRighe(RunLog& log) {
         n.KRigaRinnovo = r.kRinnovata;
         n.FlRigaRicalcolata = 0;
         // Read again after each insert: several new rows of a contract follow one another.
-        n.NumOrdine = ((repo.maxNumOrdine(n.KContrattiT) + 1023) / 1024 + 1) * 1024;
-        repo.inserisciRiga(n);
+        massimo.bind(QStringLiteral(":k"), n.KContrattiT).exec().next();
+        n.NumOrdine = ((massimo.integer(QStringLiteral("n")) + 1023) / 1024 + 1) * 1024;
+        // Read to the end: an open statement would keep SQLite from committing.
+        while (massimo.next()) {
+        }
+        for (const RecordField<ContrattiR>& f : ContrattiR::fields())
+            if (recordsql::stored(f) && f.name != QLatin1String("KContrattiR"))
+                inserisci.bind(QLatin1Char(':') + f.name, f.get(n));
+        inserisci.exec();
+        if (!inserisci.next())
+            throw UserError(testoScrittura());
+        n.KContrattiR = inserisci.integer(QStringLiteral("KContrattiR"));
+        while (inserisci.next()) {
+        }
         if (r.kRinnovata != 0 && n.IdSchema != 0) {
             try {
                 SchemiContratto memoria(oggi, m_host.user().IdUtente);
