@@ -91,12 +91,19 @@ struct RinnovoContratti::RigaScadenza {
     QString dsProdottoAlt;
 };
 
-/// What the whole run shares.
+/// What the whole run shares: the statements read for every contract are prepared once.
 struct RinnovoContratti::Contesto {
+    Contesto(Masters& m, const ParametriImporti& p) : masters(m), parametri(p) {}
     Masters& masters;
     ParametriImporti parametri;
     SceltaObsoleti obsoleti = SceltaObsoleti::Mantieni;
     int tipoDescrittivo = 0;
+    std::unique_ptr<SqlQuery> righe;
+    std::unique_ptr<SqlQuery> sorelle;
+    std::unique_ptr<SqlQuery> cliente;
+    std::unique_ptr<SqlQuery> testa;
+    QHash<QString, std::optional<DecimaliDivisa>> decimali;
+    QHash<QString, QString> descrizioni;
 };
 
 QString RinnovoContratti::testoInUso(int serie, const QString& numero) {
@@ -207,8 +214,9 @@ QList<ArticoloObsoleto> RinnovoContratti::articoliObsoleti(const QList<int>& con
 }
 
 QList<RinnovoContratti::RigaScadenza>
-RinnovoContratti::righeInScadenza(const ContrattiT& testa, const ParametriRinnovo& p,
-                                  int tipoDescrittivo) {
+RinnovoContratti::righeInScadenza(Contesto& c, const ContrattiT& testa,
+                                  const ParametriRinnovo& p) {
+    const int tipoDescrittivo = c.tipoDescrittivo;
     const QString colonne = recordsql::columns<ContrattiR>(QStringLiteral("R")) +
                             QStringLiteral(", A.FlStato AS ArtFlStato, A.IdProdottoAlt AS ArtAlt, "
                                            "B.DsProdotto1 AS ArtDsAlt");
@@ -216,22 +224,32 @@ RinnovoContratti::righeInScadenza(const ContrattiT& testa, const ParametriRinnov
                                       "ON A.IdProdotto = R.IdProdotto LEFT JOIN Articoli B "
                                       "ON B.IdProdotto = A.IdProdottoAlt WHERE R.KContrattiT = :k");
     const auto leggi = [&](SqlQuery& q, QList<RigaScadenza>& out) {
+        // The columns are found once per result: looking names up on every row is what costs.
         QList<int> colonneRiga;
+        int stato = -1, alt = -1, dsAlt = -1;
         while (q.next()) {
             RigaScadenza r;
-            if (colonneRiga.isEmpty())
-                colonneRiga = TRecord<ContrattiR>::columnsOf(q.record());
+            if (colonneRiga.isEmpty()) {
+                const QSqlRecord rec = q.record();
+                colonneRiga = TRecord<ContrattiR>::columnsOf(rec);
+                stato = rec.indexOf(QStringLiteral("ArtFlStato"));
+                alt = rec.indexOf(QStringLiteral("ArtAlt"));
+                dsAlt = rec.indexOf(QStringLiteral("ArtDsAlt"));
+            }
             TRecord<ContrattiR>::FromColumns(r.riga, colonneRiga,
                                              [&q](int i) { return q.value(i); });
-            r.flStato = q.integer(QStringLiteral("ArtFlStato"));
-            r.idProdottoAlt = q.text(QStringLiteral("ArtAlt"));
-            r.dsProdottoAlt = q.text(QStringLiteral("ArtDsAlt"));
+            r.flStato = static_cast<int>(Decimal::fromVariant(q.value(stato)).toLongLong());
+            r.idProdottoAlt = q.value(alt).toString();
+            r.dsProdottoAlt = q.value(dsAlt).toString();
             out << r;
         }
     };
     QList<RigaScadenza> righe;
-    SqlQuery q(m_db, QStringLiteral("SELECT ") + colonne + da + QStringLiteral(" AND ") +
-                         condizioneRigheDovute(p.FlRigheDesc));
+    if (!c.righe)
+        c.righe = std::make_unique<SqlQuery>(m_db, QStringLiteral("SELECT ") + colonne + da +
+                                                       QStringLiteral(" AND ") +
+                                                       condizioneRigheDovute(p.FlRigheDesc));
+    SqlQuery& q = *c.righe;
     q.bind(QStringLiteral(":k"), testa.KContrattiT);
     legaRigheDovute(q, p, tipoDescrittivo);
     q.exec();
@@ -249,7 +267,9 @@ RinnovoContratti::righeInScadenza(const ContrattiT& testa, const ParametriRinnov
                                    "AND R.IdRigaFrazionata <> ''");
         if (!p.FlRigheDesc)
             w += QStringLiteral(" AND R.TipoRigo <> :desc");
-        SqlQuery s(m_db, QStringLiteral("SELECT ") + colonne + da + w);
+        if (!c.sorelle)
+            c.sorelle = std::make_unique<SqlQuery>(m_db, QStringLiteral("SELECT ") + colonne + da + w);
+        SqlQuery& s = *c.sorelle;
         s.bind(QStringLiteral(":k"), testa.KContrattiT);
         if (!p.FlRigheDesc)
             s.bind(QStringLiteral(":desc"), tipoDescrittivo);
@@ -324,15 +344,23 @@ void RinnovoContratti::rinnovaContratto(Contesto& c, const ContrattiT& testa,
     int decValore = 2;
     QString riferimento;
     try {
-        SqlQuery cl(m_db, QStringLiteral("SELECT RagioneSociale FROM Clienti "
-                                         "WHERE IdContoTp = :tp AND IdConto = :c"));
+        if (!c.cliente)
+            c.cliente = std::make_unique<SqlQuery>(
+                m_db, QStringLiteral("SELECT RagioneSociale FROM Clienti "
+                                     "WHERE IdContoTp = :tp AND IdConto = :c"));
+        SqlQuery& cl = *c.cliente;
         cl.bind(QStringLiteral(":tp"), testa.IdContoTp).bind(QStringLiteral(":c"), testa.IdConto);
         cl.exec();
         if (!cl.next())
             return; // no customer: nothing to renew for it
+        const QString ragioneSociale = cl.text(QStringLiteral("RagioneSociale"));
+        while (cl.next()) {
+        }
         const QString divisa = testa.IdDivisa.isEmpty() ? c.masters.currencies().monetaConto()
                                                         : testa.IdDivisa;
-        const auto dec = c.masters.currencies().LeggiDecimaliDivisa(divisa);
+        if (!c.decimali.contains(divisa))
+            c.decimali.insert(divisa, c.masters.currencies().LeggiDecimaliDivisa(divisa));
+        const auto dec = c.decimali.value(divisa);
         if (!dec && !testa.IdDivisa.isEmpty()) {
             log.error(ContrattiRepository(m_db).VESK_RiportaEstremiContratto(testa.KContrattiT) +
                       QStringLiteral(": Divisa non esistente"));
@@ -343,8 +371,8 @@ void RinnovoContratti::rinnovaContratto(Contesto& c, const ContrattiT& testa,
             decValore = dec->DecValore;
         }
         riferimento = ContrattiRepository(m_db).VESK_RiportaEstremiContratto(testa.KContrattiT);
-        log.result(riferimento + QStringLiteral(" di ") + cl.text(QStringLiteral("RagioneSociale")));
-        righe = righeInScadenza(testa, p, c.tipoDescrittivo);
+        log.result(riferimento + QStringLiteral(" di ") + ragioneSociale);
+        righe = righeInScadenza(c, testa, p);
     } catch (const Error&) {
         throw UserError(testoPreCalcolo());
     }
@@ -371,8 +399,11 @@ void RinnovoContratti::rinnovaContratto(Contesto& c, const ContrattiT& testa,
                     a.riga.IdDestinazione = testa.IdDestinazione;
                     a.riga.IdDivisa = testa.IdDivisa;
                     a.riga.TipoRigo = c.tipoDescrittivo;
-                    a.riga.Descrizione =
-                        DMIVESK().VESK_DescrizioneIstat(testa.IdTbRicPrezzo, s).left(80);
+                    const QString chiave = testa.IdTbRicPrezzo + s.toString(Qt::ISODate);
+                    if (!c.descrizioni.contains(chiave))
+                        c.descrizioni.insert(
+                            chiave, DMIVESK().VESK_DescrizioneIstat(testa.IdTbRicPrezzo, s));
+                    a.riga.Descrizione = c.descrizioni.value(chiave).left(80);
                     a.riga.Mese = mese(vecchia.Mese);
                     a.riga.Anno = s.year();
                     a.riga.DaData = s;
@@ -559,8 +590,8 @@ EsitoRinnovo RinnovoContratti::esegui(const ParametriRinnovo& p, RunLog& log,
     }
     Masters masters(m_host);
     const ConversioneValutaHost conversione(masters.currencies());
-    Contesto c{masters, ParametriImporti::daHost(m_host, &conversione), SceltaObsoleti::Mantieni,
-               tipoDescrittivo};
+    Contesto c(masters, ParametriImporti::daHost(m_host, &conversione));
+    c.tipoDescrittivo = tipoDescrittivo;
     const QList<ArticoloObsoleto> obsoleti = articoliObsoleti(contratti, p, tipoDescrittivo);
     if (!obsoleti.isEmpty()) {
         c.obsoleti = chiedi ? chiedi(obsoleti) : SceltaObsoleti::Annulla;
@@ -575,10 +606,14 @@ EsitoRinnovo RinnovoContratti::esegui(const ParametriRinnovo& p, RunLog& log,
                 esito.interrotto = true;
                 return esito;
             }
-            const auto testa = repo.testa(k);
-            if (!testa)
+            if (!c.testa)
+                c.testa = std::make_unique<SqlQuery>(
+                    m_db, recordsql::select<ContrattiT>(QStringLiteral(" WHERE KContrattiT = :k")));
+            c.testa->bind(QStringLiteral(":k"), k).exec();
+            const QList<ContrattiT> testa = recordsql::readAll<ContrattiT>(*c.testa);
+            if (testa.isEmpty())
                 continue;
-            rinnovaContratto(c, *testa, p, log);
+            rinnovaContratto(c, testa.first(), p, log);
             log.progress(++esito.contratti, contratti.size());
         }
     } catch (const UserError&) {

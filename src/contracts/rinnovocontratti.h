@@ -107,8 +107,8 @@ private:
 
     QList<ArticoloObsoleto> articoliObsoleti(const QList<int>& contratti,
                                              const ParametriRinnovo& p, int tipoDescrittivo);
-    QList<RigaScadenza> righeInScadenza(const ContrattiT& testa, const ParametriRinnovo& p,
-                                        int tipoDescrittivo);
+    QList<RigaScadenza> righeInScadenza(Contesto& c, const ContrattiT& testa,
+                                        const ParametriRinnovo& p);
     void rinnovaContratto(Contesto& c, const ContrattiT& testa, const ParametriRinnovo& p,
                           RunLog& log);
     /// The new period of a due row: the period after the one of the contract's duration that
