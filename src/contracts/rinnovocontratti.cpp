@@ -634,33 +634,4 @@ EsitoRinnovo RinnovoContratti::esegui(const ParametriRinnovo& p, RunLog& log,
     return esito;
 }
 
-QString listaRigheRinnovateHtml(const QList<RigaRinnovata>& righe, const QStringList& risultati,
-                                const QStringList& errori) {
-    const auto e = [](const QString& t) { return t.toHtmlEscaped(); };
-    QString h = QStringLiteral("<html><head><meta charset=\"utf-8\"><title>Rinnovo Contratti"
-                               "</title></head><body><h2>Rinnovo Contratti</h2>");
-    h += QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\"><tr><th>Contratto"
-                        "</th><th>Dal</th><th>Al</th><th>Articolo</th><th>Descrizione</th>"
-                        "<th>Quantità</th><th>Prezzo</th><th>Prezzo ISTAT</th><th>Importo</th></tr>");
-    for (const RigaRinnovata& r : righe) {
-        const ContrattiR& n = r.riga;
-        h += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td><td>%4</td><td>%5</td>"
-                            "<td align=\"right\">%6</td><td align=\"right\">%7</td>"
-                            "<td align=\"right\">%8</td><td align=\"right\">%9</td></tr>")
-                 .arg(e(r.contratto), DataToStringa(n.DaData), DataToStringa(n.AData),
-                      e(n.IdProdotto),
-                      r.kRinnovata == 0 ? QStringLiteral("<i>%1</i>").arg(e(n.Descrizione))
-                                        : e(n.Descrizione),
-                      numero(n.Quantita, 2), numero(n.Prezzo, 2), numero(n.PrezzoIstat, 2),
-                      numero(n.ImportoNN, 2));
-    }
-    h += QStringLiteral("</table><h3>Segnalazioni</h3><p>");
-    for (const QString& t : risultati)
-        h += e(t).replace(QLatin1Char('\n'), QStringLiteral("<br>")) + QStringLiteral("<br>");
-    for (const QString& t : errori)
-        h += QStringLiteral("<b>") + e(t).replace(QLatin1Char('\n'), QStringLiteral("<br>")) +
-             QStringLiteral("</b><br>");
-    return h + QStringLiteral("</p></body></html>");
-}
-
 } // namespace arv

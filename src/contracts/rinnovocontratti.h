@@ -126,9 +126,4 @@ private:
     std::function<QDateTime()> m_orologio;
 };
 
-/// The renewed rows as a printable list (HTML): contract, period, article, description,
-/// quantity, price, index price and net amount, adjustment rows marked.
-QString listaRigheRinnovateHtml(const QList<RigaRinnovata>& righe, const QStringList& risultati,
-                                const QStringList& errori);
-
 } // namespace arv

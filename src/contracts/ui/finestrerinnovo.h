@@ -9,6 +9,11 @@
 
 namespace arv {
 
+/// The renewed rows as a printable list (HTML): contract, period, article, description,
+/// quantity, price, index price and net amount, adjustment rows marked.
+QString listaRigheRinnovateHtml(const QList<RigaRinnovata>& righe, const QStringList& risultati,
+                                const QStringList& errori);
+
 /// "Articoli Obsoleti": the obsolete articles of the due rows with their alternatives, and the
 /// three answers "Sostituisci e Aggiorna", "Mantieni e Aggiorna", "Annulla Aggiornamento".
 class TFVeskViewDArticoliObsoleti : public WindowController {
