@@ -2,6 +2,7 @@
 #include "contracts/rinnovocontratti.h"
 #include "contracts/tabellecontrattirepository.h"
 #include "contracts/ui/finestracontratti.h"
+#include "contracts/ui/finestrerinnovo.h"
 #include "core/configurazione.h"
 #include "host/reservations.h"
 #include "platform/error.h"
@@ -354,6 +355,45 @@ TEST_P(RinnovoTest, TheScheduleOfARenewedRowIsCopied) {
     EXPECT_EQ(copie[0].DataInizio, QDate(2025, 1, 1));
     EXPECT_EQ(copie[0].DataPrimo, QDate(2025, 3, 1));
     EXPECT_EQ(ContrattiRepository(db()).schemi(r.KContrattiR).size(), 1);
+}
+
+TEST_P(RinnovoTest, ObsoleteArticlesAreReplacedKeptOrStopTheRun) {
+    SqlQuery o(db(), QStringLiteral("SELECT A.IdProdotto, A.IdProdottoAlt, B.DsProdotto1 FROM "
+                                    "Articoli A JOIN Articoli B ON B.IdProdotto = A.IdProdottoAlt "
+                                    "WHERE A.FlStato = 1 ORDER BY A.IdProdotto"));
+    o.exec();
+    ASSERT_TRUE(o.next());
+    const QString obsoleto = o.text(QStringLiteral("IdProdotto"));
+    const QString alternativo = o.text(QStringLiteral("IdProdottoAlt"));
+    const QString descrizione = o.text(QStringLiteral("DsProdotto1"));
+    const ContrattiT t = contratto(QStringLiteral("20"), false);
+    ContrattiR r = riga(t, QDate(2024, 1, 1), QDate(2024, 12, 31));
+    r.IdProdotto = obsoleto;
+    ContrattiRepository(db()).aggiornaRiga(r);
+
+    // Headless, the dialog is a question: no answer cancels, Yes replaces, No keeps.
+    const struct {
+        const char* risposta;
+        bool scritto;
+        QString articolo;
+    } casi[] = {{nullptr, false, {}}, {"no", true, obsoleto}, {"yes", true, alternativo}};
+    for (const auto& c : casi) {
+        if (c.risposta)
+            m_prompter.queueAnswer(QString::fromLatin1(c.risposta));
+        RinnovoContratti rinnovo(*m_host);
+        RunLog log;
+        const EsitoRinnovo e = rinnovo.esegui(parametri(QDate(2024, 12, 31), true), log,
+                                              &TFVeskViewDArticoliObsoleti::chiedi);
+        EXPECT_EQ(e.interrotto, !c.scritto) << (c.risposta ? c.risposta : "-");
+        ASSERT_EQ(rinnovo.righeRinnovate().size(), c.scritto ? 1 : 0);
+        if (!c.scritto)
+            continue;
+        const ContrattiR& n = rinnovo.righeRinnovate().first().riga;
+        EXPECT_EQ(n.IdProdotto, c.articolo);
+        if (c.articolo == alternativo)
+            EXPECT_EQ(n.Descrizione, descrizione.left(80));
+    }
+    EXPECT_TRUE(m_prompter.texts().join(QLatin1Char('|')).contains(obsoleto));
 }
 
 ARV_INSTANTIATE_BACKENDS(RinnovoTest);
