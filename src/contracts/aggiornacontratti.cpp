@@ -82,7 +82,10 @@ public:
     explicit Scrittura(Host& host)
         : m_host(host), m_db(host.db()), m_repo(m_db), m_masters(host),
           m_conversione(m_masters.currencies()),
-          m_parametri(ParametriImporti::daHost(host, &m_conversione)) {}
+          m_parametri(ParametriImporti::daHost(host, &m_conversione)) {
+        // Programs that ended without releasing their reservations no longer count.
+        m_host.reservations().freeDeadSessions();
+    }
     ~Scrittura() {
         for (int k : m_prese)
             m_host.reservations().Rilascia(kLock, m_codice, k);
@@ -102,7 +105,9 @@ public:
         modifica(t);
         if (stesseCondizioni(t, *vecchia))
             return false;
-        if (!m_host.reservations().Prenota(kLock, m_codice, k)) {
+        // Held already, by this program too (the contract window): in use, and not ours.
+        if (m_host.reservations().holder(kLock, k) ||
+            !m_host.reservations().Prenota(kLock, m_codice, k)) {
             log.error(QStringLiteral("Contratto %1/%2 in uso da un altro utente: non aggiornato")
                           .arg(t.Serie)
                           .arg(t.IdContratto));

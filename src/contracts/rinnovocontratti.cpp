@@ -58,7 +58,8 @@ QString numero(const Decimal& d, int decimali) {
 /// Releases the reservations a definitive run took, whatever way it ends.
 class Prenotazioni {
 public:
-    explicit Prenotazioni(Reservations& r) : m_r(r) {}
+    /// Programs that ended without releasing theirs no longer count.
+    explicit Prenotazioni(Reservations& r) : m_r(r) { m_r.freeDeadSessions(); }
     ~Prenotazioni() {
         for (int k : m_prese) {
             m_r.Rilascia(RinnovoContratti::nomeLock(), RinnovoContratti::codiceMenu(), k);
@@ -69,11 +70,17 @@ public:
     Prenotazioni& operator=(const Prenotazioni&) = delete;
     /// Reserves the contract under the renewal's lock and the contract window's, so that
     /// nobody edits it while it is renewed and it is not renewed while someone edits it.
+    /// A contract held already, by this program too (open for editing in the contract window,
+    /// or in another renewal), counts as in use: its reservation is not ours to release.
     bool prenota(int k) {
-        if (!m_r.Prenota(RinnovoContratti::nomeLock(), RinnovoContratti::codiceMenu(), k))
+        const QString locks[] = {RinnovoContratti::nomeLock(), QStringLiteral("VESK_ContrattiT")};
+        for (const QString& lock : locks)
+            if (m_r.holder(lock, k))
+                return false;
+        if (!m_r.Prenota(locks[0], RinnovoContratti::codiceMenu(), k))
             return false;
         m_prese << k;
-        return m_r.Prenota(QStringLiteral("VESK_ContrattiT"), RinnovoContratti::codiceMenu(), k);
+        return m_r.Prenota(locks[1], RinnovoContratti::codiceMenu(), k);
     }
 
 private:

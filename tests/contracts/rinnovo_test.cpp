@@ -294,6 +294,16 @@ TEST_P(RinnovoTest, AContractInUseStopsTheRunWithNothingWritten) {
     EXPECT_TRUE(rinnova(parametri(QDate(2024, 12, 31))).interrotto);
     EXPECT_EQ(ContrattiRepository(db()).righe(a.KContrattiT).size(), 1);
     altro.RilasciaTutti(QStringLiteral("VESK0021F"));
+
+    // Open for editing in this very program's contract window: in use too, and the window
+    // keeps its reservation.
+    ASSERT_TRUE(m_host->reservations().Prenota(QStringLiteral("VESK_ContrattiT"),
+                                               QStringLiteral("VESK0002F"), b.KContrattiT));
+    EXPECT_TRUE(rinnova(parametri(QDate(2024, 12, 31))).interrotto);
+    EXPECT_FALSE(altro.Prenota(QStringLiteral("VESK_ContrattiT"), QStringLiteral("X"), b.KContrattiT));
+    m_host->reservations().Rilascia(QStringLiteral("VESK_ContrattiT"), QStringLiteral("VESK0002F"),
+                                    b.KContrattiT);
+
     EXPECT_TRUE(rinnova(parametri(QDate(2024, 12, 31))).scritto);
     EXPECT_EQ(ContrattiRepository(db()).righe(a.KContrattiT).size(), 2);
 }
