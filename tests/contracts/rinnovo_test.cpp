@@ -406,6 +406,19 @@ TEST_P(RinnovoTest, ObsoleteArticlesAreReplacedKeptOrStopTheRun) {
     EXPECT_TRUE(m_prompter.texts().join(QLatin1Char('|')).contains(obsoleto));
 }
 
+TEST_P(RinnovoTest, WithoutADescriptiveRowTypeTheWindowDoesNotOpen) {
+    SqlQuery(db(), QStringLiteral("UPDATE TipiRigoCfg SET FlTipoDefault = 0 "
+                                  "WHERE FlTipoDocumento = 1 AND FlTipoDefault = 1"))
+        .exec();
+    TFVeskViewContrattiRinnovo w;
+    try {
+        w.load();
+        ADD_FAILURE() << "the window opened";
+    } catch (const UserError& e) {
+        EXPECT_EQ(e.text(), RinnovoContratti::testoTipoRigoMancante());
+    }
+}
+
 ARV_INSTANTIATE_BACKENDS(RinnovoTest);
 
 } // namespace
