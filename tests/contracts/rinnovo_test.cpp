@@ -4,6 +4,7 @@
 #include "contracts/ui/finestracontratti.h"
 #include "contracts/ui/finestrerinnovo.h"
 #include "core/configurazione.h"
+#include "host/numeric.h"
 #include "host/reservations.h"
 #include "platform/error.h"
 #include "platform/sqlquery.h"
@@ -404,6 +405,24 @@ TEST_P(RinnovoTest, ObsoleteArticlesAreReplacedKeptOrStopTheRun) {
             EXPECT_EQ(n.Descrizione, descrizione.left(80));
     }
     EXPECT_TRUE(m_prompter.texts().join(QLatin1Char('|')).contains(obsoleto));
+}
+
+TEST_P(RinnovoTest, RefreshedDiscountsKeepTheRevaluedPrice) {
+    const ContrattiT t = contratto(QStringLiteral("21"), true);
+    ContrattiR r = riga(t, QDate(2024, 1, 1), QDate(2024, 12, 31));
+    r.IdProdotto = QStringLiteral("CA4-80");
+    r.Sconto1 = D("37"); // no price rule of the host gives it
+    ContrattiRepository(db()).aggiornaRiga(r);
+    ParametriRinnovo p = parametri(QDate(2024, 12, 31), true);
+    p.FlAggiornaSconti = true;
+    rinnova(p);
+    ASSERT_EQ(m_lavoro.size(), 2) << m_log.errors().join(QLatin1Char('|')).toStdString();
+    const ContrattiR& n = m_lavoro[1].riga;
+    EXPECT_EQ(n.Prezzo, D("1030")) << "the price rules give the discounts, not the price";
+    EXPECT_NE(n.Sconto1, D("37"));
+    const Decimal resto = Decimal(1) - n.Sconto1.divide(100);
+    EXPECT_EQ(n.ImportoNetto, KRound(D("1030") * resto, 2));
+    EXPECT_EQ(n.ImportoIstat, KRound(D("30") * resto, 2));
 }
 
 TEST_P(RinnovoTest, WithoutADescriptiveRowTypeTheWindowDoesNotOpen) {
