@@ -6,6 +6,7 @@
 #include "interventions/views/gestioneschemaview.h"
 #include "contracts/ui/finestracontratti.h"
 #include "contracts/ui/frazioneupdatecontroller.h"
+#include "contracts/ui/finestrerinnovo.h"
 #include "companychooser.h"
 #include "host/desktop.h"
 #include "host/host.h"
@@ -18,6 +19,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QDesktopServices>
 #include <QLocale>
 #include <QMdiArea>
@@ -113,6 +115,30 @@ int main(int argc, char** argv) {
         box.exec();
         delete view;
     };
+    if (!options.offscreen) {
+        // "Articoli Obsoleti" answers with its own buttons; offscreen it is a question.
+        TFVeskViewDArticoliObsoleti::mostra() = [](TFVeskViewDArticoliObsoleti& d) {
+            QDialog box;
+            box.setWindowTitle(d.caption());
+            auto* layout = new QVBoxLayout(&box);
+            layout->setContentsMargins(0, 0, 0, 0);
+            WindowView* view = createView(d);
+            layout->addWidget(view);
+            QObject::connect(&d, &WindowController::closeRequested, &box,
+                             [&box] { box.done(0); });
+            box.resize(view->preferredSize());
+            box.exec();
+            delete view;
+        };
+        TFVeskViewContrattiRinnovo::chiediFile() = []() -> std::optional<QString> {
+            const QString file = QFileDialog::getSaveFileName(
+                nullptr, QStringLiteral("Risultato"), QStringLiteral("rinnovo.pdf"),
+                QStringLiteral("PDF (*.pdf);;HTML (*.html)"));
+            if (file.isEmpty())
+                return std::nullopt;
+            return file;
+        };
+    }
     StderrPrompter quiet;
     DialogPrompter dialogs;
     setCurrentPrompter(options.offscreen ? static_cast<Prompter*>(&quiet) : &dialogs);

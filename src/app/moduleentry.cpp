@@ -15,6 +15,7 @@
 #include "host/window/hostwindows.h"
 #include "interventions/ui/finestrecalendari.h"
 #include "contracts/ui/finestracontratti.h"
+#include "contracts/ui/finestrerinnovo.h"
 #include "interventions/ui/finestreschemi.h"
 #include "interventions/schemirepository.h"
 #include "interventions/ui/gestioneschema.h"
@@ -212,6 +213,7 @@ void registerWindows() {
         registerCalendarWindows();
         registerSchemeWindows();
         registerContractWindows();
+        registerRenewalWindows();
         TFVeskViewContratti::apriSchemaRiga() = apriSchemaRigaContratto;
         installaRegoleContratti();
         setSalesRowPricer(prezzoRigoVendita);

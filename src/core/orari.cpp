@@ -114,6 +114,19 @@ QDate VESK_CalcolaScandenza(int unit, int periods, int duration, const QDate& st
 
 QDate VESK_CalcolaInizio(int unit, int periods, int duration, const QDate& end) {
     const int step = stepOf(periods, duration);
+    // A period in days is counted back exactly: the end and the step-1 days before it, so the
+    // next period (VESK_CalcolaScandenza) starts the day after this one ends.
+    if (unit == 0)
+        return end.addDays(-(step - 1));
+    // Whole years: the day after the same date that many years before (31/12 gives 01/01,
+    // 04/01 gives 05/01), and a February end starts on 1 March, never on a 29 February the
+    // period did not have. No month-end correction: going back whole years keeps the month.
+    if (unit == 2 || step % 12 == 0) {
+        QDate s = addUnits(end, unit, -step).addDays(1);
+        if (end.month() == 2 && s.month() == 2 && s.day() == 29)
+            s = s.addDays(1);
+        return s;
+    }
     int c = 0;
     switch (end.day()) {
     case 31:
@@ -126,7 +139,7 @@ QDate VESK_CalcolaInizio(int unit, int periods, int duration, const QDate& end) 
         c = 3;
         break;
     case 28:
-        c = step == 12 ? 0 : 4;
+        c = 4;
         break;
     default:
         break;

@@ -35,7 +35,10 @@ int CalcolaMesi(const QDate& later, const QDate& earlier);
 /// Units of a period: 0 days, 1 months, 2 years.
 /// Last day of the first period starting on `start` (step = duration / periods, rounded).
 QDate VESK_CalcolaScandenza(int unit, int periods, int duration, const QDate& start);
-/// First day of the period that ends on `end`.
+/// First day of the period that ends on `end`. Days: end - (step - 1). Years, and months in
+/// steps of 12: the day after the same date that many years before, 1 March for a February end
+/// (31/12/2024 gives 01/01/2024, 28/02/2025 gives 01/03/2024). Other month steps: the month-end
+/// correction (31/12 with 3 months gives 01/10, 15/06 with 1 month gives 16/05).
 QDate VESK_CalcolaInizio(int unit, int periods, int duration, const QDate& end);
 
 } // namespace arv

@@ -105,6 +105,26 @@ public:
         }
     }
 
+    /// The column of each field in a result (-1 when it has none), for FromColumns.
+    static QList<int> columnsOf(const QSqlRecord& row) {
+        QList<int> out;
+        for (const RecordField<T>& f : T::fields())
+            out << row.indexOf(f.name);
+        return out;
+    }
+    /// FromDataSet with the columns found once (columnsOf) and each value read by its column:
+    /// for results of many rows, where looking every name up again on each row shows.
+    template <class Value> static void FromColumns(T& record, const QList<int>& columns,
+                                                   Value&& value) {
+        const RecordFields<T>& fs = T::fields();
+        for (qsizetype k = 0; k < fs.size() && k < columns.size(); ++k) {
+            if (columns[k] < 0)
+                continue;
+            const QVariant v = value(columns[k]);
+            fs[k].set(record, v.isNull() ? QVariant() : convert(fs[k], v));
+        }
+    }
+
     /// Writes the fields into the row's same-named fields: an empty value becomes NULL (no zero
     /// dates are stored); with `append`, fields the database numbers itself are left alone.
     static void ToDataSet(const T& record, QSqlRecord& row, bool append) {

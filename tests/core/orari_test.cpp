@@ -77,4 +77,41 @@ TEST(OrariTest, PeriodEndsAndStarts) {
     EXPECT_THROW(VESK_CalcolaInizio(5, 1, 1, QDate(2026, 1, 1)), UserError);
 }
 
+TEST(OrariTest, APeriodStartsTheDayAfterThePreviousOneEnds) {
+    // unit 0 days, 1 months, 2 years
+    const struct {
+        int unit, periods, duration;
+        QDate end, start;
+    } cases[] = {
+        {1, 1, 12, QDate(2024, 12, 31), QDate(2024, 1, 1)},
+        {1, 1, 12, QDate(2025, 2, 28), QDate(2024, 3, 1)},
+        {1, 1, 12, QDate(2026, 2, 28), QDate(2025, 3, 1)},
+        {1, 1, 1, QDate(2026, 6, 15), QDate(2026, 5, 16)},
+        {1, 4, 12, QDate(2026, 12, 31), QDate(2026, 10, 1)},
+        {1, 1, 1, QDate(2026, 4, 30), QDate(2026, 4, 1)},
+        // A yearly contract ending in February starts on 1 March, not on the 4th.
+        {2, 1, 1, QDate(2026, 2, 28), QDate(2025, 3, 1)},
+        {2, 1, 1, QDate(2024, 12, 31), QDate(2024, 1, 1)},
+        {2, 1, 1, QDate(2028, 2, 29), QDate(2027, 3, 1)},
+        {1, 1, 24, QDate(2027, 2, 28), QDate(2025, 3, 1)},
+        {1, 1, 24, QDate(2026, 12, 31), QDate(2025, 1, 1)},
+        // A year ending early in the month: the day after, so that day is not billed twice.
+        {1, 1, 12, QDate(2025, 1, 4), QDate(2024, 1, 5)},
+        {1, 1, 12, QDate(2026, 6, 30), QDate(2025, 7, 1)},
+        // Days: exactly the step, so the next period starts the day after.
+        {0, 1, 30, QDate(2026, 5, 31), QDate(2026, 5, 2)},
+        {0, 0, 30, QDate(2026, 1, 30), QDate(2026, 1, 1)},
+        {0, 2, 15, QDate(2026, 1, 8), QDate(2026, 1, 1)}, // 15/2 rounds to 8 days
+    };
+    for (const auto& c : cases) {
+        const QDate start = VESK_CalcolaInizio(c.unit, c.periods, c.duration, c.end);
+        EXPECT_EQ(start, c.start) << c.unit << " " << c.periods << " " << c.duration << " "
+                                  << c.end.toString(Qt::ISODate).toStdString();
+        // The period found ends where it was asked to, for whole steps of years and days.
+        if (c.unit != 1 || c.duration % 12 == 0)
+            EXPECT_EQ(VESK_CalcolaScandenza(c.unit, c.periods, c.duration, start), c.end)
+                << c.end.toString(Qt::ISODate).toStdString();
+    }
+}
+
 } // namespace
