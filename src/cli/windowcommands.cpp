@@ -126,6 +126,8 @@ QString buttonsName(MsgButtons b) {
         return QStringLiteral("yesNo");
     case MsgButtons::YesNoCancel:
         return QStringLiteral("yesNoCancel");
+    case MsgButtons::YesNoYesToAllNoToAll:
+        return QStringLiteral("yesNoYesToAllNoToAll");
     }
     return {};
 }
@@ -138,6 +140,10 @@ QString resultName(int r) {
         return QStringLiteral("no");
     case mrCancel:
         return QStringLiteral("cancel");
+    case mrYesToAll:
+        return QStringLiteral("yestoall");
+    case mrNoToAll:
+        return QStringLiteral("notoall");
     default:
         return QStringLiteral("ok");
     }
