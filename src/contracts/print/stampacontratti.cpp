@@ -107,6 +107,8 @@ int RecordStampa::integer(const QString& name) const {
 
 Decimal RecordStampa::decimal(const QString& name) const {
     const QVariant v = value(name);
+    if (v.metaType() == QMetaType::fromType<Decimal>())
+        return v.value<Decimal>();
     if (!v.isValid() || v.isNull() || v.toString().isEmpty())
         return {};
     return Decimal::fromVariant(v);
