@@ -1,5 +1,6 @@
 #include "contracts/contrattirepository.h"
 #include "contracts/print/documentoword.h"
+#include "contracts/print/elencodocumenti.h"
 #include "contracts/print/esportawordcontratti.h"
 #include "contracts/print/stampacontratti.h"
 #include "contracts/tabellecontrattirepository.h"
@@ -386,6 +387,27 @@ TEST_P(EsportaWordTest, MissingTemplatesFolderAndUnsafeNumbers) {
     EsportaWordContratti senza(s, m_dir.filePath(QStringLiteral("manca")), m_modelli, 2);
     EXPECT_TRUE(senza.esegui(s.testate(), 1).vuoto());
     EXPECT_EQ(m_prompter.texts(), QStringList{EsportaWordContratti::cartellaMancanteText()});
+}
+
+TEST_P(EsportaWordTest, TheContractWindowWritesTheCancellationLetterOfItsContract) {
+    const int k = contratto(QStringLiteral("7"));
+    contratto(QStringLiteral("8"));
+    modello("DIS", 0, QDir(m_modelli).filePath(QStringLiteral("comune.docx")));
+    VESK_CfgModulo.PathWordContratti = m_uscita;
+    QStringList elenco;
+    TFElencoDocumenti::mostra() = [&](TFElencoDocumenti& d) { elenco = d.righe(); };
+    TFVeskViewContratti w;
+    w.setCode(QStringLiteral("VESK0002F"));
+    w.load();
+    ASSERT_TRUE(w.followUp(QStringLiteral("InitForm"), {k}));
+    const bool fatto = w.trigger(QStringLiteral("DisdettaWord"));
+    TFElencoDocumenti::mostra() = nullptr;
+    ASSERT_TRUE(fatto) << m_prompter.texts().join(QLatin1Char('|')).toStdString();
+    const QString atteso = file(QStringLiteral("%1_7_MAN").arg(m_anno));
+    EXPECT_EQ(elenco, QStringList{QStringLiteral("Documento: ") + atteso});
+    EXPECT_TRUE(DocumentoWord::testoDocumento(atteso).startsWith(QStringLiteral("COMUNE\n7\n")));
+    EXPECT_EQ(ContrattiRepository(db()).testa(k)->DataInvioDisdetta, m_oggi);
+    EXPECT_EQ(w.value(QStringLiteral("DataInvioDisdetta")).toDate(), m_oggi);
 }
 
 ARV_INSTANTIATE_BACKENDS(StampaContrattiTest);
