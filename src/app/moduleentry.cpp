@@ -1,5 +1,6 @@
 #include "moduleentry.h"
 
+#include "host/print/stamparegistry.h"
 #include "host/classregistry.h"
 #include "host/window/codetablecontroller.h"
 #include "host/window/documentcontroller.h"
@@ -215,6 +216,7 @@ void registerWindows() {
         installaRegoleContratti();
         setSalesRowPricer(prezzoRigoVendita);
         registraChiaviConfigurazione();
+        registraStampeHost();
         setModuleEntry(&entry);
         return true;
     }();

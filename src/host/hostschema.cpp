@@ -71,6 +71,14 @@ QStringList sessionProcessStart(const Dialect&) {
     return {QStringLiteral("ALTER TABLE HostSessioni ADD COLUMN AvvioProcesso VARCHAR(80)")};
 }
 
+/// The parameters of the print windows, kept per user and window between uses: one row per
+/// field, the value as text in a form that does not depend on the locale.
+QStringList printParameters(const Dialect&) {
+    return {QStringLiteral("CREATE TABLE HostParametriStampa (IdUtente INTEGER NOT NULL, "
+                           "Codice VARCHAR(60) NOT NULL, Campo VARCHAR(60) NOT NULL, "
+                           "Valore TEXT, PRIMARY KEY (IdUtente, Codice, Campo))")};
+}
+
 } // namespace
 
 const std::vector<HostMigration>& HostSchema::migrations() {
@@ -81,6 +89,7 @@ const std::vector<HostMigration>& HostSchema::migrations() {
         all.push_back({7, QStringLiteral("Configurazione: chiavi uniche senza maiuscole"),
                        configKeysWithoutCase});
         all.push_back({8, QStringLiteral("Sessioni: avvio del processo"), sessionProcessStart});
+        all.push_back({9, QStringLiteral("Parametri delle stampe per utente"), printParameters});
         std::stable_sort(all.begin(), all.end(), [](const HostMigration& a, const HostMigration& b) {
             return a.version < b.version;
         });

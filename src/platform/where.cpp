@@ -52,6 +52,19 @@ Where& Where::merge(const Where& other) {
     return *this;
 }
 
+Where& Where::anyOf(const QList<Where>& alternatives) {
+    QStringList parts;
+    for (const Where& w : alternatives) {
+        if (w.isEmpty())
+            continue;
+        parts << QLatin1Char('(') + w.m_conditions.join(QStringLiteral(" AND ")) + QLatin1Char(')');
+        m_bindings += w.m_bindings;
+    }
+    if (!parts.isEmpty())
+        m_conditions.append(QLatin1Char('(') + parts.join(QStringLiteral(" OR ")) + QLatin1Char(')'));
+    return *this;
+}
+
 QString Where::whereClause() const {
     if (m_conditions.isEmpty())
         return {};
@@ -66,8 +79,18 @@ QString Where::andClause() const {
 
 QString Where::apply(QString sqlTemplate, const Where& where) {
     sqlTemplate.replace(QStringLiteral("{WHERE XWHERE}"), where.whereClause());
+    sqlTemplate.replace(QStringLiteral("{ WHERE XWHERE}"), where.whereClause());
     sqlTemplate.replace(QStringLiteral("{AND XWHERE}"), where.andClause());
+    sqlTemplate.replace(QStringLiteral("{ AND XWHERE}"), where.andClause());
     return sqlTemplate;
+}
+
+QString Where::apply(QString sqlTemplate, const Where& where, const QString& orderBy) {
+    const QString order =
+        orderBy.trimmed().isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + orderBy.trimmed();
+    sqlTemplate.replace(QStringLiteral("{ORDER BY XORDERBY}"), order);
+    sqlTemplate.replace(QStringLiteral("{ ORDER BY XORDERBY}"), order);
+    return apply(sqlTemplate, where);
 }
 
 QString XWideQuotedStr(const QString& text) {

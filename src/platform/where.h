@@ -10,7 +10,8 @@
 namespace arv {
 
 /// Conditions joined with AND, with bound values. Stands for the query templates' placeholders
-/// "{WHERE XWHERE}" and "{AND XWHERE}":
+/// "{WHERE XWHERE}" and "{AND XWHERE}" (also written "{ WHERE XWHERE}", "{ AND XWHERE}"), and,
+/// with an order, "{ORDER BY XORDERBY}" / "{ ORDER BY XORDERBY}"; each vanishes when empty:
 ///
 ///     Where w;
 ///     w.add("T.Anno = ?", {2026}).add("T.Data <= ?", {date});
@@ -30,6 +31,9 @@ public:
     Where& none(const QString& counterColumn);
     /// Appends the conditions of another Where.
     Where& merge(const Where& other);
+    /// Appends one condition true when any of the alternatives holds: "((a AND b) OR (c))".
+    /// Empty alternatives are left out; nothing is added when all are empty.
+    Where& anyOf(const QList<Where>& alternatives);
 
     bool isEmpty() const { return m_conditions.isEmpty(); }
     /// " WHERE c1 AND c2", or "" when there is no condition.
@@ -38,8 +42,12 @@ public:
     QString andClause() const;
     const QList<QPair<QString, QVariant>>& bindings() const { return m_bindings; }
 
-    /// Replaces "{WHERE XWHERE}" and "{AND XWHERE}" in a statement template.
+    /// Replaces "{WHERE XWHERE}" and "{AND XWHERE}" (with or without the blank after the
+    /// brace) in a statement template.
     static QString apply(QString sqlTemplate, const Where& where);
+    /// The same, and "{ORDER BY XORDERBY}" / "{ ORDER BY XORDERBY}" by " ORDER BY `orderBy`",
+    /// or by nothing when `orderBy` is empty. The order is program text, never user input.
+    static QString apply(QString sqlTemplate, const Where& where, const QString& orderBy);
 
 private:
     QStringList m_conditions;

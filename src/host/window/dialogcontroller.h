@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/print/printtarget.h"
 #include "windowcontroller.h"
 
 namespace arv {
@@ -21,9 +22,6 @@ protected:
 private:
     bool m_accepted = false;
 };
-
-/// Where a print goes.
-enum class PrintOutput { Preview, Printer, Pdf };
 
 /// Base of the print windows, parameter side: the parameters of the print (the record) and the
 /// buttons "Anteprima", "Stampa" and "PDF", which check the parameters and call print().

@@ -1,0 +1,316 @@
+#include "documentivendita.h"
+
+#include "condizioni.h"
+#include "ditta.h"
+#include "formato.h"
+
+#include "host/host.h"
+#include "host/mail/messaggioemail.h"
+#include "host/mail/smtpsender.h"
+#include "host/masters/masters.h"
+#include "host/sales/totalidocumento.h"
+#include "platform/error.h"
+#include "platform/sqlquery.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+namespace arv {
+
+namespace {
+
+const TabelleTotali& tabelle(TipoDocumentoVendita tipo) {
+    const TabelleTotali* t = tabelleTotali(static_cast<int>(tipo));
+    if (!t)
+        throw Error(QStringLiteral("Tipo di documento senza stampa: %1").arg(static_cast<int>(tipo)));
+    return *t;
+}
+
+QString titolo(TipoDocumentoVendita tipo) {
+    switch (tipo) {
+    case TipoDocumentoVendita::Fattura:
+        return QStringLiteral("FATTURA");
+    case TipoDocumentoVendita::Bolla:
+        return QStringLiteral("DOCUMENTO DI TRASPORTO");
+    case TipoDocumentoVendita::Offerta:
+        return QStringLiteral("OFFERTA");
+    }
+    return {};
+}
+
+QString nomeTipo(TipoDocumentoVendita tipo) {
+    switch (tipo) {
+    case TipoDocumentoVendita::Fattura:
+        return QStringLiteral("Fattura");
+    case TipoDocumentoVendita::Bolla:
+        return QStringLiteral("DDT");
+    case TipoDocumentoVendita::Offerta:
+        return QStringLiteral("Offerta");
+    }
+    return {};
+}
+
+/// "12/2026", or "12-2/2026" for a series past the first (0 and 1 are the usual ones).
+QString estremi(const QVariantMap& head) {
+    QString n = recordValue(head, QStringLiteral("Numero")).toString();
+    const int serie = recordValue(head, QStringLiteral("Serie")).toInt();
+    if (serie > 1)
+        n += QLatin1Char('-') + QString::number(serie);
+    return n + QLatin1Char('/') + recordValue(head, QStringLiteral("Anno")).toString();
+}
+
+QString joined(const QStringList& parts, const QString& sep) {
+    QStringList kept;
+    for (const QString& p : parts) {
+        if (!p.trimmed().isEmpty())
+            kept << p.trimmed();
+    }
+    return kept.join(sep);
+}
+
+QList<QVariantMap> leggiTeste(Host& host, const TabelleTotali& t, const QList<int>& keys) {
+    CondizioniStampa c;
+    QList<QVariant> values;
+    for (int k : keys)
+        values << k;
+    c.tra(QStringLiteral("T.") + t.chiave, values);
+    const QString sql =
+        QStringLiteral(
+            "SELECT T.*, CL.RagioneSociale AS RagioneSocialeCL, CL.Indirizzo AS IndirizzoCL, "
+            "CL.IdCap AS IdCapCL, CL.Localita AS LocalitaCL, CL.IdProvincia AS IdProvinciaCL, "
+            "CL.PartitaIVA AS PartitaIvaCL, CL.CodiceFiscale AS CodiceFiscaleCL, "
+            "CL.EMail AS EMailCL, P.DsPagamento AS DsPagamento, "
+            "D.RagioneSociale AS RagioneSocialeDD, D.Indirizzo AS IndirizzoDD, "
+            "D.IdCap AS IdCapDD, D.Localita AS LocalitaDD, D.IdProvincia AS IdProvinciaDD "
+            "FROM %1 T "
+            "LEFT JOIN Clienti CL ON CL.IdContoTp = T.IdClienteTp AND CL.IdConto = T.IdCliente "
+            "LEFT JOIN Pagamenti P ON P.IdPagamento = T.IdPagamento "
+            "LEFT JOIN Destinazioni D ON D.IdContoTp = T.IdClienteTp AND "
+            "D.IdConto = T.IdCliente AND D.IdDestinazione = T.IdDestinazione "
+            "{WHERE XWHERE}")
+            .arg(t.testa);
+    return QuerySource::read(host.db(), sql, c.where());
+}
+
+/// The head's calculated fields: titles, the customer and destination blocks, the totals of
+/// the engine and the amount formats of the document's currency.
+void completaTesta(QVariantMap& head, TipoDocumentoVendita tipo, const RisultatoTotali& r) {
+    const auto v = [&](const char* name) {
+        return recordValue(head, QString::fromLatin1(name)).toString();
+    };
+    head.insert(QStringLiteral("_Titolo"), titolo(tipo));
+    head.insert(QStringLiteral("_Estremi"), estremi(head));
+    head.insert(QStringLiteral("_Cliente"), v("RagioneSocialeCL"));
+    head.insert(QStringLiteral("_IndirizzoCliente"), v("IndirizzoCL"));
+    head.insert(QStringLiteral("_LocalitaCliente"),
+                joined({v("IdCapCL"), v("LocalitaCL"),
+                        v("IdProvinciaCL").isEmpty() ? QString()
+                                                     : QStringLiteral("(%1)").arg(v("IdProvinciaCL"))},
+                       QStringLiteral(" ")));
+    head.insert(QStringLiteral("_FiscaleCliente"),
+                joined({v("PartitaIvaCL").isEmpty() ? QString()
+                                                    : QStringLiteral("P.IVA ") + v("PartitaIvaCL"),
+                        v("CodiceFiscaleCL").isEmpty()
+                            ? QString()
+                            : QStringLiteral("C.F. ") + v("CodiceFiscaleCL")},
+                       QStringLiteral("  ")));
+    const bool dest = !v("RagioneSocialeDD").isEmpty();
+    head.insert(QStringLiteral("_Destinazione"),
+                dest ? joined({v("RagioneSocialeDD"), v("IndirizzoDD"),
+                               joined({v("IdCapDD"), v("LocalitaDD"), v("IdProvinciaDD")},
+                                      QStringLiteral(" "))},
+                              QStringLiteral("\n"))
+                     : QString());
+    head.insert(QStringLiteral("_Pagamento"),
+                joined({v("IdPagamento"), v("DsPagamento")}, QStringLiteral(" - ")));
+    const QString fmt = QStringLiteral("#,##0") +
+                        (r.DecDivisa > 0 ? QStringLiteral(".") + QString(r.DecDivisa, QLatin1Char('0'))
+                                         : QString());
+    head.insert(QStringLiteral("_FmtImporto"), fmt);
+    head.insert(QStringLiteral("_FmtImportoVuoto"), fmt + QStringLiteral(";;#"));
+    const auto dec = [](const Decimal& d) { return QVariant::fromValue(d); };
+    head.insert(QStringLiteral("_TotaleMerce"), dec(r.TotaleMerce));
+    head.insert(QStringLiteral("_TotaleSconti"), dec(r.TotaleMerce - r.ImpNetto[5]));
+    head.insert(QStringLiteral("_TotaleImponibile"), dec(r.TotaleImponibile));
+    head.insert(QStringLiteral("_TotaleIva"), dec(r.TotaleIva));
+    head.insert(QStringLiteral("_TotaleDocumento"), dec(r.TotaleDocumento));
+    head.insert(QStringLiteral("_Acconto"), dec(r.TotaleAcconti));
+}
+
+QString descrizioneIva(Db& db, const QString& idIva) {
+    SqlQuery q(db, QStringLiteral("SELECT DsIva FROM Iva WHERE IdIva = :id"));
+    q.bind(QStringLiteral(":id"), idIva).exec();
+    return q.next() ? q.text(QStringLiteral("DsIva")) : QString();
+}
+
+} // namespace
+
+QString layoutDocumentoVendita(TipoDocumentoVendita tipo) {
+    switch (tipo) {
+    case TipoDocumentoVendita::Fattura:
+        return QStringLiteral("fattura");
+    case TipoDocumentoVendita::Bolla:
+        return QStringLiteral("ddt");
+    case TipoDocumentoVendita::Offerta:
+        return QStringLiteral("offerta");
+    }
+    return {};
+}
+
+std::unique_ptr<Report> reportDocumentiVendita(Host& host, TipoDocumentoVendita tipo,
+                                               const QList<int>& keys) {
+    const TabelleTotali& t = tabelle(tipo);
+    QList<QVariantMap> heads = leggiTeste(host, t, keys);
+    if (heads.size() != keys.size() || keys.isEmpty())
+        throw UserError(QStringLiteral("Documento non trovato"));
+    // The documents in the order asked.
+    std::stable_sort(heads.begin(), heads.end(), [&](const QVariantMap& a, const QVariantMap& b) {
+        return keys.indexOf(recordValue(a, t.chiave).toInt()) <
+               keys.indexOf(recordValue(b, t.chiave).toInt());
+    });
+
+    Masters masters(host);
+    TotaliDocumento engine(masters, host.config());
+    QList<QVariantMap> iva, rate;
+    QHash<QString, QString> dsIva;
+    for (QVariantMap& head : heads) {
+        const int k = recordValue(head, t.chiave).toInt();
+        head.insert(QStringLiteral("KDoc"), k);
+        const auto [testa, righe] = engine.leggi(static_cast<int>(tipo), k);
+        const RisultatoTotali r = engine.calcola(testa, righe);
+        completaTesta(head, tipo, r);
+        for (const IvaTotali& e : r.Iva) {
+            if (!dsIva.contains(e.IdIva))
+                dsIva.insert(e.IdIva, descrizioneIva(host.db(), e.IdIva));
+            iva.append({{QStringLiteral("KDoc"), k},
+                        {QStringLiteral("IdIva"), e.IdIva},
+                        {QStringLiteral("DsIva"), dsIva.value(e.IdIva)},
+                        {QStringLiteral("Aliquota"), QVariant::fromValue(e.Aliquota)},
+                        {QStringLiteral("Imponibile"), QVariant::fromValue(e.Imponibile)},
+                        {QStringLiteral("ImportoIva"), QVariant::fromValue(e.ImportoIva)}});
+        }
+        for (int i = 0; i < r.Rate.size(); ++i) {
+            const RataTotali& e = r.Rate.at(i);
+            rate.append({{QStringLiteral("KDoc"), k},
+                         {QStringLiteral("NumRata"), i + 1},
+                         {QStringLiteral("IdTipoMovimento"), e.IdTipoMovimento},
+                         {QStringLiteral("DataScad"), e.DataScad},
+                         {QStringLiteral("Rata"), QVariant::fromValue(e.Rata)}});
+        }
+    }
+
+    CondizioniStampa c;
+    QList<QVariant> values;
+    for (int k : keys)
+        values << k;
+    c.tra(QStringLiteral("R.") + t.chiave, values);
+    if (!t.condizioneRighe.isEmpty())
+        c.clausola(t.condizioneRighe);
+    QList<QVariantMap> righe = QuerySource::read(
+        host.db(),
+        QStringLiteral("SELECT R.* FROM %1 R {WHERE XWHERE} ORDER BY R.%2, R.NumOrdine")
+            .arg(t.righe, t.chiave),
+        c.where());
+    for (QVariantMap& row : righe)
+        row.insert(QStringLiteral("KDoc"), recordValue(row, t.chiave));
+
+    auto report = std::make_unique<Report>(
+        ReportLayout::load(layoutDocumentoVendita(tipo), host.company().folder()));
+    report->setTitle(heads.size() == 1 ? nomeTipo(tipo) + QLatin1Char(' ') + estremi(heads.first())
+                                       : nomeTipo(tipo));
+    report->setSource(QStringLiteral("testa"), std::make_shared<RowsSource>(heads));
+    report->setSource(QStringLiteral("righe"), std::make_shared<RowsSource>(righe));
+    report->setSource(QStringLiteral("iva"), std::make_shared<RowsSource>(iva));
+    report->setSource(QStringLiteral("rate"), std::make_shared<RowsSource>(rate));
+    const QVariantMap ditta = bloccoDitta(host);
+    for (auto it = ditta.constBegin(); it != ditta.constEnd(); ++it)
+        report->setValue(it.key(), it.value());
+    report->setPrintDate(gUtente().DataLavoro);
+    return report;
+}
+
+void stampaDocumentoVendita(Host& host, TipoDocumentoVendita tipo, int key,
+                            const PrintTarget& target) {
+    std::unique_ptr<Report> report = reportDocumentiVendita(host, tipo, {key});
+    stampaReport(*report, target);
+}
+
+QString nomePdfDocumentoVendita(Host& host, TipoDocumentoVendita tipo, int key) {
+    const TabelleTotali& t = tabelle(tipo);
+    SqlQuery q(host.db(), QStringLiteral("SELECT Anno, Serie, Numero FROM %1 WHERE %2 = :k")
+                              .arg(t.testa, t.chiave));
+    q.bind(QStringLiteral(":k"), key).exec();
+    if (!q.next())
+        throw UserError(QStringLiteral("Documento non trovato"));
+    return QStringLiteral("%1_%2_%3_%4.pdf")
+        .arg(nomeTipo(tipo))
+        .arg(q.integer(QStringLiteral("Anno")))
+        .arg(q.integer(QStringLiteral("Serie")))
+        .arg(q.integer(QStringLiteral("Numero")), 6, 10, QLatin1Char('0'));
+}
+
+QStringList inviaFattureEmail(Host& host, const QList<int>& kFattCliT,
+                              const InvioFattureEmail& invio, QString* errori) {
+    QStringList sent, failed;
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        throw UserError(QStringLiteral("Impossibile creare una cartella temporanea per i PDF"));
+    const TabelleTotali& t = tabelle(TipoDocumentoVendita::Fattura);
+    for (int key : kFattCliT) {
+        const QList<QVariantMap> heads = leggiTeste(host, t, {key});
+        if (heads.isEmpty()) {
+            failed << QStringLiteral("Fattura %1: documento non trovato").arg(key);
+            continue;
+        }
+        const QVariantMap& head = heads.first();
+        const QString numero = estremi(head);
+        // The invoice goes to whom it is addressed: the invoice-to customer when there is one.
+        QString tp = recordValue(head, QStringLiteral("IdClienteFattTp")).toString();
+        QString conto = recordValue(head, QStringLiteral("IdClienteFatt")).toString();
+        if (conto.trimmed().isEmpty()) {
+            tp = recordValue(head, QStringLiteral("IdClienteTp")).toString();
+            conto = recordValue(head, QStringLiteral("IdCliente")).toString();
+        }
+        SqlQuery q(host.db(), QStringLiteral("SELECT EMail FROM Clienti "
+                                             "WHERE IdContoTp = :tp AND IdConto = :c"));
+        q.bind(QStringLiteral(":tp"), tp).bind(QStringLiteral(":c"), conto).exec();
+        const QString email = q.next() ? q.text(QStringLiteral("EMail")).trimmed() : QString();
+        if (email.isEmpty()) {
+            failed << QStringLiteral("Fattura %1: il cliente %2 non ha un indirizzo e-mail")
+                          .arg(numero, conto);
+            continue;
+        }
+        try {
+            const QString pdf = QDir(dir.path()).filePath(
+                nomePdfDocumentoVendita(host, TipoDocumentoVendita::Fattura, key));
+            stampaDocumentoVendita(host, TipoDocumentoVendita::Fattura, key, PrintTarget::pdf(pdf));
+            MessaggioEmail m;
+            m.mittenteNome = invio.mittenteNome;
+            m.mittenteIndirizzo = invio.mittenteIndirizzo;
+            m.a = dividiIndirizzi(email);
+            m.oggetto = invio.oggetto.arg(numero);
+            m.testo = invio.testo.arg(numero);
+            m.allegati = {pdf};
+            QString why;
+            bool ok = false;
+            if (invio.invia) {
+                ok = invio.invia(m, &why);
+            } else {
+                SmtpSender sender(invio.server);
+                ok = sender.invia(m);
+                why = sender.ultimoErrore();
+            }
+            if (ok)
+                sent << QStringLiteral("Fattura %1 inviata a %2").arg(numero, email);
+            else
+                failed << QStringLiteral("Fattura %1: %2").arg(numero, why);
+        } catch (const Error& e) {
+            failed << QStringLiteral("Fattura %1: %2").arg(numero, e.text());
+        }
+    }
+    if (errori)
+        *errori = failed.join(QLatin1Char('\n'));
+    return sent;
+}
+
+} // namespace arv
