@@ -4,6 +4,7 @@
 #include "contracts/importicontratto.h"
 #include "core/configurazione.h"
 #include "host/host.h"
+#include "host/print/ditta.h"
 #include "host/kmessage.h"
 
 namespace arv {
@@ -48,7 +49,8 @@ void mostraElencoDocumenti(const EsitoEsportazioneWord& esito) {
 }
 
 EsitoEsportazioneWord esportaContrattiWord(Host& host, const ParametriStampaContratti& parametri) {
-    StampaContratti stampa(host.db(), host.user().IdUtente, host.user().DataLavoro);
+    StampaContratti stampa(host.db(), host.user().IdUtente, host.user().DataLavoro,
+                           bloccoDitta(host));
     if (!stampa.InitForm(parametri))
         return {};
     const QList<RecordStampa> testate = stampa.testate();

@@ -114,41 +114,6 @@ Decimal RecordStampa::decimal(const QString& name) const {
     return Decimal::fromVariant(v);
 }
 
-DatiDitta DatiDitta::leggi(Db& db) {
-    DatiDitta d;
-    struct Campo {
-        const char* colonna;
-        QString DatiDitta::*membro;
-    };
-    static const Campo campi[] = {
-        {"RagioneSociale", &DatiDitta::RagioneSociale}, {"DatiAggiuntivi", &DatiDitta::DatiAggiuntivi},
-        {"Indirizzo", &DatiDitta::Indirizzo},           {"Indirizzo2", &DatiDitta::Indirizzo2},
-        {"IdCap", &DatiDitta::IdCap},                   {"Localita", &DatiDitta::Localita},
-        {"IdProvincia", &DatiDitta::IdProvincia},       {"CodiceFiscale", &DatiDitta::CodiceFiscale},
-        {"IdIso", &DatiDitta::IdIso},                   {"PartitaIva", &DatiDitta::PartitaIva},
-        {"Telefono1", &DatiDitta::Telefono1},           {"Telefono2", &DatiDitta::Telefono2},
-        {"TelFax", &DatiDitta::TelFax},                 {"InfoGenerali", &DatiDitta::InfoGenerali},
-    };
-    QStringList presenti;
-    QList<const Campo*> letti;
-    for (const Campo& c : campi) {
-        const QString nome = QString::fromLatin1(c.colonna);
-        if (db.columnExists(QStringLiteral("HostDitta"), nome)) {
-            presenti << nome;
-            letti << &c;
-        }
-    }
-    if (presenti.isEmpty())
-        return d;
-    SqlQuery q(db, QStringLiteral("SELECT ") + presenti.join(QStringLiteral(", ")) +
-                       QStringLiteral(" FROM HostDitta ORDER BY IdDitta"));
-    q.exec();
-    if (q.next())
-        for (const Campo* c : letti)
-            d.*(c->membro) = q.text(QString::fromLatin1(c->colonna));
-    return d;
-}
-
 QString descrizioneTipoRiga(int flCopie) {
     switch (flCopie) {
     case 0:
@@ -168,8 +133,8 @@ QString descrizioneTipoRiga(int flCopie) {
     }
 }
 
-StampaContratti::StampaContratti(Db& db, int idUtente, const QDate& dataLavoro)
-    : m_db(db), m_idUtente(idUtente), m_dataLavoro(dataLavoro), m_ditta(DatiDitta::leggi(db)) {}
+StampaContratti::StampaContratti(Db& db, int idUtente, const QDate& dataLavoro, QVariantMap ditta)
+    : m_db(db), m_idUtente(idUtente), m_dataLavoro(dataLavoro), m_ditta(std::move(ditta)) {}
 
 bool StampaContratti::InitForm(const ParametriStampaContratti& parametri) {
     m_parametri = parametri;
@@ -253,20 +218,10 @@ void StampaContratti::campiCalcolati(RecordStampa& t) {
     t.set(QStringLiteral("_IndirizzoDes"), indirizzo);
     t.set(QStringLiteral("_LocalitaDes"), loc);
 
-    const DatiDitta& d = m_ditta;
-    t.set(QStringLiteral("_RagioneSocialeDT"), d.RagioneSociale);
-    t.set(QStringLiteral("_DatiAggiuntiviDT"), d.DatiAggiuntivi);
-    t.set(QStringLiteral("_IndirizzoDT"), d.Indirizzo);
-    t.set(QStringLiteral("_Indirizzo2DT"), d.Indirizzo2);
-    t.set(QStringLiteral("_LocalitaDT"),
-          d.IdCap + QLatin1Char(' ') + d.Localita + QLatin1Char(' ') + d.IdProvincia);
-    t.set(QStringLiteral("_CodiceFiscaleDT"), d.CodiceFiscale);
-    t.set(QStringLiteral("_IdIsoDT"), d.IdIso);
-    t.set(QStringLiteral("_PartitaIvaDT"), d.PartitaIva);
-    t.set(QStringLiteral("_Telefono1DT"), d.Telefono1);
-    t.set(QStringLiteral("_Telefono2DT"), d.Telefono2);
-    t.set(QStringLiteral("_TelFaxDT"), d.TelFax);
-    t.set(QStringLiteral("_InfoGeneraliDT"), d.InfoGenerali.left(255));
+    // The company block: the same in every head (the logo stays a value of the report).
+    for (auto it = m_ditta.constBegin(); it != m_ditta.constEnd(); ++it)
+        if (it.key() != QLatin1String("_LogoDT"))
+            t.set(it.key(), it.value());
 
     t.set(QStringLiteral("_DsContratto"),
           t.text(QStringLiteral("IdTipoContratto")) + QLatin1Char('-') +

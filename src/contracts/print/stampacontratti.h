@@ -28,27 +28,6 @@ private:
     QVariantMap m_values;
 };
 
-/// The host company's record as the prints show it (the company block).
-struct DatiDitta {
-    QString RagioneSociale;
-    QString DatiAggiuntivi;
-    QString Indirizzo;
-    QString Indirizzo2;
-    QString IdCap;
-    QString Localita;
-    QString IdProvincia;
-    QString CodiceFiscale;
-    QString IdIso;
-    QString PartitaIva;
-    QString Telefono1;
-    QString Telefono2;
-    QString TelFax;
-    QString InfoGenerali;
-
-    /// The company record of the database: the columns of `HostDitta` it has.
-    static DatiDitta leggi(Db& db);
-};
-
 /// The label of a contract row's allowance kind (`FlCopie`).
 QString descrizioneTipoRiga(int flCopie);
 
@@ -60,8 +39,9 @@ class StampaContratti {
 public:
     static QString nessunDocumentoText() { return QStringLiteral("Nessun documento da stampare"); }
 
-    /// `idUtente` and `dataLavoro` are the user's (the reference date when none is given).
-    StampaContratti(Db& db, int idUtente, const QDate& dataLavoro);
+    /// `idUtente` and `dataLavoro` are the user's (the reference date when none is given);
+    /// `ditta` is the company block (bloccoDitta), copied into every head.
+    StampaContratti(Db& db, int idUtente, const QDate& dataLavoro, QVariantMap ditta = {});
 
     /// Prepares the conditions and finds the contracts; false, after "Nessun documento da
     /// stampare" (error), when none is selected.
@@ -95,7 +75,7 @@ public:
 
     Db& db() { return m_db; }
     int idUtente() const { return m_idUtente; }
-    const DatiDitta& ditta() const { return m_ditta; }
+    const QVariantMap& ditta() const { return m_ditta; }
 
 private:
     void campiCalcolati(RecordStampa& testa);
@@ -103,7 +83,7 @@ private:
     Db& m_db;
     int m_idUtente;
     QDate m_dataLavoro;
-    DatiDitta m_ditta;
+    QVariantMap m_ditta;
     ParametriStampaContratti m_parametri;
     CondizioniStampaContratti m_condizioni;
     QList<int> m_chiavi;
