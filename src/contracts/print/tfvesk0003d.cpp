@@ -123,7 +123,7 @@ public:
             // The invoice of a row, when asked for and when there is one.
             if (m_tipo == Tipo::Righe && m_fatture && r.integer(QStringLiteral("Numero")) != 0)
                 m.insert(QStringLiteral("_estremifattura"),
-                         QStringLiteral("Fattura %1/%2 del %3")
+                         QStringLiteral("\nFattura %1/%2 del %3")
                              .arg(r.integer(QStringLiteral("Numero")))
                              .arg(r.integer(QStringLiteral("Serie")))
                              .arg(r.value(QStringLiteral("DataDocumento"))
@@ -138,6 +138,31 @@ private:
     std::shared_ptr<StampaContratti> m_stampa;
     Tipo m_tipo;
     bool m_fatture;
+};
+
+/// The lines of a contract's totals: the contract total, then each discount with its text.
+class SorgenteSconti : public DataSource {
+public:
+    QList<QVariantMap> records(const QVariantMap& testa) override {
+        QList<QVariantMap> out{{{QStringLiteral("_Totale"), 1},
+                                {QStringLiteral("_Importo"),
+                                 recordValue(testa, QStringLiteral("_TotaleContratto"))}}};
+        const QStringList sconti = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                                    QStringLiteral("4"), QStringLiteral("5"),
+                                    QStringLiteral("Pagamento")};
+        for (const QString& k : sconti) {
+            const QString testo = recordValue(testa, QStringLiteral("_Sconto") + k).toString();
+            if (testo.isEmpty())
+                continue;
+            out.append({{QStringLiteral("_Totale"), 0},
+                        {QStringLiteral("_Testo"), testo},
+                        {QStringLiteral("_Importo"),
+                         recordValue(testa, k == QLatin1String("Pagamento")
+                                                ? QStringLiteral("_ImpScontoPagamento")
+                                                : QStringLiteral("_ImpSconto") + k)}});
+        }
+        return out;
+    }
 };
 
 void sposta(ReportElement& e, double left, double top) {
@@ -186,6 +211,7 @@ std::unique_ptr<Report> Tfvesk0003d::preparaStampa() {
     report->setSource(QStringLiteral("righe"),
                       std::make_shared<SorgenteContratto>(stampa, SorgenteContratto::Tipo::Righe,
                                                           p.FlStampaFatture == 1));
+    report->setSource(QStringLiteral("sconti"), std::make_shared<SorgenteSconti>());
     report->setSource(QStringLiteral("impianti"),
                       p.FlStampaImpianti == 1
                           ? std::shared_ptr<DataSource>(std::make_shared<SorgenteContratto>(

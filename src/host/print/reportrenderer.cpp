@@ -60,12 +60,19 @@ void collectSums(const ReportSection& s, QSet<QString>& out) {
         collectSums(c, out);
 }
 
+/// A value's text for conditions: a Decimal (amounts of the records) as its number.
+QString conditionText(const QVariant& v) {
+    if (v.metaType() == QMetaType::fromType<Decimal>())
+        return v.value<Decimal>().toString();
+    return v.toString();
+}
+
 bool truthy(const QVariant& v) {
     if (!v.isValid() || v.isNull())
         return false;
     if (v.typeId() == QMetaType::Bool)
         return v.toBool();
-    const QString t = v.toString().trimmed();
+    const QString t = conditionText(v).trimmed();
     if (t.isEmpty())
         return false;
     if (const auto d = Decimal::parse(t))
@@ -377,13 +384,13 @@ bool ReportRenderer::visible(const QString& condition) const {
                                   right.startsWith(QLatin1Char('"'))))
             right = right.mid(1, right.size() - 2);
         int cmp = 0;
-        const auto ln = Decimal::parse(left.toString().trimmed());
+        const auto ln = Decimal::parse(conditionText(left).trimmed());
         const auto rn = Decimal::parse(right);
-        if (rn && (ln || left.isNull() || left.toString().isEmpty())) {
+        if (rn && (ln || left.isNull() || conditionText(left).isEmpty())) {
             const Decimal l = ln ? *ln : Decimal();
             cmp = l < *rn ? -1 : (l > *rn ? 1 : 0);
         } else {
-            cmp = QString::compare(left.toString(), right);
+            cmp = QString::compare(conditionText(left), right);
         }
         if (op == QLatin1String(">="))
             return cmp >= 0;
