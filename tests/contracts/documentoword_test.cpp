@@ -1,9 +1,12 @@
 #include "contracts/print/documentoword.h"
 #include "contracts/print/formatinumeri.h"
+#include "contracts/print/tfvesk0003d.h"
+#include "host/print/reportlayout.h"
 #include "docxtest.h"
 #include "platform/error.h"
 
 #include <QDir>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -125,6 +128,56 @@ TEST_F(DocumentoWordTest, ATemplateThatIsNotADocumentIsRefusedByName) {
     } catch (const Error& e) {
         EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("finto.docx")));
     }
+}
+
+/// The elements of the contract layout's head showing `campo` (or, for the memo, `testo`).
+QList<const ReportElement*> elementi(const ReportLayout& l, const QString& campo) {
+    QList<const ReportElement*> out;
+    for (const ReportElement& e : l.main.groups.first().header.elements)
+        if (e.field == campo || (campo.startsWith(QLatin1Char('[')) && e.text.startsWith(campo)))
+            out << &e;
+    return out;
+}
+
+TEST(LogoDitta, PlacedFromTheUsersIniFileElseTheCommonOne) {
+    QTemporaryDir dir;
+    const ReportLayout originale = ReportLayout::load(QStringLiteral("contratti"), dir.path());
+    ReportLayout l = originale;
+    // No file: nothing moves.
+    Tfvesk0003d::ImpostaLogoDitta(l, dir.path(), 1);
+    EXPECT_EQ(elementi(l, QStringLiteral("_LogoDT")).first()->x,
+              elementi(originale, QStringLiteral("_LogoDT")).first()->x);
+
+    QSettings comune(dir.filePath(QStringLiteral("contratti.ini")), QSettings::IniFormat);
+    comune.setValue(QStringLiteral("Logo/Top"), 2);
+    comune.setValue(QStringLiteral("Logo/Left"), 3);
+    comune.sync();
+    QDir().mkpath(dir.filePath(QStringLiteral("7")));
+    QSettings utente(dir.filePath(QStringLiteral("7/contratti.ini")), QSettings::IniFormat);
+    utente.setValue(QStringLiteral("Logo/Top"), 5);
+    utente.setValue(QStringLiteral("Logo/Left"), QStringLiteral("140,5"));
+    utente.setValue(QStringLiteral("RagioneSociale/Top"), 4);
+    utente.setValue(QStringLiteral("RagioneSociale/Left"), 50);
+    utente.sync();
+
+    Tfvesk0003d::ImpostaLogoDitta(l, dir.path(), 7);
+    const ReportElement* logo = elementi(l, QStringLiteral("_LogoDT")).first();
+    EXPECT_DOUBLE_EQ(logo->x, 140.5);
+    EXPECT_DOUBLE_EQ(logo->y, 5);
+    const ReportElement* nome = elementi(l, QStringLiteral("_RagioneSocialeDT")).first();
+    EXPECT_DOUBLE_EQ(nome->x, 50);
+    EXPECT_DOUBLE_EQ(nome->y, 4);
+    // The company's memo right under the name, at its left.
+    const ReportElement* memo = elementi(l, QStringLiteral("[_IndirizzoDT]")).first();
+    EXPECT_DOUBLE_EQ(memo->x, 50);
+    EXPECT_DOUBLE_EQ(memo->y, 4 + nome->h);
+
+    // Another user takes the common file, which places the logo only.
+    ReportLayout altro = originale;
+    Tfvesk0003d::ImpostaLogoDitta(altro, dir.path(), 8);
+    EXPECT_DOUBLE_EQ(elementi(altro, QStringLiteral("_LogoDT")).first()->x, 3);
+    EXPECT_EQ(elementi(altro, QStringLiteral("_RagioneSocialeDT")).first()->x,
+              elementi(originale, QStringLiteral("_RagioneSocialeDT")).first()->x);
 }
 
 } // namespace
