@@ -10,6 +10,7 @@
 #include "companychooser.h"
 #include "host/desktop.h"
 #include "host/host.h"
+#include "host/ui/printdialogs.h"
 #include "host/ui/dialogprompter.h"
 #include "host/ui/mainwindow.h"
 #include "host/ui/viewfactory.h"
@@ -150,6 +151,7 @@ int main(int argc, char** argv) {
     {
         MainWindow window;
         dialogs.setParent(&window);
+        installPrintDialogs(&window, options.offscreen);
         window.showSession(host->company().code() + QStringLiteral(" - ") + host->company().name(),
                            host->user().DsUtente, host->user().DataLavoro);
         initCompanyModules(window);
@@ -162,6 +164,8 @@ int main(int argc, char** argv) {
             result = QApplication::exec();
         }
         dialogs.setParent(nullptr);
+        setPreviewHandler(nullptr);
+        setPrintChoosers(nullptr, nullptr);
     }
     liberaModulo();
     setCurrentPrompter(nullptr);

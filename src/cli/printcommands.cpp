@@ -30,8 +30,7 @@ public:
         ctx.host();
         registerWindows();
         registraStampeHost();
-        m_prompter.setListener(
-            [](const ScriptedPrompter::Shown& s) { printJson(shownJson(s)); });
+        m_prompter.setListener([](const ScriptedPrompter::Shown& s) { printJson(shownJson(s)); });
         setCurrentPrompter(&m_prompter);
         for (const QString& a : ctx.args().options(QStringLiteral("answer")))
             m_prompter.queueAnswer(a);
@@ -71,8 +70,8 @@ int printDocument(CommandContext& ctx, const StampaDocumentoDef& def, const QStr
                                  .arg(code, def.campoChiave)};
     }
     if (keyText.isEmpty())
-        throw UsageError{QStringLiteral("indicare il documento: --key N o --set %1=N")
-                             .arg(def.campoChiave)};
+        throw UsageError{
+            QStringLiteral("indicare il documento: --key N o --set %1=N").arg(def.campoChiave)};
     const int key = parseInt(keyText, def.campoChiave);
     try {
         def.stampa(ctx.host(), key, target);
@@ -98,8 +97,8 @@ int cmdPrint(CommandContext& ctx) {
             throw UsageError{QStringLiteral("--set vuole Campo=Valore: '%1'").arg(s)};
         sets.append({s.left(eq), s.mid(eq + 1)});
     }
-    const PrintTarget target = pdf ? PrintTarget::pdf(QFileInfo(*pdf).absoluteFilePath())
-                                   : PrintTarget::printer(*printer);
+    const PrintTarget target =
+        pdf ? PrintTarget::pdf(QFileInfo(*pdf).absoluteFilePath()) : PrintTarget::printer(*printer);
     PrintSession session(ctx);
     if (const StampaDocumentoDef* def = stampaDocumento(code))
         return printDocument(ctx, *def, code, sets, target);

@@ -1,14 +1,12 @@
 // The band engine on small fixtures: what lands on which page, in which order.
 
 #include "guiapp.h"
-
 #include "host/print/report.h"
 #include "platform/error.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 using namespace arv;
@@ -33,8 +31,10 @@ QList<QVariantMap> orders() {
 }
 
 QList<QVariantMap> lines() {
-    return {rec({{"KOrd", 1}, {"Art", t("A1")}, {"Qta", 2}}), rec({{"KOrd", 3}, {"Art", t("C1")}, {"Qta", 1}}),
-            rec({{"KOrd", 1}, {"Art", t("A2")}, {"Qta", 3}}), rec({{"KOrd", 9}, {"Art", t("X")}, {"Qta", 7}})};
+    return {rec({{"KOrd", 1}, {"Art", t("A1")}, {"Qta", 2}}),
+            rec({{"KOrd", 3}, {"Art", t("C1")}, {"Qta", 1}}),
+            rec({{"KOrd", 1}, {"Art", t("A2")}, {"Qta", 3}}),
+            rec({{"KOrd", 9}, {"Art", t("X")}, {"Qta", 7}})};
 }
 
 /// Groups by zone with sums, orders with their lines as a sub-detail, a summary.
@@ -74,7 +74,8 @@ protected:
         r.setSource(QStringLiteral("righe"), std::make_shared<RowsSource>(lines()));
         r.setHook(QStringLiteral("righe"), [](QVariantMap& row, const QVariantMap& master) {
             row.insert(QStringLiteral("_Doppia"),
-                       QStringLiteral("%1x%2").arg(row.value(QStringLiteral("Qta")).toInt() * 2)
+                       QStringLiteral("%1x%2")
+                           .arg(row.value(QStringLiteral("Qta")).toInt() * 2)
                            .arg(master.value(QStringLiteral("Cliente")).toString()));
         });
         return r;
@@ -86,16 +87,15 @@ TEST_F(EngineTest, GroupsSubDetailsSumsAndZeroPrintedEmpty) {
     const RenderedReport out = r.render();
     ASSERT_EQ(out.pageCount(), 1);
     const QStringList expected{
-        QStringLiteral("TESTATA"),
-        QStringLiteral("Zona NORD"),
-        QStringLiteral("Rossi"), QStringLiteral("100,00"), QStringLiteral("GRANDE"),
+        QStringLiteral("TESTATA"), QStringLiteral("Zona NORD"), QStringLiteral("Rossi"),
+        QStringLiteral("100,00"), QStringLiteral("GRANDE"),
         // Only the lines of their own order, with the hook's field seeing the master.
-        QStringLiteral("A1"), QStringLiteral("4xRossi"), QStringLiteral("A2"), QStringLiteral("6xRossi"),
+        QStringLiteral("A1"), QStringLiteral("4xRossi"), QStringLiteral("A2"),
+        QStringLiteral("6xRossi"),
         QStringLiteral("Bianchi"), // its zero amount prints as nothing
-        QStringLiteral("Tot. zona"), QStringLiteral("100,00"),
-        QStringLiteral("Zona SUD"),
-        QStringLiteral("Verdi"), QStringLiteral("50,50"), QStringLiteral("C1"), QStringLiteral("2xVerdi"),
-        QStringLiteral("Tot. zona"), QStringLiteral("50,50"),
+        QStringLiteral("Tot. zona"), QStringLiteral("100,00"), QStringLiteral("Zona SUD"),
+        QStringLiteral("Verdi"), QStringLiteral("50,50"), QStringLiteral("C1"),
+        QStringLiteral("2xVerdi"), QStringLiteral("Tot. zona"), QStringLiteral("50,50"),
         // The report's sums count the sub-detail's records too, never the unlinked one.
         QStringLiteral("TOTALE"), QStringLiteral("150,50"), QStringLiteral("6"),
         QStringLiteral("Pagina 1 di 1")};
@@ -105,10 +105,14 @@ TEST_F(EngineTest, GroupsSubDetailsSumsAndZeroPrintedEmpty) {
 TEST_F(EngineTest, PageBreakRepeatsThePageHeaderAndTheRepeatingHeader) {
     QList<QVariantMap> many;
     for (int i = 1; i <= 120; ++i)
-        many << rec({{"KOrd", i}, {"Cliente", QStringLiteral("C%1").arg(i)}, {"Zona", t("Z")}, {"Importo", i}});
+        many << rec({{"KOrd", i},
+                     {"Cliente", QStringLiteral("C%1").arg(i)},
+                     {"Zona", t("Z")},
+                     {"Importo", i}});
     QByteArray json = kLayout;
-    json.replace(R"("dataset": "ordini",)",
-                 R"("dataset": "ordini", "header": {"height": 6, "repeat": true, "elements": [{"type": "label", "x": 0, "y": 0, "w": 50, "h": 5, "text": "Cliente / Importo"}]},)");
+    json.replace(
+        R"("dataset": "ordini",)",
+        R"("dataset": "ordini", "header": {"height": 6, "repeat": true, "elements": [{"type": "label", "x": 0, "y": 0, "w": 50, "h": 5, "text": "Cliente / Importo"}]},)");
     Report r(ReportLayout::fromJson(json, QStringLiteral("prova")));
     r.setSource(QStringLiteral("ordini"), std::make_shared<RowsSource>(many));
     r.setSource(QStringLiteral("righe"), std::make_shared<RowsSource>(QList<QVariantMap>{}));
@@ -141,8 +145,9 @@ TEST_F(EngineTest, MemoGrowsItsBandAndPushesTheNextOne) {
     Report r(ReportLayout::fromJson(json, QStringLiteral("memo")));
     const QString longText = QStringLiteral("una descrizione lunga che non sta in una riga sola "
                                             "e va a capo più volte nella colonna stretta");
-    r.setSource(QStringLiteral("d"), std::make_shared<RowsSource>(QList<QVariantMap>{
-                                         rec({{"Testo", longText}}), rec({{"Testo", t("breve")}})}));
+    r.setSource(QStringLiteral("d"),
+                std::make_shared<RowsSource>(
+                    QList<QVariantMap>{rec({{"Testo", longText}}), rec({{"Testo", t("breve")}})}));
     const RenderedReport out = r.render();
     ASSERT_EQ(out.pages.first().size(), 2);
     const DrawOp& first = out.pages.first().at(0);
@@ -158,7 +163,8 @@ TEST_F(EngineTest, BadLayoutsNameThePlaceOfTheFault) {
     } cases[] = {
         {"{ \"main\": ", "Modello di stampa x non valido: riga 1"},
         {R"({"main": {"dataset": "d", "detail": {"elements": [{"type": "campo"}]}}})",
-         "Modello di stampa x non valido: main.detail.elements[0].type: tipo sconosciuto \"campo\""},
+         "Modello di stampa x non valido: main.detail.elements[0].type: tipo sconosciuto "
+         "\"campo\""},
         {R"({"main": {"dataset": "d", "detail": {"elements": [{"type": "field", "x": 1}]}}})",
          "Modello di stampa x non valido: main.detail.elements[0]: manca \"field\""},
         {R"({"pageHeader": {"heigth": 5}})",
@@ -170,7 +176,8 @@ TEST_F(EngineTest, BadLayoutsNameThePlaceOfTheFault) {
             ReportLayout::fromJson(c.json, QStringLiteral("x"));
             ADD_FAILURE() << c.json;
         } catch (const UserError& e) {
-            EXPECT_TRUE(e.text().startsWith(QString::fromUtf8(c.message))) << e.text().toStdString();
+            EXPECT_TRUE(e.text().startsWith(QString::fromUtf8(c.message)))
+                << e.text().toStdString();
         }
     }
     // A source the layout names and nobody gave.

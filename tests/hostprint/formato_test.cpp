@@ -1,7 +1,7 @@
+#include "host/dates.h"
 #include "host/print/formato.h"
 
 #include <QLocale>
-
 #include <gtest/gtest.h>
 
 using namespace arv;
@@ -74,14 +74,22 @@ TEST(FormatoData, Patterns) {
         const char* pattern;
         const char* expected;
     } cases[] = {
-        {"dd/mm/yyyy", "05/03/2026"}, {"d/m/yy", "5/3/26"},        {"", "05/03/2026"},
-        {"hh:mm", "09:07"},           {"hh:nn:ss", "09:07:04"},    {"dd/mm/yyyy hh:mm", "05/03/2026 09:07"},
-        {"dddd d mmmm", "giovedì 5 marzo"}, {"mmm yyyy", "mar 2026"},
+        {"dd/mm/yyyy", "05/03/2026"},
+        {"d/m/yy", "5/3/26"},
+        {"", "05/03/2026"},
+        {"hh:mm", "09:07"},
+        {"hh:nn:ss", "09:07:04"},
+        {"dd/mm/yyyy hh:mm", "05/03/2026 09:07"},
+        {"dddd d mmmm", "giovedì 5 marzo"},
+        {"mmm yyyy", "mar 2026"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(formatDate(t, QString::fromLatin1(c.pattern)), QString::fromUtf8(c.expected))
             << c.pattern;
     EXPECT_EQ(formatDate(QDate(), QStringLiteral("dd/mm/yyyy")), QString());
+    // A number is the host's date text of that kind.
+    for (int kind : {0, 3, 6, 8})
+        EXPECT_EQ(formatDate(t.date(), QString::number(kind)), DataToStringa(t.date(), kind));
 }
 
 TEST(FormatoValore, ByTheValuesType) {

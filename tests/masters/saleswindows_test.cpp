@@ -1,4 +1,5 @@
 #include "host/kmessage.h"
+#include "host/print/report.h"
 #include "host/masters/demodata.h"
 #include "host/masters/ui/masterwindows.h"
 #include "host/masters/ui/saleswindows.h"
@@ -6,6 +7,11 @@
 #include "mastersfixture.h"
 #include "platform/error.h"
 #include "platform/sqlquery.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTemporaryDir>
 
 using namespace arv;
 using arv::test::dec;
@@ -291,6 +297,46 @@ TEST_P(DemoSalesTest, TheDemoYearOfInvoicesIsNumberedTotalledAndShownByTheWindow
     prompter.queueAnswer(QStringLiteral("yes"));
     EXPECT_FALSE(w->trigger(QStringLiteral("Elimina")));
     EXPECT_TRUE(store().exists(QStringLiteral("FattureCliTeste"), {k}));
+}
+
+TEST_P(SalesWindowsTest, PrintActionsPrintTheStoredDocumentOnly) {
+    // Prints lay text out with fonts: the GUI application, offscreen.
+    static int argc = 1;
+    static char name[] = "masters_test";
+    static char* argv[] = {name, nullptr};
+    if (!QGuiApplication::instance())
+        new QGuiApplication(argc, argv);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("fattura.pdf"));
+    QString suggested;
+    setPrintChoosers(
+        [&](const QString& s) {
+            suggested = s;
+            return pdf;
+        },
+        nullptr);
+    auto w = open();
+    enter(*w, {{"A1", "3"}, {"A2", "2"}});
+    // Not saved yet: nothing stored to print.
+    EXPECT_FALSE(w->trigger(QStringLiteral("PDF")));
+    ASSERT_TRUE(w->trigger(QStringLiteral("Salva"))) << shown().toStdString();
+    w->setText(QStringLiteral("Note"), QStringLiteral("cambiata"));
+    EXPECT_FALSE(w->trigger(QStringLiteral("PDF")));
+    EXPECT_TRUE(shown().contains(QStringLiteral("Salvare il documento prima di stamparlo")));
+    EXPECT_FALSE(QFile::exists(pdf));
+    ASSERT_TRUE(w->trigger(QStringLiteral("Annulla"))) << shown().toStdString();
+
+    ASSERT_TRUE(w->trigger(QStringLiteral("PDF"))) << shown().toStdString();
+    setPrintChoosers(nullptr, nullptr);
+    EXPECT_EQ(suggested, QStringLiteral("Fattura_2026_1_000001.pdf"));
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    const QString out = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(out.contains(QStringLiteral("Rossi"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("47,60"))) << out.toStdString();
+    // Headless there is no preview: a message.
+    EXPECT_FALSE(w->trigger(QStringLiteral("Anteprima")));
 }
 
 ARV_INSTANTIATE_BACKENDS(SalesWindowsTest);

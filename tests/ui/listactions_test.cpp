@@ -1,4 +1,5 @@
 #include "host/kmessage.h"
+#include "host/print/report.h"
 #include "host/ui/listactions.h"
 #include "host/ui/rowsgrid.h"
 #include "testlist.h"
@@ -109,6 +110,35 @@ TEST_F(ListActionsTest, TheContextMenuExportsAndShowsAFailure) {
     ASSERT_EQ(m_prompter.shown().size(), 1);
     EXPECT_TRUE(m_prompter.texts().value(0).contains(QStringLiteral("la cartella non esiste")));
     EXPECT_EQ(m_prompter.shown().value(0).request.type, MsgType::Error);
+}
+
+TEST_F(ListActionsTest, TheContextMenuPrintsTheListInThePreview) {
+    QAction* print = actionNamed(m_grid, QStringLiteral("Stampa elenco..."));
+    ASSERT_TRUE(print);
+    QStringList printed;
+    setPreviewHandler([&](const RenderedReport& r) {
+        for (int p = 0; p < r.pageCount(); ++p)
+            printed << r.texts(p);
+    });
+    print->trigger();
+    setPreviewHandler(nullptr);
+    ASSERT_FALSE(printed.isEmpty()) << m_prompter.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(printed.first(), m_list.caption());
+    // Every visible cell as the window shows it, row after row.
+    QStringList cells;
+    for (int r = 0; r < m_list.rowCount(); ++r) {
+        for (const FieldDef& f : *m_list.rowFields()) {
+            if (!f.hidden && !m_list.rowText(r, f.name).isEmpty())
+                cells << m_list.rowText(r, f.name);
+        }
+    }
+    qsizetype from = 0;
+    for (const QString& cell : cells) {
+        const qsizetype at = printed.indexOf(cell, from);
+        EXPECT_GE(at, from) << cell.toStdString();
+        from = std::max(from, at);
+    }
+    EXPECT_EQ(printed.last(), QStringLiteral("Pagina 1 di 1"));
 }
 
 } // namespace

@@ -141,6 +141,18 @@ void Generator::settings() {
                    QStringLiteral("1"));
     m_config.write(host, QStringLiteral("VENDITE"), QStringLiteral("FlRiferimentiNAM"),
                    QStringLiteral("1"));
+    // The firm's own block of the prints (invoices, contracts); its name stays the company's.
+    const struct {
+        const char* key;
+        const char* value;
+    } firm[] = {{"Indirizzo", "Via dell'Industria 12"}, {"IdCAP", "40128"},
+                {"Localita", "Bologna"},                {"IdProvincia", "BO"},
+                {"IdIso", "IT"},                        {"PartitaIva", "01234560375"},
+                {"CodiceFiscale", "01234560375"},       {"Telefono1", "051 000 1234"},
+                {"InfoGenerali", "Assistenza tecnica: assistenza@ditta.example"}};
+    for (const auto& f : firm)
+        m_config.write(host, QStringLiteral("DITTA"), QString::fromLatin1(f.key),
+                       QString::fromUtf8(f.value));
 }
 
 void Generator::codeTables() {

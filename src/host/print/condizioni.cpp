@@ -31,9 +31,9 @@ CondizioniStampa& CondizioniStampa::intervallo(const QString& column, const QVar
 CondizioniStampa& CondizioniStampa::dateIntervallo(const QString& column, const QVariant& from,
                                                    const QVariant& to) {
     const auto date = [](const QVariant& v) {
-        return v.typeId() == QMetaType::QString ? QVariant(QDate::fromString(v.toString(),
-                                                                            Qt::ISODate))
-                                                : QVariant(v.toDate());
+        return v.typeId() == QMetaType::QString
+                   ? QVariant(QDate::fromString(v.toString(), Qt::ISODate))
+                   : QVariant(v.toDate());
     };
     return intervallo(column, date(from), date(to));
 }

@@ -28,8 +28,8 @@ public:
     CondizioniStampa& dateIntervallo(const QString& column, const QVariant& from,
                                      const QVariant& to);
     /// Integer bounds set only when at least `minimo` (series 0 counts, year 0 does not).
-    CondizioniStampa& intervalloDa(const QString& column, const QVariant& from,
-                                   const QVariant& to, int minimo);
+    CondizioniStampa& intervalloDa(const QString& column, const QVariant& from, const QVariant& to,
+                                   int minimo);
     /// `column = value` when set.
     CondizioniStampa& uguale(const QString& column, const QVariant& value);
     /// `column = value` unless the value is `qualsiasi` (99 for "any").

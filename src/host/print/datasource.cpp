@@ -1,9 +1,8 @@
 #include "datasource.h"
 
-#include "report.h"
-
 #include "platform/db.h"
 #include "platform/sqlquery.h"
+#include "report.h"
 
 #include <QRegularExpression>
 #include <QSqlField>
@@ -27,7 +26,8 @@ QList<QVariantMap> RowsSource::records(const QVariantMap& master) {
 QuerySource::QuerySource(Db& db, QString sqlTemplate, Where where, QString orderBy,
                          QStringList fieldNames)
     : m_db(db), m_sql(Where::apply(std::move(sqlTemplate), where, orderBy)),
-      m_where(std::move(where)), m_fieldNames(std::move(fieldNames)) {}
+      m_where(std::move(where)), m_fieldNames(std::move(fieldNames)) {
+}
 
 QList<QVariantMap> QuerySource::records(const QVariantMap& master) {
     // The template was filled once; the Where's placeholders are bound again on each run.
@@ -39,7 +39,8 @@ QList<QVariantMap> QuerySource::read(Db& db, const QString& sql, const Where& wh
     const QString filled = Where::apply(sql, where, QString());
     SqlQuery q(db, filled);
     // Every ":Name" that is not one of the Where's own placeholders takes the master's field.
-    static const QRegularExpression placeholder(QStringLiteral("(?<![:\\w]):([A-Za-z_][A-Za-z0-9_]*)"));
+    static const QRegularExpression placeholder(
+        QStringLiteral("(?<![:\\w]):([A-Za-z_][A-Za-z0-9_]*)"));
     QStringList own;
     for (const auto& b : where.bindings())
         own << b.first;

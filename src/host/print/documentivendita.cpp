@@ -3,7 +3,6 @@
 #include "condizioni.h"
 #include "ditta.h"
 #include "formato.h"
-
 #include "host/host.h"
 #include "host/mail/messaggioemail.h"
 #include "host/mail/smtpsender.h"
@@ -22,7 +21,8 @@ namespace {
 const TabelleTotali& tabelle(TipoDocumentoVendita tipo) {
     const TabelleTotali* t = tabelleTotali(static_cast<int>(tipo));
     if (!t)
-        throw Error(QStringLiteral("Tipo di documento senza stampa: %1").arg(static_cast<int>(tipo)));
+        throw Error(
+            QStringLiteral("Tipo di documento senza stampa: %1").arg(static_cast<int>(tipo)));
     return *t;
 }
 
@@ -102,18 +102,19 @@ void completaTesta(QVariantMap& head, TipoDocumentoVendita tipo, const Risultato
     head.insert(QStringLiteral("_Estremi"), estremi(head));
     head.insert(QStringLiteral("_Cliente"), v("RagioneSocialeCL"));
     head.insert(QStringLiteral("_IndirizzoCliente"), v("IndirizzoCL"));
-    head.insert(QStringLiteral("_LocalitaCliente"),
-                joined({v("IdCapCL"), v("LocalitaCL"),
-                        v("IdProvinciaCL").isEmpty() ? QString()
-                                                     : QStringLiteral("(%1)").arg(v("IdProvinciaCL"))},
-                       QStringLiteral(" ")));
-    head.insert(QStringLiteral("_FiscaleCliente"),
-                joined({v("PartitaIvaCL").isEmpty() ? QString()
-                                                    : QStringLiteral("P.IVA ") + v("PartitaIvaCL"),
-                        v("CodiceFiscaleCL").isEmpty()
-                            ? QString()
-                            : QStringLiteral("C.F. ") + v("CodiceFiscaleCL")},
-                       QStringLiteral("  ")));
+    head.insert(
+        QStringLiteral("_LocalitaCliente"),
+        joined({v("IdCapCL"), v("LocalitaCL"),
+                v("IdProvinciaCL").isEmpty() ? QString()
+                                             : QStringLiteral("(%1)").arg(v("IdProvinciaCL"))},
+               QStringLiteral(" ")));
+    head.insert(
+        QStringLiteral("_FiscaleCliente"),
+        joined(
+            {v("PartitaIvaCL").isEmpty() ? QString() : QStringLiteral("P.IVA ") + v("PartitaIvaCL"),
+             v("CodiceFiscaleCL").isEmpty() ? QString()
+                                            : QStringLiteral("C.F. ") + v("CodiceFiscaleCL")},
+            QStringLiteral("  ")));
     const bool dest = !v("RagioneSocialeDD").isEmpty();
     head.insert(QStringLiteral("_Destinazione"),
                 dest ? joined({v("RagioneSocialeDD"), v("IndirizzoDD"),
@@ -123,9 +124,10 @@ void completaTesta(QVariantMap& head, TipoDocumentoVendita tipo, const Risultato
                      : QString());
     head.insert(QStringLiteral("_Pagamento"),
                 joined({v("IdPagamento"), v("DsPagamento")}, QStringLiteral(" - ")));
-    const QString fmt = QStringLiteral("#,##0") +
-                        (r.DecDivisa > 0 ? QStringLiteral(".") + QString(r.DecDivisa, QLatin1Char('0'))
-                                         : QString());
+    const QString fmt =
+        QStringLiteral("#,##0") +
+        (r.DecDivisa > 0 ? QStringLiteral(".") + QString(r.DecDivisa, QLatin1Char('0'))
+                         : QString());
     head.insert(QStringLiteral("_FmtImporto"), fmt);
     head.insert(QStringLiteral("_FmtImportoVuoto"), fmt + QStringLiteral(";;#"));
     const auto dec = [](const Decimal& d) { return QVariant::fromValue(d); };
@@ -237,8 +239,9 @@ void stampaDocumentoVendita(Host& host, TipoDocumentoVendita tipo, int key,
 
 QString nomePdfDocumentoVendita(Host& host, TipoDocumentoVendita tipo, int key) {
     const TabelleTotali& t = tabelle(tipo);
-    SqlQuery q(host.db(), QStringLiteral("SELECT Anno, Serie, Numero FROM %1 WHERE %2 = :k")
-                              .arg(t.testa, t.chiave));
+    SqlQuery q(
+        host.db(),
+        QStringLiteral("SELECT Anno, Serie, Numero FROM %1 WHERE %2 = :k").arg(t.testa, t.chiave));
     q.bind(QStringLiteral(":k"), key).exec();
     if (!q.next())
         throw UserError(QStringLiteral("Documento non trovato"));
@@ -281,8 +284,9 @@ QStringList inviaFattureEmail(Host& host, const QList<int>& kFattCliT,
             continue;
         }
         try {
-            const QString pdf = QDir(dir.path()).filePath(
-                nomePdfDocumentoVendita(host, TipoDocumentoVendita::Fattura, key));
+            const QString pdf =
+                QDir(dir.path())
+                    .filePath(nomePdfDocumentoVendita(host, TipoDocumentoVendita::Fattura, key));
             stampaDocumentoVendita(host, TipoDocumentoVendita::Fattura, key, PrintTarget::pdf(pdf));
             MessaggioEmail m;
             m.mittenteNome = invio.mittenteNome;

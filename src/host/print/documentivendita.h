@@ -1,14 +1,12 @@
 #pragma once
 
+#include "host/mail/serversmtp.h"
 #include "printtarget.h"
 #include "report.h"
-
-#include "host/mail/serversmtp.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
-
 #include <functional>
 #include <memory>
 

@@ -1,5 +1,6 @@
 #include "formato.h"
 
+#include "host/dates.h"
 #include "host/numeric.h"
 
 #include <QLocale>
@@ -66,8 +67,8 @@ NumberShape shapeOf(const QString& section) {
             continue;
         }
         const bool digitChar = isPlaceholder(c) || c == QLatin1Char(',') || c == QLatin1Char('.');
-        const bool pointStart = c == QLatin1Char('.') && i + 1 < section.size() &&
-                                isPlaceholder(section.at(i + 1));
+        const bool pointStart =
+            c == QLatin1Char('.') && i + 1 < section.size() && isPlaceholder(section.at(i + 1));
         if (!coreDone && digitChar && (inCore || isPlaceholder(c) || pointStart)) {
             inCore = true;
             core += c;
@@ -153,12 +154,20 @@ QString formatNumber(const Decimal& value, const QString& pattern) {
 }
 
 QString formatDate(const QDate& value, const QString& pattern) {
+    bool kind = false;
+    const int n = pattern.toInt(&kind);
+    if (kind)
+        return value.isValid() ? DataToStringa(value, n) : QString();
     return formatDate(value.isValid() ? QDateTime(value, QTime(0, 0)) : QDateTime(), pattern);
 }
 
 QString formatDate(const QDateTime& value, const QString& pattern) {
     if (!value.isValid())
         return {};
+    bool kind = false;
+    pattern.toInt(&kind);
+    if (kind)
+        return formatDate(value.date(), pattern);
     const QString p = pattern.isEmpty() ? QStringLiteral("dd/mm/yyyy") : pattern;
     const QDate d = value.date();
     const QTime t = value.time();
@@ -172,7 +181,7 @@ QString formatDate(const QDateTime& value, const QString& pattern) {
         const auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
         switch (c.unicode()) {
         case 'd':
-            out += n >= 4 ? dayName(d.dayOfWeek(), true)
+            out += n >= 4   ? dayName(d.dayOfWeek(), true)
                    : n == 3 ? dayName(d.dayOfWeek(), false)
                    : n == 2 ? two(d.day())
                             : QString::number(d.day());
@@ -181,7 +190,7 @@ QString formatDate(const QDateTime& value, const QString& pattern) {
             if (afterHour && n <= 2)
                 out += n == 2 ? two(t.minute()) : QString::number(t.minute());
             else
-                out += n >= 4 ? monthName(d.month(), true)
+                out += n >= 4   ? monthName(d.month(), true)
                        : n == 3 ? monthName(d.month(), false)
                        : n == 2 ? two(d.month())
                                 : QString::number(d.month());

@@ -22,7 +22,9 @@ QString formatNumber(const Decimal& value, const QString& pattern);
 
 /// Formats a date: "dd", "d", "mm", "m" (minutes after "hh"/"h"), "mmm", "mmmm" (Italian month
 /// names), "ddd", "dddd" (day names), "yyyy", "yy", "hh", "nn", "ss". A null date gives "".
-/// "dd/mm/yyyy" is the usual form and the default of an empty pattern.
+/// "dd/mm/yyyy" is the usual form and the default of an empty pattern. A pattern that is a
+/// number is the host's date text of that kind (DataToStringa: "8" for the texts of the
+/// references, "** INTERVENTO N° ... DEL 13/12/2026 **").
 QString formatDate(const QDateTime& value, const QString& pattern);
 QString formatDate(const QDate& value, const QString& pattern);
 

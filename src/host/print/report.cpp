@@ -1,9 +1,8 @@
 #include "report.h"
 
 #include "formato.h"
-#include "reportrenderer.h"
-
 #include "platform/error.h"
+#include "reportrenderer.h"
 
 #include <QPageSize>
 #include <QPagedPaintDevice>
@@ -98,7 +97,8 @@ bool RenderedReport::paint(QPagedPaintDevice& device) const {
     return painter.end();
 }
 
-Report::Report(ReportLayout layout) : m_layout(std::move(layout)) {}
+Report::Report(ReportLayout layout) : m_layout(std::move(layout)) {
+}
 
 void Report::setSource(const QString& dataset, std::shared_ptr<DataSource> source) {
     m_sources.insert(dataset.toLower(), std::move(source));

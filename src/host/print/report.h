@@ -11,7 +11,6 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QVariantMap>
-
 #include <functional>
 #include <memory>
 
@@ -27,10 +26,10 @@ QVariant recordValue(const QVariantMap& record, const QString& field);
 struct DrawOp {
     enum class Kind { Text, Line, Rect, Image };
     Kind kind = Kind::Text;
-    QRectF rect;          ///< Line: from topLeft to bottomRight
-    QString text;         ///< Text; with pageCounter, "{N}" and "{M}" are replaced when drawn
+    QRectF rect;  ///< Line: from topLeft to bottomRight
+    QString text; ///< Text; with pageCounter, "{N}" and "{M}" are replaced when drawn
     QFont font;
-    int flags = 0;        ///< Qt alignment and wrap flags
+    int flags = 0; ///< Qt alignment and wrap flags
     double pen = 0;
     QColor fill;
     QImage image;
@@ -40,10 +39,10 @@ struct DrawOp {
 /// A report laid out in pages, ready to be painted on any device.
 class RenderedReport {
 public:
-    QSizeF pageSize;    ///< millimetres, as printed (landscape already turned)
+    QSizeF pageSize; ///< millimetres, as printed (landscape already turned)
     bool landscape = false;
     QString pageSizeName;
-    QString title;      ///< the document's title (PDF metadata, preview caption)
+    QString title; ///< the document's title (PDF metadata, preview caption)
     QList<QList<DrawOp>> pages;
 
     int pageCount() const { return static_cast<int>(pages.size()); }

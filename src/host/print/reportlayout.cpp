@@ -133,8 +133,8 @@ ReportBand readBand(const QJsonValue& v, const QString& where) {
     b.repeat = o.value(QStringLiteral("repeat")).toBool();
     const QJsonArray elements = o.value(QStringLiteral("elements")).toArray();
     for (int i = 0; i < elements.size(); ++i)
-        b.elements.append(readElement(elements.at(i).toObject(),
-                                      where + QStringLiteral(".elements[%1]").arg(i)));
+        b.elements.append(
+            readElement(elements.at(i).toObject(), where + QStringLiteral(".elements[%1]").arg(i)));
     return b;
 }
 
@@ -162,8 +162,8 @@ ReportSection readSection(const QJsonObject& o, const QString& where) {
     s.footer = readBand(o.value(QStringLiteral("footer")), where + QStringLiteral(".footer"));
     const QJsonArray children = o.value(QStringLiteral("children")).toArray();
     for (int i = 0; i < children.size(); ++i)
-        s.children.append(readSection(children.at(i).toObject(),
-                                      where + QStringLiteral(".children[%1]").arg(i)));
+        s.children.append(
+            readSection(children.at(i).toObject(), where + QStringLiteral(".children[%1]").arg(i)));
     return s;
 }
 
@@ -189,10 +189,11 @@ ReportLayout ReportLayout::fromJson(const QByteArray& json, const QString& name)
         l.pageSize = page.value(QStringLiteral("size")).toString(QStringLiteral("A4"));
         if (l.pageSize != QLatin1String("A4") && l.pageSize != QLatin1String("A5") &&
             l.pageSize != QLatin1String("A3") && l.pageSize != QLatin1String("Letter"))
-            throw LayoutFault{QStringLiteral("page.size"),
-                              QStringLiteral("formato \"%1\" (A4, A5, A3, Letter)").arg(l.pageSize)};
-        l.landscape = page.value(QStringLiteral("orientation")).toString() ==
-                      QLatin1String("landscape");
+            throw LayoutFault{
+                QStringLiteral("page.size"),
+                QStringLiteral("formato \"%1\" (A4, A5, A3, Letter)").arg(l.pageSize)};
+        l.landscape =
+            page.value(QStringLiteral("orientation")).toString() == QLatin1String("landscape");
         const QJsonArray m = page.value(QStringLiteral("margins")).toArray();
         if (m.size() == 4) {
             l.marginLeft = m.at(0).toDouble();
@@ -209,11 +210,14 @@ ReportLayout ReportLayout::fromJson(const QByteArray& json, const QString& name)
         if (f.size > 0)
             l.font.size = f.size;
         l.title = readBand(o.value(QStringLiteral("title")), QStringLiteral("title"));
-        l.pageHeader = readBand(o.value(QStringLiteral("pageHeader")), QStringLiteral("pageHeader"));
-        l.pageFooter = readBand(o.value(QStringLiteral("pageFooter")), QStringLiteral("pageFooter"));
+        l.pageHeader =
+            readBand(o.value(QStringLiteral("pageHeader")), QStringLiteral("pageHeader"));
+        l.pageFooter =
+            readBand(o.value(QStringLiteral("pageFooter")), QStringLiteral("pageFooter"));
         l.summary = readBand(o.value(QStringLiteral("summary")), QStringLiteral("summary"));
         if (o.contains(QStringLiteral("main")))
-            l.main = readSection(o.value(QStringLiteral("main")).toObject(), QStringLiteral("main"));
+            l.main =
+                readSection(o.value(QStringLiteral("main")).toObject(), QStringLiteral("main"));
     } catch (const LayoutFault& f) {
         throw fail(f.where.isEmpty() ? f.what : f.where + QStringLiteral(": ") + f.what);
     }
@@ -226,8 +230,9 @@ QString ReportLayout::locate(const QString& name, const QString& companyFolder) 
         name.contains(QStringLiteral("..")))
         return {};
     if (!companyFolder.isEmpty()) {
-        const QString own = QDir(companyFolder).filePath(QStringLiteral("modelli/stampe/") + name +
-                                                         QStringLiteral(".json"));
+        const QString own =
+            QDir(companyFolder)
+                .filePath(QStringLiteral("modelli/stampe/") + name + QStringLiteral(".json"));
         if (QFileInfo::exists(own))
             return own;
     }

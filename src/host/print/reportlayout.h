@@ -3,7 +3,6 @@
 #include <QColor>
 #include <QList>
 #include <QString>
-
 #include <memory>
 
 namespace arv {
@@ -14,7 +13,7 @@ namespace arv {
 /// to their master record by a key.
 
 struct FontSpec {
-    QString family; ///< empty: the layout's font
+    QString family;  ///< empty: the layout's font
     double size = 0; ///< 0: the layout's size
     bool bold = false;
     bool italic = false;
@@ -25,19 +24,19 @@ struct ReportElement {
     enum class Kind { Label, Field, Memo, Image, Line, Box, PageNumber, Date };
     Kind kind = Kind::Label;
     double x = 0, y = 0, w = 0, h = 0;
-    double x2 = 0, y2 = 0;  ///< Line: the end point (relative to the band)
-    QString text;           ///< Label text; Memo text with [Field] references; PageNumber form
-    QString field;          ///< Field, Memo, Image: the field (or "dataset.field")
-    QString format;         ///< number or date pattern; "@Name" takes it from a field's value
-    QString file;           ///< Image: a file beside the layout (or in the company's folder)
-    QString visible;        ///< visibility condition (see ReportBand::visible)
+    double x2 = 0, y2 = 0; ///< Line: the end point (relative to the band)
+    QString text;          ///< Label text; Memo text with [Field] references; PageNumber form
+    QString field;         ///< Field, Memo, Image: the field (or "dataset.field")
+    QString format;        ///< number or date pattern; "@Name" takes it from a field's value
+    QString file;          ///< Image: a file beside the layout (or in the company's folder)
+    QString visible;       ///< visibility condition (see ReportBand::visible)
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
     FontSpec font;
-    double pen = 0.2;       ///< Line and Box: line width, 0 none
-    QColor fill;            ///< Box: fill colour, invalid none
-    bool border = false;    ///< Field, Label, Memo: a box around
-    bool sum = false;       ///< Field: the sum of the field over the band's scope
-    bool grow = true;       ///< Memo: the band grows to show the whole text
+    double pen = 0.2;    ///< Line and Box: line width, 0 none
+    QColor fill;         ///< Box: fill colour, invalid none
+    bool border = false; ///< Field, Label, Memo: a box around
+    bool sum = false;    ///< Field: the sum of the field over the band's scope
+    bool grow = true;    ///< Memo: the band grows to show the whole text
 };
 
 /// A band: a strip of the page drawn for one record (or once).

@@ -1,8 +1,7 @@
 // Where a laid-out report goes: a PDF file, a printer or the desktop's preview.
 
-#include "report.h"
-
 #include "platform/error.h"
+#include "report.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -34,10 +33,10 @@ PrinterChooser& printerChooser() {
 
 QPageLayout pageLayoutOf(const RenderedReport& r) {
     const QSizeF portrait = r.landscape ? r.pageSize.transposed() : r.pageSize;
-    return QPageLayout(QPageSize(portrait, QPageSize::Millimeter, QString(),
-                                 QPageSize::FuzzyOrientationMatch),
-                       r.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                       QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    return QPageLayout(
+        QPageSize(portrait, QPageSize::Millimeter, QString(), QPageSize::FuzzyOrientationMatch),
+        r.landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+        QPageLayout::Millimeter);
 }
 
 void writePdf(const RenderedReport& rendered, const QString& path) {

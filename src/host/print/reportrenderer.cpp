@@ -1,7 +1,6 @@
 #include "reportrenderer.h"
 
 #include "formato.h"
-
 #include "platform/error.h"
 
 #include <QDir>
@@ -380,8 +379,8 @@ bool ReportRenderer::visible(const QString& condition) const {
             continue;
         const QVariant left = lookup(c.left(at).trimmed());
         QString right = c.mid(at + op.size()).trimmed();
-        if (right.size() >= 2 && (right.startsWith(QLatin1Char('\'')) ||
-                                  right.startsWith(QLatin1Char('"'))))
+        if (right.size() >= 2 &&
+            (right.startsWith(QLatin1Char('\'')) || right.startsWith(QLatin1Char('"'))))
             right = right.mid(1, right.size() - 2);
         int cmp = 0;
         const auto ln = Decimal::parse(conditionText(left).trimmed());

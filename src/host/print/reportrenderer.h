@@ -1,8 +1,7 @@
 #pragma once
 
-#include "report.h"
-
 #include "platform/decimal.h"
+#include "report.h"
 
 #include <QHash>
 #include <QSet>

@@ -34,11 +34,11 @@ void registraStampeHost() {
     static const bool done = [] {
         const auto add = [](const char* code, const char* key, const char* file,
                             TipoDocumentoVendita tipo) {
-            registraStampaDocumento(
-                {QString::fromLatin1(code), QString::fromLatin1(key), QString::fromLatin1(file),
-                 [tipo](Host& host, int k, const PrintTarget& target) {
-                     stampaDocumentoVendita(host, tipo, k, target);
-                 }});
+            registraStampaDocumento({QString::fromLatin1(code), QString::fromLatin1(key),
+                                     QString::fromLatin1(file),
+                                     [tipo](Host& host, int k, const PrintTarget& target) {
+                                         stampaDocumentoVendita(host, tipo, k, target);
+                                     }});
         };
         add("HOSTFATTURE", "KFattCliT", "Fattura", TipoDocumentoVendita::Fattura);
         add("HOSTBOLLE", "KBolleCliT", "DDT", TipoDocumentoVendita::Bolla);

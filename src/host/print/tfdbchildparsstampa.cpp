@@ -1,9 +1,8 @@
 #include "tfdbchildparsstampa.h"
 
-#include "parametristampa.h"
-
 #include "host/host.h"
 #include "host/kmessage.h"
+#include "parametristampa.h"
 #include "platform/decimal.h"
 #include "platform/error.h"
 

@@ -28,9 +28,7 @@ class Host;
 class TFDBChildParsStampa : public TFDBChildPars {
     Q_OBJECT
 public:
-    static QString nessunDocumentoText() {
-        return QStringLiteral("Nessun documento da stampare");
-    }
+    static QString nessunDocumentoText() { return QStringLiteral("Nessun documento da stampare"); }
 
     /// Where the next "Esegui" prints.
     void setDestinazione(const PrintTarget& target) { m_target = target; }

@@ -38,6 +38,8 @@ BatchView::BatchView(ControllerRef controller, QWidget* parent)
     if (batch().pageCount() > 1)
         runLine->addWidget(actionBar({QStringLiteral("pages")}));
     runLine->addWidget(actionBar({QStringLiteral("run")}));
+    // Print windows: "Stampa" and "PDF" beside "Esegui", which shows the preview.
+    runLine->addWidget(actionBar({QStringLiteral("print")}));
     m_progress = new QProgressBar(this);
     m_progress->setRange(0, 1);
     m_progress->setValue(0);

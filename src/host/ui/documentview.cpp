@@ -26,6 +26,8 @@ DocumentView::DocumentView(ControllerRef controller, QWidget* parent)
     auto* top = new QHBoxLayout;
     top->addWidget(actionBar({QStringLiteral("navigator")}));
     top->addWidget(actionBar({QStringLiteral("browse")}, false));
+    // A document that prints (invoices, delivery notes) has "Anteprima", "Stampa", "PDF".
+    top->addWidget(actionBar({QStringLiteral("print")}));
     top->addStretch(1);
     layout->addLayout(top);
 

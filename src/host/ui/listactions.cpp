@@ -1,6 +1,7 @@
 #include "listactions.h"
 
 #include "host/kmessage.h"
+#include "host/print/elenco.h"
 #include "platform/error.h"
 
 #include <QAbstractProxyModel>
@@ -153,7 +154,15 @@ void installListActions(QTableView* grid, WindowController& controller) {
             exportList(grid, *c, ExportFormat::Csv);
     });
 
-    grid->addActions({copy, separator, xlsx, csv});
+    // The simple print of the list, in the preview (which prints it too).
+    auto* print = new QAction(QStringLiteral("Stampa elenco..."), grid);
+    print->setObjectName(QStringLiteral("actStampaElenco"));
+    QObject::connect(print, &QAction::triggered, grid, [c] {
+        if (c)
+            WindowController::guarded([&] { stampaReport(*reportElenco(*c), PrintTarget::preview()); });
+    });
+
+    grid->addActions({copy, separator, xlsx, csv, print});
     grid->setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 

@@ -242,6 +242,7 @@ SalesDocumentController::SalesDocumentController(SalesKind kind)
                          std::make_unique<SalesDocumentStore>(Host::current().db(),
                                                               salesWindow(kind))),
       m_kind(kind), m_hooks(registeredHooks().value(static_cast<int>(kind))) {
+    addPrintActions();
     for (const SalesWindowHooks& h : m_hooks) {
         for (const SalesWindowHooks::Button& b : h.buttons) {
             const auto run = b.run;

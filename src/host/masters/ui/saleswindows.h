@@ -1,5 +1,7 @@
 #pragma once
 
+#include "host/print/printtarget.h"
+
 #include "host/window/documentcontroller.h"
 #include "host/window/windowregistry.h"
 
@@ -111,6 +113,9 @@ protected:
     }
 
 private:
+    /// "Anteprima", "Stampa" and "PDF" of the document shown (saleswindowprint.cpp).
+    void addPrintActions();
+    void printDocument(PrintOutput output);
     void fillFromArticle(int row);
     void fillFromCustomer();
     void priceRow(int row);

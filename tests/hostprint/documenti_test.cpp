@@ -1,0 +1,229 @@
+// The host's document prints read back from their PDFs, on both databases.
+
+#include "guiapp.h"
+#include "host/host.h"
+#include "host/mail/messaggioemail.h"
+#include "host/masters/demodata.h"
+#include "host/masters/masters.h"
+#include "host/print/documentivendita.h"
+#include "host/print/formato.h"
+#include "host/sales/totalidocumento.h"
+#include "platform/error.h"
+#include "platform/sqlquery.h"
+#include "support/testcompany.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+using namespace arv;
+using arv::test::CompanyTest;
+
+namespace {
+
+QString pdfText(const QString& path) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return QStringLiteral("<pdftotext: %1>").arg(QString::fromUtf8(p.readAllStandardError()));
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+class DocumentiTest : public CompanyTest {
+protected:
+    void SetUp() override {
+        test::ensureGuiApp();
+        CompanyTest::SetUp();
+        if (IsSkipped())
+            return;
+        m_host = m_company->openHost();
+        DemoOptions o;
+        o.customers = 6;
+        o.year = 2026;
+        generaDatiDemo(m_host->db(), m_host->config(), o);
+    }
+    void TearDown() override {
+        m_host.reset();
+        CompanyTest::TearDown();
+    }
+
+    /// The first document of a kind with at least two rows.
+    QVariantMap firstDocument(const QString& head, const QString& rows, const QString& key) {
+        SqlQuery q(m_host->db(),
+                   QStringLiteral("SELECT T.%3 AS k, T.Anno, T.Numero FROM %1 T WHERE "
+                                  "(SELECT COUNT(*) FROM %2 R WHERE R.%3 = T.%3) >= 2 "
+                                  "ORDER BY T.%3")
+                       .arg(head, rows, key));
+        q.exec();
+        if (!q.next())
+            return {};
+        return {{QStringLiteral("k"), q.integer(QStringLiteral("k"))},
+                {QStringLiteral("Anno"), q.integer(QStringLiteral("Anno"))},
+                {QStringLiteral("Numero"), q.integer(QStringLiteral("Numero"))}};
+    }
+
+    std::unique_ptr<Host> m_host;
+    QTemporaryDir m_dir;
+};
+
+TEST_P(DocumentiTest, InvoicePdfShowsNumberRowsVatSummaryAndTotal) {
+    const QVariantMap doc =
+        firstDocument(QStringLiteral("FattureCliTeste"), QStringLiteral("FattureCliRighe"),
+                      QStringLiteral("KFattCliT"));
+    ASSERT_FALSE(doc.isEmpty());
+    const int key = doc.value(QStringLiteral("k")).toInt();
+    const QString pdf = m_dir.filePath(QStringLiteral("fattura.pdf"));
+    stampaDocumentoVendita(*m_host, TipoDocumentoVendita::Fattura, key, PrintTarget::pdf(pdf));
+    const QString text = pdfText(pdf);
+    SCOPED_TRACE(text.toStdString());
+
+    EXPECT_TRUE(text.contains(QStringLiteral("FATTURA")));
+    EXPECT_TRUE(text.contains(QStringLiteral("%1/%2")
+                                  .arg(doc.value(QStringLiteral("Numero")).toInt())
+                                  .arg(doc.value(QStringLiteral("Anno")).toInt())));
+    SqlQuery rows(m_host->db(), QStringLiteral("SELECT Descrizione, ImportoNetto FROM "
+                                               "FattureCliRighe WHERE KFattCliT = :k"));
+    rows.bind(QStringLiteral(":k"), key).exec();
+    int n = 0;
+    while (rows.next()) {
+        ++n;
+        EXPECT_TRUE(text.contains(rows.text(QStringLiteral("Descrizione")).left(20)));
+        EXPECT_TRUE(text.contains(formatNumber(rows.decimal(QStringLiteral("ImportoNetto")),
+                                               QStringLiteral("#,##0.00;;#"))));
+    }
+    EXPECT_GE(n, 2);
+
+    // The VAT summary and the total are the totals engine's.
+    Masters masters(*m_host);
+    TotaliDocumento engine(masters, m_host->config());
+    const auto [testa, righe] = engine.leggi(1, key);
+    const RisultatoTotali r = engine.calcola(testa, righe);
+    EXPECT_TRUE(text.contains(QStringLiteral("Riepilogo IVA")));
+    ASSERT_FALSE(r.Iva.isEmpty());
+    for (const IvaTotali& iva : r.Iva) {
+        EXPECT_TRUE(text.contains(formatNumber(iva.Imponibile, QStringLiteral("#,##0.00"))));
+        EXPECT_TRUE(text.contains(formatNumber(iva.ImportoIva, QStringLiteral("#,##0.00"))));
+    }
+    const QString total = formatNumber(r.TotaleDocumento, QStringLiteral("#,##0.00"));
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("TOTALE DOCUMENTO\\s+EUR\\s+") +
+                                                 QRegularExpression::escape(total))));
+    EXPECT_TRUE(text.contains(QStringLiteral("Pagina 1 di 1")));
+}
+
+TEST_P(DocumentiTest, DeliveryNoteAndOfferPrintTheirOwnLayouts) {
+    const struct {
+        TipoDocumentoVendita tipo;
+        const char *head, *rows, *key, *title;
+    } kinds[] = {
+        {TipoDocumentoVendita::Bolla, "BolleCliTeste", "BolleCliRighe", "KBolleCliT",
+         "DOCUMENTO DI TRASPORTO"},
+        {TipoDocumentoVendita::Offerta, "OfferteCliTeste", "OfferteCliRighe", "KOfferteCliT",
+         "OFFERTA"},
+    };
+    for (const auto& k : kinds) {
+        const QVariantMap doc = firstDocument(
+            QString::fromLatin1(k.head), QString::fromLatin1(k.rows), QString::fromLatin1(k.key));
+        ASSERT_FALSE(doc.isEmpty()) << k.head;
+        const QString pdf = m_dir.filePath(QString::fromLatin1(k.key) + QStringLiteral(".pdf"));
+        stampaDocumentoVendita(*m_host, k.tipo, doc.value(QStringLiteral("k")).toInt(),
+                               PrintTarget::pdf(pdf));
+        const QString text = pdfText(pdf);
+        EXPECT_TRUE(text.contains(QString::fromLatin1(k.title))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("%1/%2")
+                                      .arg(doc.value(QStringLiteral("Numero")).toInt())
+                                      .arg(doc.value(QStringLiteral("Anno")).toInt())));
+    }
+    EXPECT_THROW(stampaDocumentoVendita(*m_host, TipoDocumentoVendita::Fattura, 999999,
+                                        PrintTarget::pdf(m_dir.filePath(QStringLiteral("x.pdf")))),
+                 UserError);
+    EXPECT_FALSE(QFile::exists(m_dir.filePath(QStringLiteral("x.pdf"))));
+}
+
+TEST_P(DocumentiTest, InvoicesMailedAsPdfToTheirCustomers) {
+    SqlQuery q(m_host->db(),
+               QStringLiteral("SELECT T.KFattCliT AS k, T.IdCliente, CL.EMail "
+                              "FROM FattureCliTeste T JOIN Clienti CL ON "
+                              "CL.IdContoTp = T.IdClienteTp AND CL.IdConto = T.IdCliente "
+                              "ORDER BY T.KFattCliT"));
+    q.exec();
+    QList<int> keys;
+    QStringList customers, mails;
+    while (q.next() && keys.size() < 2) {
+        if (customers.contains(q.text(QStringLiteral("IdCliente"))))
+            continue;
+        keys << q.integer(QStringLiteral("k"));
+        customers << q.text(QStringLiteral("IdCliente"));
+        mails << q.text(QStringLiteral("EMail"));
+    }
+    ASSERT_EQ(keys.size(), 2);
+    // The second customer has no address: its invoice is reported, the first still goes.
+    SqlQuery clear(m_host->db(), QStringLiteral("UPDATE Clienti SET EMail = '' "
+                                                "WHERE IdContoTp = 'CL' AND IdConto = :c"));
+    clear.bind(QStringLiteral(":c"), customers.at(1)).exec();
+
+    QList<MessaggioEmail> sent;
+    InvioFattureEmail invio;
+    invio.mittenteIndirizzo = QStringLiteral("fatture@ditta.example");
+    invio.invia = [&](const MessaggioEmail& m, QString*) {
+        EXPECT_EQ(m.allegati.size(), 1);
+        QFile pdf(m.allegati.value(0));
+        EXPECT_TRUE(pdf.open(QIODevice::ReadOnly) && pdf.read(4) == "%PDF");
+        sent << m;
+        return true;
+    };
+    QString errori;
+    const QStringList done = inviaFattureEmail(*m_host, {keys.at(0), keys.at(1)}, invio, &errori);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent.first().a, QStringList{mails.at(0)});
+    EXPECT_TRUE(sent.first().oggetto.startsWith(QStringLiteral("Fattura ")));
+    EXPECT_EQ(done.size(), 1);
+    EXPECT_TRUE(done.first().endsWith(mails.at(0)));
+    EXPECT_TRUE(errori.contains(QStringLiteral("non ha un indirizzo e-mail")))
+        << errori.toStdString();
+
+    // A refusal of the server is reported per invoice.
+    invio.invia = [](const MessaggioEmail&, QString* why) {
+        *why = QStringLiteral("550 mailbox unavailable");
+        return false;
+    };
+    EXPECT_TRUE(inviaFattureEmail(*m_host, {keys.at(0)}, invio, &errori).isEmpty());
+    EXPECT_TRUE(errori.contains(QStringLiteral("550 mailbox unavailable")));
+}
+
+TEST_P(DocumentiTest, VeskPrintsAnInvoiceToPdf) {
+    const QVariantMap doc =
+        firstDocument(QStringLiteral("FattureCliTeste"), QStringLiteral("FattureCliRighe"),
+                      QStringLiteral("KFattCliT"));
+    m_host.reset();
+    const QString pdf = m_dir.filePath(QStringLiteral("vesk.pdf"));
+    QStringList args{QStringLiteral("--company"), m_company->folder()};
+    if (!m_company->databaseArgument().isEmpty())
+        args << QStringLiteral("--db") << m_company->databaseArgument();
+    QProcess p;
+    p.start(QStringLiteral(VESK_PATH),
+            QStringList(args)
+                << QStringLiteral("print") << QStringLiteral("HOSTFATTURE")
+                << QStringLiteral("--set")
+                << QStringLiteral("KFattCliT=%1").arg(doc.value(QStringLiteral("k")).toInt())
+                << QStringLiteral("--pdf") << pdf);
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    EXPECT_TRUE(pdfText(pdf).contains(QStringLiteral("%1/%2")
+                                          .arg(doc.value(QStringLiteral("Numero")).toInt())
+                                          .arg(doc.value(QStringLiteral("Anno")).toInt())));
+    // No document: a message and a failed exit, no file.
+    p.start(QStringLiteral(VESK_PATH),
+            QStringList(args) << QStringLiteral("print") << QStringLiteral("HOSTFATTURE")
+                              << QStringLiteral("--key") << QStringLiteral("999999")
+                              << QStringLiteral("--pdf")
+                              << m_dir.filePath(QStringLiteral("no.pdf")));
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_TRUE(p.readAllStandardOutput().contains("Documento non trovato"));
+    EXPECT_FALSE(QFile::exists(m_dir.filePath(QStringLiteral("no.pdf"))));
+}
+
+ARV_INSTANTIATE_BACKENDS(DocumentiTest);
+
+} // namespace
