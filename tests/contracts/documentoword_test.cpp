@@ -1,14 +1,16 @@
 #include "contracts/print/documentoword.h"
+#include "contracts/print/elencodocumenti.h"
 #include "contracts/print/formatinumeri.h"
 #include "contracts/print/tfvesk0003d.h"
-#include "host/print/reportlayout.h"
 #include "docxtest.h"
+#include "host/print/reportlayout.h"
+#include "host/window/listexport.h"
 #include "platform/error.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 using namespace arv;
@@ -33,11 +35,11 @@ TEST(FormatiNumeri, PatternsOfThePrints) {
         const char* pattern;
         const char* atteso;
     } casi[] = {
-        {"1234.5", "#,##0.00", "1.234,50"},  {"0", "#,##0.00;;#", ""},
-        {"-80", "#,##0.00;;#", "-80,00"},    {"800", "#,###.00", "800,00"},
-        {"0.5", "#,###.00", ",50"},          {"10", "0.00", "10,00"},
-        {"0.125", "#,##0.00", "0,13"},       {"0", "#,##0.000|#", ""},
-        {"12.5", "#,##0.##", "12,5"},        {"1234567", "#,##0", "1.234.567"},
+        {"1234.5", "#,##0.00", "1.234,50"}, {"0", "#,##0.00;;#", ""},
+        {"-80", "#,##0.00;;#", "-80,00"},   {"800", "#,###.00", "800,00"},
+        {"0.5", "#,###.00", ",50"},         {"10", "0.00", "10,00"},
+        {"0.125", "#,##0.00", "0,13"},      {"0", "#,##0.000|#", ""},
+        {"12.5", "#,##0.##", "12,5"},       {"1234567", "#,##0", "1.234.567"},
         {"-0.001", "#,##0.00", "0,00"},
     };
     for (const auto& c : casi)
@@ -63,7 +65,8 @@ TEST_F(DocumentoWordTest, MergesFieldsRepeatsTheRowsTableAndReplacesSplitTexts) 
         campoSemplice(QStringLiteral("qMain.Assente")) +
         // The rows table marked by its title.
         QStringLiteral("<w:tbl><w:tblPr><w:tblCaption w:val=\"RIGHE\"/></w:tblPr>") +
-        rigaTabella({cellaTesto(QStringLiteral("Descrizione")), cellaTesto(QStringLiteral("Prezzo"))}) +
+        rigaTabella(
+            {cellaTesto(QStringLiteral("Descrizione")), cellaTesto(QStringLiteral("Prezzo"))}) +
         rigaTabella({cellaCampo(QStringLiteral("qRighe.Descrizione")),
                      cellaCampo(QStringLiteral("qRighe.Prezzo"))}) +
         QStringLiteral("</w:tbl>") +
@@ -112,8 +115,30 @@ TEST_F(DocumentoWordTest, RowsTableMarkedByItsFirstCellLosesTheMarkerRow) {
     EXPECT_FALSE(doc.riempiTabella(QStringLiteral("ALTRE"), QStringLiteral("qRighe"), {}));
     const QString uscita = m_dir.filePath(QStringLiteral("uscita.docx"));
     doc.salva(uscita);
-    EXPECT_EQ(DocumentoWord::testoDocumento(uscita),
-              QStringLiteral("Uno\nDue\nFine"));
+    EXPECT_EQ(DocumentoWord::testoDocumento(uscita), QStringLiteral("Uno\nDue\nFine"));
+}
+
+TEST_F(DocumentoWordTest, ReadByOtherZipToolsAndBesideTheExcelExport) {
+    DocumentoWord doc(modello(campoSemplice(QStringLiteral("qMain.Numero"))));
+    RecordStampa r;
+    r.set(QStringLiteral("Numero"), QStringLiteral("12"));
+    doc.unisci(QStringLiteral("qMain"), r);
+    const QString uscita = m_dir.filePath(QStringLiteral("uscita.docx"));
+    doc.salva(uscita);
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"),
+                {QStringLiteral("-p"), uscita, QStringLiteral("word/document.xml")});
+    ASSERT_TRUE(unzip.waitForFinished(30000));
+    EXPECT_EQ(unzip.exitCode(), 0);
+    EXPECT_TRUE(unzip.readAllStandardOutput().contains("<w:t xml:space=\"preserve\">12</w:t>"));
+    // The list of documents goes to Excel in the same process: the two zip writers must not
+    // trip over each other's functions.
+    TFElencoDocumenti elenco({{uscita}, {QStringLiteral("Un messaggio")}});
+    const QString xlsx = m_dir.filePath(QStringLiteral("elenco.xlsx"));
+    EXPECT_EQ(exportRows(elenco, xlsx), 2);
+    QFile f(xlsx);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.read(2), QByteArray("PK"));
 }
 
 TEST_F(DocumentoWordTest, ATemplateThatIsNotADocumentIsRefusedByName) {

@@ -1,11 +1,10 @@
 #pragma once
 
+#include "contracts/print/archiviozip.h"
+#include "platform/error.h"
+
 #include <QByteArray>
 #include <QString>
-
-#include <quazip.h>
-#include <quazipfile.h>
-#include <quazipnewinfo.h>
 
 namespace arv::test {
 
@@ -29,21 +28,14 @@ inline bool scriviDocx(const QString& percorso, const QString& corpo) {
         "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
         "<w:body>" +
         corpo.toUtf8() + "</w:body></w:document>";
-    QuaZip zip(percorso);
-    if (!zip.open(QuaZip::mdCreate))
+    try {
+        scriviZip(percorso, {{QStringLiteral("[Content_Types].xml"), tipi},
+                             {QStringLiteral("_rels/.rels"), rels},
+                             {QStringLiteral("word/document.xml"), documento}});
+    } catch (const Error&) {
         return false;
-    for (const auto& [nome, dati] :
-         {std::pair{QStringLiteral("[Content_Types].xml"), tipi},
-          std::pair{QStringLiteral("_rels/.rels"), rels},
-          std::pair{QStringLiteral("word/document.xml"), documento}}) {
-        QuaZipFile f(&zip);
-        if (!f.open(QIODevice::WriteOnly, QuaZipNewInfo(nome)))
-            return false;
-        f.write(dati);
-        f.close();
     }
-    zip.close();
-    return zip.getZipError() == 0;
+    return true;
 }
 
 /// A paragraph with a simple merge field.

@@ -4,9 +4,9 @@
 #include "contracts/print/esportawordcontratti.h"
 #include "contracts/print/stampacontratti.h"
 #include "contracts/tabellecontrattirepository.h"
-#include "stampacontrattitest.h"
 #include "docxtest.h"
 #include "host/numeric.h"
+#include "stampacontrattitest.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,7 +55,8 @@ TEST_P(StampaContrattiTest, StateAndRunningSelection) {
     StampaContratti s = stampa();
     EXPECT_FALSE(s.InitForm(p));
     ASSERT_EQ(m_prompter.shown().size(), 1);
-    EXPECT_EQ(m_prompter.shown().first().request.text, QStringLiteral("Nessun documento da stampare"));
+    EXPECT_EQ(m_prompter.shown().first().request.text,
+              QStringLiteral("Nessun documento da stampare"));
     EXPECT_EQ(m_prompter.shown().first().request.type, MsgType::Error);
 }
 
@@ -102,8 +103,8 @@ TEST_P(StampaContrattiTest, InvoiceToCustomerAndAgents) {
     // Ordered by first agent: no agent comes first.
     p = parametri();
     p.FlOrdinamento = 5;
-    EXPECT_EQ(numeri(p), (QStringList{QStringLiteral("2"), QStringLiteral("1"),
-                                      QStringLiteral("3")}));
+    EXPECT_EQ(numeri(p),
+              (QStringList{QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("3")}));
 }
 
 TEST_P(StampaContrattiTest, TotalsWithFiveHeadDiscountsAndThePaymentDiscount) {
@@ -111,14 +112,17 @@ TEST_P(StampaContrattiTest, TotalsWithFiveHeadDiscountsAndThePaymentDiscount) {
     SqlQuery(db(), QStringLiteral("UPDATE Divise SET DecPrezzo = 2, DecValore = 2 "
                                   "WHERE IdDivisa = 'EUR'"))
         .exec();
-    const int k = contratto(QStringLiteral("1"), [](ContrattiT& t) {
-        t.Sconto1 = D("10");
-        t.Sconto2 = D("5");
-        t.Sconto3 = D("-3");
-        t.Sconto4 = D("2.5");
-        t.Sconto5 = D("1");
-        t.ScontoPagamento = D("2");
-    }, "500");
+    const int k = contratto(
+        QStringLiteral("1"),
+        [](ContrattiT& t) {
+            t.Sconto1 = D("10");
+            t.Sconto2 = D("5");
+            t.Sconto3 = D("-3");
+            t.Sconto4 = D("2.5");
+            t.Sconto5 = D("1");
+            t.ScontoPagamento = D("2");
+        },
+        "500");
     // A second row in the selection and one outside the row period.
     riga(k, QDate(m_anno, 6, 1), QDate(m_anno, 12, 31), "300");
     riga(k, QDate(m_anno + 1, 1, 1), QDate(m_anno + 1, 12, 31), "999");
@@ -135,16 +139,14 @@ TEST_P(StampaContrattiTest, TotalsWithFiveHeadDiscountsAndThePaymentDiscount) {
     const struct {
         const char* campo;
         const char* valore;
-    } importi[] = {{"_MerceNetto1", "720"},     {"_ImpSconto1", "-80"},
-                   {"_MerceNetto2", "684"},     {"_ImpSconto2", "-36"},
-                   {"_MerceNetto3", "684"},     {"_ImpSconto3", "0"},
-                   {"_MerceNetto4", "666.9"},   {"_ImpSconto4", "-17.1"},
-                   {"_MerceNetto5", "660.23"},  {"_ImpSconto5", "-6.67"},
-                   {"_MerceNetto6", "647.03"},  {"_ImpScontoPagamento", "-13.2"},
-                   {"_TotSconto", "152.97"},    {"_TotaleImponibile", "647.03"}};
+    } importi[] = {
+        {"_MerceNetto1", "720"},   {"_ImpSconto1", "-80"},         {"_MerceNetto2", "684"},
+        {"_ImpSconto2", "-36"},    {"_MerceNetto3", "684"},        {"_ImpSconto3", "0"},
+        {"_MerceNetto4", "666.9"}, {"_ImpSconto4", "-17.1"},       {"_MerceNetto5", "660.23"},
+        {"_ImpSconto5", "-6.67"},  {"_MerceNetto6", "647.03"},     {"_ImpScontoPagamento", "-13.2"},
+        {"_TotSconto", "152.97"},  {"_TotaleImponibile", "647.03"}};
     for (const auto& c : importi)
-        EXPECT_EQ(r.decimal(QString::fromLatin1(c.campo)).toString(2),
-                  D(c.valore).toString(2))
+        EXPECT_EQ(r.decimal(QString::fromLatin1(c.campo)).toString(2), D(c.valore).toString(2))
             << c.campo;
     EXPECT_EQ(r.text(QStringLiteral("_Sconto1")), QStringLiteral("Sconto 10,00%  su       800,00"));
     EXPECT_EQ(r.text(QStringLiteral("_Sconto2")), QStringLiteral("Sconto  5,00%  su       720,00"));
@@ -152,7 +154,8 @@ TEST_P(StampaContrattiTest, TotalsWithFiveHeadDiscountsAndThePaymentDiscount) {
     EXPECT_EQ(r.text(QStringLiteral("_ScontoPagamento")),
               QStringLiteral("Sconto  2,00%  su       660,23"));
     EXPECT_EQ(r.text(QStringLiteral("_DsDurata")), QStringLiteral("Mese/i"));
-    EXPECT_TRUE(r.text(QStringLiteral("_DsContratto")).startsWith(QStringLiteral("MAN-1/0  DEL: ")));
+    EXPECT_TRUE(
+        r.text(QStringLiteral("_DsContratto")).startsWith(QStringLiteral("MAN-1/0  DEL: ")));
 }
 
 TEST_P(StampaContrattiTest, ResiduesRoundHalfAwayFromZero) {
@@ -216,7 +219,9 @@ protected:
         EsportaWordContratti e(s, m_uscita, m_modelli, 2);
         return e.esegui(s.testate(), flWord);
     }
-    QString file(const QString& base) { return QDir(m_uscita).filePath(base + QStringLiteral(".docx")); }
+    QString file(const QString& base) {
+        return QDir(m_uscita).filePath(base + QStringLiteral(".docx"));
+    }
 
     QTemporaryDir m_dir;
     QString m_uscita;
@@ -243,7 +248,8 @@ TEST_P(EsportaWordTest, YesToAllOverExistingFilesAndTheUsersOwnTemplate) {
     // One question only, with the four buttons; both files written.
     ASSERT_EQ(m_prompter.shown().size(), 1);
     EXPECT_EQ(m_prompter.shown().first().request.text,
-              QStringLiteral("Il File ") + base1 + QStringLiteral(" esiste. Si desidera Sovrascriverlo ?"));
+              QStringLiteral("Il File ") + base1 +
+                  QStringLiteral(" esiste. Si desidera Sovrascriverlo ?"));
     EXPECT_EQ(m_prompter.shown().first().request.buttons, MsgButtons::YesNoYesToAllNoToAll);
     EXPECT_EQ(esito.documenti, (QStringList{file(base1), file(base2)}));
     EXPECT_TRUE(esito.messaggi.isEmpty());

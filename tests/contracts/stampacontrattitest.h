@@ -18,14 +18,14 @@ inline void modelloWord(Db& db, const char* id, int utente, const QString& file)
         k = t.integer(QStringLiteral("KModelloT"));
     } else {
         SqlQuery i(db, QStringLiteral("INSERT INTO ModelliWordT (IdModello, DsModello, "
-                                        "FlTipoDocumento) VALUES (:id, 'Contratto', 120) "
-                                        "RETURNING KModelloT"));
+                                      "FlTipoDocumento) VALUES (:id, 'Contratto', 120) "
+                                      "RETURNING KModelloT"));
         i.bind(QStringLiteral(":id"), QString::fromLatin1(id)).exec();
         ASSERT_TRUE(i.next());
         k = i.integer(QStringLiteral("KModelloT"));
     }
     SqlQuery d(db, QStringLiteral("INSERT INTO ModelliWordD (KModelloT, IdUtente, IdLingua, "
-                                    "PathModello) VALUES (:k, :u, 0, :p)"));
+                                  "PathModello) VALUES (:k, :u, 0, :p)"));
     d.bind(QStringLiteral(":k"), k)
         .bind(QStringLiteral(":u"), utente)
         .bind(QStringLiteral(":p"), file)

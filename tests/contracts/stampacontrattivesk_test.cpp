@@ -66,7 +66,8 @@ protected:
     /// The PDF's text with every run of blanks made one blank.
     QString testo() const {
         QProcess p;
-        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf(), QStringLiteral("-")});
+        p.start(QStringLiteral("pdftotext"),
+                {QStringLiteral("-layout"), pdf(), QStringLiteral("-")});
         EXPECT_TRUE(p.waitForFinished(60000));
         return QString::fromUtf8(p.readAllStandardOutput())
             .replace(QRegularExpression(QStringLiteral("[ \\t]+")), QStringLiteral(" "));
@@ -120,14 +121,17 @@ TEST_P(StampaContrattiVeskTest, DiscountTextsTotalsAndResidues) {
     SqlQuery(db(), QStringLiteral("UPDATE Divise SET DecPrezzo = 2, DecValore = 2 "
                                   "WHERE IdDivisa = 'EUR'"))
         .exec();
-    const int k = contratto(QStringLiteral("1"), [](ContrattiT& t) {
-        t.Sconto1 = D("10");
-        t.Sconto2 = D("5");
-        t.Sconto3 = D("-3");
-        t.Sconto4 = D("2.5");
-        t.Sconto5 = D("1");
-        t.ScontoPagamento = D("2");
-    }, "500");
+    const int k = contratto(
+        QStringLiteral("1"),
+        [](ContrattiT& t) {
+            t.Sconto1 = D("10");
+            t.Sconto2 = D("5");
+            t.Sconto3 = D("-3");
+            t.Sconto4 = D("2.5");
+            t.Sconto5 = D("1");
+            t.ScontoPagamento = D("2");
+        },
+        "500");
     riga(k, QDate(m_anno, 6, 1), QDate(m_anno, 12, 31), "300", [](ContrattiR& r) {
         r.Descrizione = QStringLiteral("Monte valore");
         r.FlCopie = 2;
@@ -137,11 +141,11 @@ TEST_P(StampaContrattiVeskTest, DiscountTextsTotalsAndResidues) {
     const Esito e = stampa(anni());
     ASSERT_EQ(e.exitCode, 0) << e.err.toStdString();
     const QString t = testo();
-    for (const char* atteso :
-         {"Totale contratto 800,00", "Sconto 10,00% su 800,00 -80,00",
-          "Sconto 5,00% su 720,00 -36,00", "Sconto 3,00% su 684,00", "Sconto 2,50% su 684,00 -17,10",
-          "Sconto 1,00% su 666,90 -6,67", "Sconto 2,00% su 660,23 -13,20", "Totale sconti 152,97",
-          "Totale imponibile 647,03", "749,45"})
+    for (const char* atteso : {"Totale contratto 800,00", "Sconto 10,00% su 800,00 -80,00",
+                               "Sconto 5,00% su 720,00 -36,00", "Sconto 3,00% su 684,00",
+                               "Sconto 2,50% su 684,00 -17,10", "Sconto 1,00% su 666,90 -6,67",
+                               "Sconto 2,00% su 660,23 -13,20", "Totale sconti 152,97",
+                               "Totale imponibile 647,03", "749,45"})
         EXPECT_TRUE(t.contains(QString::fromUtf8(atteso))) << atteso << "\n" << t.toStdString();
     EXPECT_FALSE(t.contains(QStringLiteral("749,44")));
 }
@@ -157,9 +161,9 @@ TEST_P(StampaContrattiVeskTest, InvoiceToCustomerAndAgents) {
     });
     contratto(QStringLiteral("3"), [&](ContrattiT& t) { t.IdAgente1 = QStringLiteral("A09"); });
 
-    Esito e = stampa(anni() << QStringLiteral("FlTipoCliente=1")
-                            << QStringLiteral("IdConto=") + fatt
-                            << QStringLiteral("IdContoA=") + fatt);
+    Esito e =
+        stampa(anni() << QStringLiteral("FlTipoCliente=1") << QStringLiteral("IdConto=") + fatt
+                      << QStringLiteral("IdContoA=") + fatt);
     ASSERT_EQ(e.exitCode, 0) << e.err.toStdString();
     QString t = testo();
     EXPECT_TRUE(t.contains(QStringLiteral("MAN-2/0")));
@@ -197,7 +201,8 @@ TEST_P(StampaContrattiVeskTest, WordExportWithYesToAll) {
     TabelleContrattiRepository(db()).inserisciTipoContratto(altro);
     contratto(QStringLiteral("1"));
     contratto(QStringLiteral("2"));
-    contratto(QStringLiteral("3"), [](ContrattiT& t) { t.IdTipoContratto = QStringLiteral("ALT"); });
+    contratto(QStringLiteral("3"),
+              [](ContrattiT& t) { t.IdTipoContratto = QStringLiteral("ALT"); });
     const QString base1 = QDir(uscita).filePath(QStringLiteral("%1_1_MAN.docx").arg(m_anno));
     const QString base2 = QDir(uscita).filePath(QStringLiteral("%1_2_MAN.docx").arg(m_anno));
     for (const QString& f : {base1, base2}) {

@@ -11,10 +11,10 @@ namespace arv {
 /// The parameters of the contract print "Ristampa Contratti" (VESK0003D), one field per
 /// parameter of its window.
 struct ParametriStampaContratti {
-    QDate DaData;          ///< row period
+    QDate DaData; ///< row period
     QDate AData;
-    int FlTipoData = 0;    ///< 0 the period filters the rows' start, 1 their end
-    QString IdConto;       ///< customer range
+    int FlTipoData = 0; ///< 0 the period filters the rows' start, 1 their end
+    QString IdConto;    ///< customer range
     QString IdContoA;
     int FlTipoCliente = 0; ///< 0 the contract's customer, 1 its invoice-to customer
     QString IdTipoContratto;
@@ -23,25 +23,25 @@ struct ParametriStampaContratti {
     QString IdCatContrattoA;
     QString IdContrattoDa;
     QString IdContrattoA;
-    int SerieDa = 0;       ///< a bound of 0 or more limits; negative switches it off
+    int SerieDa = 0; ///< a bound of 0 or more limits; negative switches it off
     int SerieA = 999;
-    int AnnoDa = 0;        ///< above 0 limits
+    int AnnoDa = 0; ///< above 0 limits
     int AnnoA = 0;
     QDate DataContrattoDa;
     QDate DataContrattoA;
-    int Mese = 0;          ///< invoicing month and year of the rows, 0 any
+    int Mese = 0; ///< invoicing month and year of the rows, 0 any
     int Anno = 0;
     int FlSoloContCorso = 0; ///< only contracts with a row running on DataRif
     QDate DataRif;
-    int FlStato = 0;       ///< 0 active, 1 cancelled, 2 suspended, 3 suspended kind 2, else any
-    int FlRicevuto = 99;   ///< 99 any
+    int FlStato = 0;     ///< 0 active, 1 cancelled, 2 suspended, 3 suspended kind 2, else any
+    int FlRicevuto = 99; ///< 99 any
     int FlPredisposto = 99;
     QString IdAgenteDa;
     QString IdAgenteA;
     int FlOrdinamento = 0; ///< 0 to 7
     int FlStampaImpianti = 0;
     int FlStampaFatture = 0;
-    int FlWord = 0;        ///< 0 report, 1 contract document, 2 cancellation letter
+    int FlWord = 0; ///< 0 report, 1 contract document, 2 cancellation letter
 
     /// The parameters from the window's record (field names as above; missing ones keep their
     /// defaults).

@@ -1,5 +1,6 @@
 #include "documentoword.h"
 
+#include "archiviozip.h"
 #include "formatinumeri.h"
 #include "platform/error.h"
 
@@ -7,12 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-
 #include <pugixml.hpp>
-#include <quazip.h>
-#include <quazipfile.h>
-#include <quazipnewinfo.h>
-
 #include <string>
 
 namespace arv {
@@ -36,9 +32,8 @@ bool parteDiTesto(const QString& nome) {
 
 /// The field a merge instruction names: " MERGEFIELD qMain.X \* MERGEFORMAT " -> "qMain.X".
 QString campoUnione(const QString& istruzione) {
-    static const QRegularExpression re(
-        QStringLiteral("^\\s*MERGEFIELD\\s+(\"([^\"]*)\"|(\\S+))"),
-        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression re(QStringLiteral("^\\s*MERGEFIELD\\s+(\"([^\"]*)\"|(\\S+))"),
+                                       QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = re.match(istruzione);
     if (!m.hasMatch())
         return {};
@@ -204,18 +199,14 @@ struct DocumentoWord::Parte {
 };
 
 DocumentoWord::DocumentoWord(const QString& modello) : m_modello(modello) {
-    QuaZip zip(modello);
-    if (!zip.open(QuaZip::mdUnzip))
+    VociZip voci;
+    try {
+        voci = leggiZip(modello);
+    } catch (const Error&) {
         throw Error(QStringLiteral("Il modello %1 non è un documento Word (.docx) leggibile")
                         .arg(QDir::toNativeSeparators(modello)));
-    for (bool altro = zip.goToFirstFile(); altro; altro = zip.goToNextFile()) {
-        const QString nome = zip.getCurrentFileName();
-        QuaZipFile f(&zip);
-        if (!f.open(QIODevice::ReadOnly))
-            throw Error(QStringLiteral("Il modello %1 è danneggiato (%2)")
-                            .arg(QDir::toNativeSeparators(modello), nome));
-        const QByteArray dati = f.readAll();
-        f.close();
+    }
+    for (const auto& [nome, dati] : voci) {
         m_voci.append({nome, dati});
         if (parteDiTesto(nome)) {
             auto parte = std::make_unique<Parte>();
@@ -328,37 +319,23 @@ struct Scrittore : pugi::xml_writer {
 void DocumentoWord::salva(const QString& percorso) const {
     const QString provvisorio = percorso + QStringLiteral(".tmp");
     QFile::remove(provvisorio);
-    {
-        QuaZip zip(provvisorio);
-        if (!zip.open(QuaZip::mdCreate))
-            throw Error(QStringLiteral("Impossibile scrivere il documento %1")
-                            .arg(QDir::toNativeSeparators(percorso)));
-        for (const auto& [nome, dati] : m_voci) {
-            QByteArray contenuto = dati;
-            for (const auto& parte : m_parti) {
-                if (parte->nome == nome) {
-                    Scrittore s;
-                    parte->xml.save(s, "", pugi::format_raw);
-                    contenuto = s.dati;
-                }
+    VociZip voci;
+    for (const auto& [nome, dati] : m_voci) {
+        QByteArray contenuto = dati;
+        for (const auto& parte : m_parti) {
+            if (parte->nome == nome) {
+                Scrittore s;
+                parte->xml.save(s, "", pugi::format_raw);
+                contenuto = s.dati;
             }
-            QuaZipFile f(&zip);
-            if (!f.open(QIODevice::WriteOnly, QuaZipNewInfo(nome)) ||
-                f.write(contenuto) != contenuto.size()) {
-                f.close();
-                zip.close();
-                QFile::remove(provvisorio);
-                throw Error(QStringLiteral("Impossibile scrivere il documento %1")
-                                .arg(QDir::toNativeSeparators(percorso)));
-            }
-            f.close();
         }
-        zip.close();
-        if (zip.getZipError() != 0) {
-            QFile::remove(provvisorio);
-            throw Error(QStringLiteral("Impossibile scrivere il documento %1")
-                            .arg(QDir::toNativeSeparators(percorso)));
-        }
+        voci.append({nome, contenuto});
+    }
+    try {
+        scriviZip(provvisorio, voci);
+    } catch (const Error&) {
+        QFile::remove(provvisorio);
+        throw;
     }
     QFile::remove(percorso);
     if (!QFile::rename(provvisorio, percorso)) {
@@ -369,13 +346,14 @@ void DocumentoWord::salva(const QString& percorso) const {
 }
 
 QString DocumentoWord::testoDocumento(const QString& percorsoDocx) {
-    QuaZip zip(percorsoDocx);
-    if (!zip.open(QuaZip::mdUnzip) || !zip.setCurrentFile(QStringLiteral("word/document.xml")))
+    QByteArray dati;
+    try {
+        for (const auto& [nome, contenuto] : leggiZip(percorsoDocx))
+            if (nome == QLatin1String("word/document.xml"))
+                dati = contenuto;
+    } catch (const Error&) {
         return {};
-    QuaZipFile f(&zip);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray dati = f.readAll();
+    }
     pugi::xml_document xml;
     if (!xml.load_buffer(dati.constData(), static_cast<size_t>(dati.size()),
                          pugi::parse_default | pugi::parse_ws_pcdata_single))

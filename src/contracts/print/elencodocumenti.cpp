@@ -4,8 +4,8 @@
 #include "contracts/importicontratto.h"
 #include "core/configurazione.h"
 #include "host/host.h"
-#include "host/print/ditta.h"
 #include "host/kmessage.h"
+#include "host/print/ditta.h"
 
 namespace arv {
 

@@ -7,7 +7,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-
 #include <exception>
 
 namespace arv {
@@ -18,7 +17,8 @@ namespace {
 /// as an empty text.
 void registraFormati(DocumentoWord& doc, const RecordStampa& testa, int decQuantita) {
     const QString importo = StampaContratti::formatoImporto();
-    const QString prezzo = StampaContratti::formatoPrezzo(testa.integer(QStringLiteral("DecPrezzo")));
+    const QString prezzo =
+        StampaContratti::formatoPrezzo(testa.integer(QStringLiteral("DecPrezzo")));
     const QString quantita = StampaContratti::formatoPrezzo(decQuantita);
     for (const char* campo : {"qRighe.ImportoNetto", "qRighe.ControValoreNFat",
                               "qRighe.ControValoreNNFat", "qRighe.Sconto1", "qRighe.Sconto2"})
@@ -35,7 +35,8 @@ void registraFormati(DocumentoWord& doc, const RecordStampa& testa, int decQuant
 EsportaWordContratti::EsportaWordContratti(StampaContratti& stampa, QString cartella,
                                            QString cartellaModelli, int decQuantita)
     : m_stampa(stampa), m_cartella(std::move(cartella)),
-      m_cartellaModelli(std::move(cartellaModelli)), m_decQuantita(decQuantita) {}
+      m_cartellaModelli(std::move(cartellaModelli)), m_decQuantita(decQuantita) {
+}
 
 QString EsportaWordContratti::nomeBase(const RecordStampa& testa) {
     QString nome = QString::number(testa.integer(QStringLiteral("Anno"))) + QLatin1Char('_') +
@@ -53,8 +54,7 @@ QString EsportaWordContratti::nomeBase(const RecordStampa& testa) {
     return nome;
 }
 
-EsitoEsportazioneWord EsportaWordContratti::esegui(const QList<RecordStampa>& testate,
-                                                   int flWord) {
+EsitoEsportazioneWord EsportaWordContratti::esegui(const QList<RecordStampa>& testate, int flWord) {
     EsitoEsportazioneWord esito;
     const QFileInfo cartella(m_cartella);
     if (m_cartella.trimmed().isEmpty() || !cartella.isDir()) {
@@ -84,8 +84,8 @@ EsitoEsportazioneWord EsportaWordContratti::esegui(const QList<RecordStampa>& te
                 continue;
             }
             if (QFileInfo::exists(percorso) && !siATutti) {
-                const MsgButtons pulsanti = testate.size() > 1 ? MsgButtons::YesNoYesToAllNoToAll
-                                                               : MsgButtons::YesNo;
+                const MsgButtons pulsanti =
+                    testate.size() > 1 ? MsgButtons::YesNoYesToAllNoToAll : MsgButtons::YesNo;
                 const int r = KMessage(QStringLiteral("Il File ") + base +
                                            QStringLiteral(" esiste. Si desidera Sovrascriverlo ?"),
                                        MsgType::Confirmation, pulsanti);
@@ -96,7 +96,8 @@ EsitoEsportazioneWord EsportaWordContratti::esegui(const QList<RecordStampa>& te
                 else if (r != mrYes)
                     continue;
             }
-            QString modello = m_stampa.modelloWord(flWord, testa.text(QStringLiteral("IdTipoContratto")));
+            QString modello =
+                m_stampa.modelloWord(flWord, testa.text(QStringLiteral("IdTipoContratto")));
             if (modello.isEmpty()) {
                 esito.messaggi << QStringLiteral("Un documento non è stato stampato, non è stato "
                                                  "trovato in configurazione il modello Word per "
@@ -109,8 +110,8 @@ EsitoEsportazioneWord EsportaWordContratti::esegui(const QList<RecordStampa>& te
             if (QFileInfo(modello).isRelative() && !m_cartellaModelli.isEmpty())
                 modello = QDir(m_cartellaModelli).filePath(modello);
             if (!QFileInfo(modello).isFile()) {
-                KMessage(QStringLiteral("Attenzione, modello <") + QDir::toNativeSeparators(modello) +
-                             QStringLiteral("> non trovato !"),
+                KMessage(QStringLiteral("Attenzione, modello <") +
+                             QDir::toNativeSeparators(modello) + QStringLiteral("> non trovato !"),
                          MsgType::Information);
                 continue;
             }

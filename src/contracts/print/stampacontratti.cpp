@@ -22,31 +22,48 @@ struct Unito {
 };
 
 const Unito kUniti[] = {
-    {"CL.RagioneSociale", "RagioneSociale"},   {"CL.DatiAggiuntivi", "DatiAggiuntivi"},
-    {"CL.Indirizzo", "Indirizzo"},             {"CL.Indirizzo2", "Indirizzo2"},
-    {"CL.IdCap", "IdCap"},                     {"CL.Localita", "Localita"},
-    {"CL.IdProvincia", "IdProvincia"},         {"CL.IdIso", "IdIso"},
-    {"CL.PartitaIVA", "PartitaIVA"},           {"CL.CodiceFiscale", "CodiceFiscale"},
-    {"CL.Telefono1", "Telefono1"},             {"CL.TelFax", "TelFax"},
-    {"CL.EMail", "EMail"},                     {"D.RagioneSociale", "RagioneSocialeDD"},
-    {"D.DatiAggiuntivi", "DatiAggiuntiviDD"},  {"D.Indirizzo", "IndirizzoDD"},
-    {"D.IdCap", "IdCapDD"},                    {"D.Localita", "LocalitaDD"},
-    {"D.IdProvincia", "IdProvinciaDD"},        {"CF.RagioneSociale", "RagioneSocialeCF"},
-    {"CF.DatiAggiuntivi", "DatiAggiuntiviCF"}, {"CF.Indirizzo", "IndirizzoCF"},
-    {"CF.IdCap", "IdCapCF"},                   {"CF.Localita", "LocalitaCF"},
-    {"CF.IdProvincia", "IdProvinciaCF"},       {"P.DsPagamento", "DsPagamento"},
-    {"B.DsBanca", "DsBanca"},                  {"B.Abi", "Abi"},
-    {"A.DsAgenzia", "DsAgenzia"},              {"A.Cab", "Cab"},
-    {"V.SiglaDivisa", "SiglaDivisa"},          {"V.DsDivisa", "DsDivisa"},
-    {"TC.StampaContratto", "StampaContratto"}, {"TC.DsTipoContratto", "DsTipoContratto"},
+    {"CL.RagioneSociale", "RagioneSociale"},
+    {"CL.DatiAggiuntivi", "DatiAggiuntivi"},
+    {"CL.Indirizzo", "Indirizzo"},
+    {"CL.Indirizzo2", "Indirizzo2"},
+    {"CL.IdCap", "IdCap"},
+    {"CL.Localita", "Localita"},
+    {"CL.IdProvincia", "IdProvincia"},
+    {"CL.IdIso", "IdIso"},
+    {"CL.PartitaIVA", "PartitaIVA"},
+    {"CL.CodiceFiscale", "CodiceFiscale"},
+    {"CL.Telefono1", "Telefono1"},
+    {"CL.TelFax", "TelFax"},
+    {"CL.EMail", "EMail"},
+    {"D.RagioneSociale", "RagioneSocialeDD"},
+    {"D.DatiAggiuntivi", "DatiAggiuntiviDD"},
+    {"D.Indirizzo", "IndirizzoDD"},
+    {"D.IdCap", "IdCapDD"},
+    {"D.Localita", "LocalitaDD"},
+    {"D.IdProvincia", "IdProvinciaDD"},
+    {"CF.RagioneSociale", "RagioneSocialeCF"},
+    {"CF.DatiAggiuntivi", "DatiAggiuntiviCF"},
+    {"CF.Indirizzo", "IndirizzoCF"},
+    {"CF.IdCap", "IdCapCF"},
+    {"CF.Localita", "LocalitaCF"},
+    {"CF.IdProvincia", "IdProvinciaCF"},
+    {"P.DsPagamento", "DsPagamento"},
+    {"B.DsBanca", "DsBanca"},
+    {"B.Abi", "Abi"},
+    {"A.DsAgenzia", "DsAgenzia"},
+    {"A.Cab", "Cab"},
+    {"V.SiglaDivisa", "SiglaDivisa"},
+    {"V.DsDivisa", "DsDivisa"},
+    {"TC.StampaContratto", "StampaContratto"},
+    {"TC.DsTipoContratto", "DsTipoContratto"},
     {"CC.DsCatContratto", "DsCatContratto"},
 };
 
 QString sqlMain() {
     QString colonne = recordsql::columns<ContrattiT>(QStringLiteral("T"));
     for (const Unito& u : kUniti)
-        colonne += QStringLiteral(", %1 AS %2").arg(QString::fromLatin1(u.espressione),
-                                                    QString::fromLatin1(u.nome));
+        colonne += QStringLiteral(", %1 AS %2")
+                       .arg(QString::fromLatin1(u.espressione), QString::fromLatin1(u.nome));
     colonne += QStringLiteral(", V.DecValore AS DecValore, V.DecPrezzo AS DecPrezzo");
     return QStringLiteral("SELECT ") + colonne +
            QStringLiteral(
@@ -134,7 +151,8 @@ QString descrizioneTipoRiga(int flCopie) {
 }
 
 StampaContratti::StampaContratti(Db& db, int idUtente, const QDate& dataLavoro, QVariantMap ditta)
-    : m_db(db), m_idUtente(idUtente), m_dataLavoro(dataLavoro), m_ditta(std::move(ditta)) {}
+    : m_db(db), m_idUtente(idUtente), m_dataLavoro(dataLavoro), m_ditta(std::move(ditta)) {
+}
 
 bool StampaContratti::InitForm(const ParametriStampaContratti& parametri) {
     m_parametri = parametri;
@@ -172,12 +190,10 @@ QList<RecordStampa> StampaContratti::testate() {
         for (const Unito& u : kUniti)
             r.set(QString::fromLatin1(u.nome), q.text(QString::fromLatin1(u.nome)));
         // A contract without a currency shows amounts with two decimals.
-        r.set(QStringLiteral("DecValore"), q.isNull(QStringLiteral("DecValore"))
-                                               ? 2
-                                               : q.integer(QStringLiteral("DecValore")));
-        r.set(QStringLiteral("DecPrezzo"), q.isNull(QStringLiteral("DecPrezzo"))
-                                               ? 2
-                                               : q.integer(QStringLiteral("DecPrezzo")));
+        r.set(QStringLiteral("DecValore"),
+              q.isNull(QStringLiteral("DecValore")) ? 2 : q.integer(QStringLiteral("DecValore")));
+        r.set(QStringLiteral("DecPrezzo"),
+              q.isNull(QStringLiteral("DecPrezzo")) ? 2 : q.integer(QStringLiteral("DecPrezzo")));
         campiCalcolati(r);
         ImpostaTotali(r);
         out << r;
@@ -251,8 +267,7 @@ void StampaContratti::ImpostaTotali(RecordStampa& t) {
     // Each head discount is taken on the running total, in order, the payment discount last.
     const QStringList percentuali = {QStringLiteral("Sconto1"), QStringLiteral("Sconto2"),
                                      QStringLiteral("Sconto3"), QStringLiteral("Sconto4"),
-                                     QStringLiteral("Sconto5"),
-                                     QStringLiteral("ScontoPagamento")};
+                                     QStringLiteral("Sconto5"), QStringLiteral("ScontoPagamento")};
     for (int i = 0; i < percentuali.size(); ++i) {
         const Decimal pct = t.decimal(percentuali.at(i));
         const Decimal prima = corrente;
@@ -341,8 +356,8 @@ QList<RecordStampa> StampaContratti::impianti(int kContrattiT) {
 QString StampaContratti::modelloWord(int flWord, const QString& idTipoContratto) {
     if (!m_db.tableExists(QStringLiteral("ModelliWordD")))
         return {};
-    const QString colonna = flWord == 2 ? QStringLiteral("C.IdModelloDis")
-                                        : QStringLiteral("C.IdModello");
+    const QString colonna =
+        flWord == 2 ? QStringLiteral("C.IdModelloDis") : QStringLiteral("C.IdModello");
     SqlQuery q(m_db, QStringLiteral("SELECT D.PathModello FROM ModelliWordD D "
                                     "INNER JOIN ModelliWordT T ON (D.KModelloT = T.KModelloT "
                                     "AND T.FlTipoDocumento = 120) "

@@ -52,10 +52,10 @@ FieldSet parametriFinestra() {
         cliente("IdContoA", "A cliente"),
         choiceField("FlTipoCliente", "Cliente su",
                     scelte({{0, "Cliente del contratto"}, {1, "Cliente di fatturazione"}})),
-        intervallo("IdTipoContratto", "Da tipo contratto", "PAST_TipiContratto",
-                   "IdTipoContratto", "DsTipoContratto"),
-        intervallo("IdTipoContrattoA", "A tipo contratto", "PAST_TipiContratto",
-                   "IdTipoContratto", "DsTipoContratto"),
+        intervallo("IdTipoContratto", "Da tipo contratto", "PAST_TipiContratto", "IdTipoContratto",
+                   "DsTipoContratto"),
+        intervallo("IdTipoContrattoA", "A tipo contratto", "PAST_TipiContratto", "IdTipoContratto",
+                   "DsTipoContratto"),
         intervallo("IdCatContratto", "Da categoria", "PAST_CatContratti", "IdCatContratto",
                    "DsCatContratto"),
         intervallo("IdCatContrattoA", "A categoria", "PAST_CatContratti", "IdCatContratto",
@@ -144,12 +144,12 @@ private:
 class SorgenteSconti : public DataSource {
 public:
     QList<QVariantMap> records(const QVariantMap& testa) override {
-        QList<QVariantMap> out{{{QStringLiteral("_Totale"), 1},
-                                {QStringLiteral("_Importo"),
-                                 recordValue(testa, QStringLiteral("_TotaleContratto"))}}};
-        const QStringList sconti = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
-                                    QStringLiteral("4"), QStringLiteral("5"),
-                                    QStringLiteral("Pagamento")};
+        QList<QVariantMap> out{
+            {{QStringLiteral("_Totale"), 1},
+             {QStringLiteral("_Importo"), recordValue(testa, QStringLiteral("_TotaleContratto"))}}};
+        const QStringList sconti = {QStringLiteral("1"), QStringLiteral("2"),
+                                    QStringLiteral("3"), QStringLiteral("4"),
+                                    QStringLiteral("5"), QStringLiteral("Pagamento")};
         for (const QString& k : sconti) {
             const QString testo = recordValue(testa, QStringLiteral("_Sconto") + k).toString();
             if (testo.isEmpty())
@@ -172,7 +172,8 @@ void sposta(ReportElement& e, double left, double top) {
 
 } // namespace
 
-Tfvesk0003d::Tfvesk0003d() : TFDBChildParsStampa(parametriFinestra()) {}
+Tfvesk0003d::Tfvesk0003d() : TFDBChildParsStampa(parametriFinestra()) {
+}
 
 void Tfvesk0003d::completaParametri() {
     // The reference date is the working date unless one is given.
@@ -191,8 +192,8 @@ std::unique_ptr<Report> Tfvesk0003d::preparaStampa() {
         return {};
     }
     const QVariantMap ditta = bloccoDitta(h);
-    auto stampa = std::make_shared<StampaContratti>(h.db(), h.user().IdUtente,
-                                                    h.user().DataLavoro, ditta);
+    auto stampa =
+        std::make_shared<StampaContratti>(h.db(), h.user().IdUtente, h.user().DataLavoro, ditta);
     if (!stampa->InitForm(p))
         return {};
     QList<QVariantMap> testate;
@@ -202,8 +203,8 @@ std::unique_ptr<Report> Tfvesk0003d::preparaStampa() {
         KMessage(nessunDocumentoText(), MsgType::Error);
         return {};
     }
-    auto report = std::make_unique<Report>(
-        ReportLayout::load(QStringLiteral("contratti"), companyFolder()));
+    auto report =
+        std::make_unique<Report>(ReportLayout::load(QStringLiteral("contratti"), companyFolder()));
     ImpostaLogoDitta(report->layout(),
                      QDir(companyFolder()).filePath(QStringLiteral("modelli/stampe")),
                      h.user().IdUtente);
@@ -245,8 +246,9 @@ void Tfvesk0003d::ImpostaLogoDitta(ReportLayout& layout, const QString& cartella
         return;
     const QSettings ini(file, QSettings::IniFormat);
     const auto numero = [&](const char* chiave, bool* ok) {
-        return ini.value(QString::fromLatin1(chiave)).toString().replace(QLatin1Char(','),
-                                                                          QLatin1Char('.'))
+        return ini.value(QString::fromLatin1(chiave))
+            .toString()
+            .replace(QLatin1Char(','), QLatin1Char('.'))
             .toDouble(ok);
     };
     bool okTop = false, okLeft = false;
@@ -270,9 +272,8 @@ void Tfvesk0003d::ImpostaLogoDitta(ReportLayout& layout, const QString& cartella
             if (logo && e.kind == ReportElement::Kind::Image &&
                 campo.compare(QLatin1String("_LogoDT"), Qt::CaseInsensitive) == 0) {
                 sposta(e, logoLeft, logoTop);
-            } else if (ragione &&
-                       campo.compare(QLatin1String("_RagioneSocialeDT"), Qt::CaseInsensitive) ==
-                           0) {
+            } else if (ragione && campo.compare(QLatin1String("_RagioneSocialeDT"),
+                                                Qt::CaseInsensitive) == 0) {
                 sposta(e, nomeLeft, nomeTop);
                 sotto = nomeTop + e.h;
             } else if (ragione && sotto >= 0 && e.kind == ReportElement::Kind::Memo &&

@@ -37,9 +37,9 @@ MasterTable modelliWordD() {
         .integer(QStringLiteral("IdUtente"), QStringLiteral("Utente (0 tutti)"))
         .small(QStringLiteral("IdLingua"), QStringLiteral("Lingua (0 tutte)"))
         .text(QStringLiteral("PathModello"), 255, QStringLiteral("File del modello (.docx)"))
-        .index({QStringLiteral("KModelloT"), QStringLiteral("IdUtente"),
-                QStringLiteral("IdLingua")},
-               true)
+        .index(
+            {QStringLiteral("KModelloT"), QStringLiteral("IdUtente"), QStringLiteral("IdLingua")},
+            true)
         .lookup({{QStringLiteral("KModelloT")},
                  QStringLiteral("ModelliWordT"),
                  {QStringLiteral("KModelloT")},
