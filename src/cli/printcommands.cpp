@@ -19,7 +19,7 @@ namespace arv::cli {
 namespace {
 
 QString usage() {
-    return QStringLiteral("print CODICE [--set Campo=Valore ...] [--key N] "
+    return QStringLiteral("print CODICE [--set Campo=Valore ...] [--key N] [--fresh] "
                           "(--pdf FILE | --printer NOME) [--answer yes|no|TESTO ...]");
 }
 
@@ -109,6 +109,10 @@ int cmdPrint(CommandContext& ctx) {
     auto* window = qobject_cast<TFDBChildParsStampa*>(session.shell().current());
     if (!window)
         throw UsageError{QStringLiteral("%1 non è una finestra di stampa").arg(code)};
+    // The window starts from the user's last parameters, as on the desktop; --fresh from its
+    // own defaults, so that a scheduled print depends only on its command line.
+    if (ctx.args().flag(QStringLiteral("fresh")))
+        window->parametriPredefiniti();
     for (const auto& [field, value] : sets) {
         if (!window->trySetText(field, value))
             return 1;
@@ -125,9 +129,11 @@ int cmdPrint(CommandContext& ctx) {
     return ok ? 0 : 1;
 }
 
-const bool registered = registerCommands({
-    {{QStringLiteral("print")}, usage(), cmdPrint},
-});
+const bool registered = registerCommands(
+    {
+        {{QStringLiteral("print")}, usage(), cmdPrint},
+    },
+    {QStringLiteral("fresh")});
 
 } // namespace
 

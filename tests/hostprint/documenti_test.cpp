@@ -224,6 +224,59 @@ TEST_P(DocumentiTest, VeskPrintsAnInvoiceToPdf) {
     EXPECT_FALSE(QFile::exists(m_dir.filePath(QStringLiteral("no.pdf"))));
 }
 
+TEST_P(DocumentiTest, VeskRunsThePrintWindowOfARangeAndKeepsItsParameters) {
+    m_host.reset();
+    QStringList base{QStringLiteral("--company"), m_company->folder()};
+    if (!m_company->databaseArgument().isEmpty())
+        base << QStringLiteral("--db") << m_company->databaseArgument();
+    const auto vesk = [&](const QStringList& args, QString* out) {
+        QProcess p;
+        p.start(QStringLiteral(VESK_PATH), QStringList(base) << QStringLiteral("print")
+                                                             << QStringLiteral("HOSTSTAMPAFATTURE")
+                                                             << args);
+        p.waitForFinished(60000);
+        *out = QString::fromUtf8(p.readAllStandardOutput());
+        return p.exitCode();
+    };
+    QString out;
+    const QString first = m_dir.filePath(QStringLiteral("1.pdf"));
+    ASSERT_EQ(vesk({QStringLiteral("--set"), QStringLiteral("Anno=2026"), QStringLiteral("--set"),
+                    QStringLiteral("NumeroDa=2"), QStringLiteral("--set"),
+                    QStringLiteral("NumeroA=3"), QStringLiteral("--pdf"), first},
+                   &out),
+              0)
+        << out.toStdString();
+    const QString text = pdfText(first);
+    EXPECT_TRUE(text.contains(QStringLiteral("2/2026")) && text.contains(QStringLiteral("3/2026")))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral(" 4/2026")));
+    // Each invoice on its own pages, numbered on its own.
+    EXPECT_EQ(text.count(QStringLiteral("Pagina 1 di 1")), 2) << text.toStdString();
+
+    // The same user's next run starts from those parameters.
+    const QString again = m_dir.filePath(QStringLiteral("2.pdf"));
+    ASSERT_EQ(vesk({QStringLiteral("--pdf"), again}, &out), 0) << out.toStdString();
+    EXPECT_EQ(pdfText(again), text);
+    // --fresh forgets them: the whole year 2026, beyond the two documents.
+    const QString fresh = m_dir.filePath(QStringLiteral("fresh.pdf"));
+    ASSERT_EQ(vesk({QStringLiteral("--fresh"), QStringLiteral("--set"), QStringLiteral("Anno=2026"),
+                    QStringLiteral("--set"), QStringLiteral("NumeroA=4"), QStringLiteral("--pdf"),
+                    fresh},
+                   &out),
+              0)
+        << out.toStdString();
+    EXPECT_EQ(pdfText(fresh).count(QStringLiteral("Pagina 1 di 1")), 4);
+
+    // Nothing in the range: the message, exit code 1, no file.
+    const QString none = m_dir.filePath(QStringLiteral("3.pdf"));
+    EXPECT_EQ(vesk({QStringLiteral("--set"), QStringLiteral("Anno=1999"), QStringLiteral("--pdf"),
+                    none},
+                   &out),
+              1);
+    EXPECT_TRUE(out.contains(QStringLiteral("Nessun documento da stampare"))) << out.toStdString();
+    EXPECT_FALSE(QFile::exists(none));
+}
+
 ARV_INSTANTIATE_BACKENDS(DocumentiTest);
 
 } // namespace

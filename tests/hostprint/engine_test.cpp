@@ -138,6 +138,35 @@ TEST_F(EngineTest, PageBreakRepeatsThePageHeaderAndTheRepeatingHeader) {
     }
 }
 
+TEST_F(EngineTest, AGroupCanCountItsOwnPages) {
+    // Three documents, the second long enough for two pages: each counts its own pages.
+    QList<QVariantMap> rows;
+    for (int doc = 1; doc <= 3; ++doc) {
+        for (int i = 0; i < (doc == 2 ? 70 : 3); ++i)
+            rows << rec({{"Doc", doc}, {"Riga", i}});
+    }
+    QByteArray json = R"({
+      "pageFooter": {"height": 6, "elements": [{"type": "pageNumber", "x": 0, "y": 0, "w": 60, "h": 5}]},
+      "main": {"dataset": "d", "groups": [{"field": "Doc", "restartPageNumbers": true,
+          "header": {"height": 6, "newPageBefore": true, "elements": [
+             {"type": "memo", "x": 0, "y": 0, "w": 60, "h": 5, "text": "Documento [Doc]"}]}}],
+        "detail": {"height": 5, "elements": [{"type": "field", "x": 0, "y": 0, "w": 20, "h": 5, "field": "Riga"}]}}})";
+    const auto footers = [&](const QByteArray& layout) {
+        Report r(ReportLayout::fromJson(layout, QStringLiteral("gruppi")));
+        r.setSource(QStringLiteral("d"), std::make_shared<RowsSource>(rows));
+        const RenderedReport out = r.render();
+        QStringList last;
+        for (int p = 0; p < out.pageCount(); ++p)
+            last << out.texts(p).last();
+        return last;
+    };
+    EXPECT_EQ(footers(json), (QStringList{QStringLiteral("Pagina 1 di 1"), QStringLiteral("Pagina 1 di 2"),
+                                          QStringLiteral("Pagina 2 di 2"), QStringLiteral("Pagina 1 di 1")}));
+    json.replace(R"("restartPageNumbers": true,)", "");
+    EXPECT_EQ(footers(json), (QStringList{QStringLiteral("Pagina 1 di 4"), QStringLiteral("Pagina 2 di 4"),
+                                          QStringLiteral("Pagina 3 di 4"), QStringLiteral("Pagina 4 di 4")}));
+}
+
 TEST_F(EngineTest, MemoGrowsItsBandAndPushesTheNextOne) {
     const QByteArray json = R"({
       "main": {"dataset": "d", "detail": {"height": 5, "elements": [
@@ -154,6 +183,23 @@ TEST_F(EngineTest, MemoGrowsItsBandAndPushesTheNextOne) {
     const DrawOp& second = out.pages.first().at(1);
     EXPECT_GT(first.rect.height(), 10.0);
     EXPECT_GE(second.rect.top(), first.rect.bottom() - 0.01);
+}
+
+TEST_F(EngineTest, AnImageValueShowsItselfAndAnswersVisibility) {
+    const QByteArray json = R"({"title": {"height": 20, "elements": [
+        {"type": "image", "x": 0, "y": 0, "w": 30, "h": 15, "field": "_LogoDT"},
+        {"type": "label", "x": 0, "y": 0, "w": 50, "h": 5, "text": "SENZA LOGO", "visible": "!_LogoDT"},
+        {"type": "label", "x": 0, "y": 16, "w": 50, "h": 5, "text": "CON LOGO", "visible": "_LogoDT"}]}})";
+    Report without(ReportLayout::fromJson(json, QStringLiteral("logo")));
+    EXPECT_EQ(without.render().texts(0), QStringList{QStringLiteral("SENZA LOGO")});
+    Report with(ReportLayout::fromJson(json, QStringLiteral("logo")));
+    QImage logo(20, 10, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    with.setValue(QStringLiteral("_LogoDT"), logo);
+    const RenderedReport out = with.render();
+    EXPECT_EQ(out.texts(0), QStringList{QStringLiteral("CON LOGO")});
+    ASSERT_EQ(out.pages.first().first().kind, DrawOp::Kind::Image);
+    EXPECT_EQ(out.pages.first().first().image.size(), logo.size());
 }
 
 TEST_F(EngineTest, BadLayoutsNameThePlaceOfTheFault) {
@@ -214,6 +260,13 @@ TEST_F(EngineTest, PdfHoldsTheTextsAndWritesNothingOnFailure) {
     EXPECT_TRUE(bytes.contains("FontFile2")) << "fonts are embedded";
     EXPECT_THROW(stampaReport(r, PrintTarget::pdf(dir.filePath(QStringLiteral("no/x.pdf")))),
                  UserError);
+    // A printer is named, never guessed: an unknown one is refused.
+    try {
+        stampaReport(r, PrintTarget::printer(QStringLiteral("nessuna-stampante-così")));
+        ADD_FAILURE();
+    } catch (const UserError& e) {
+        EXPECT_EQ(e.text(), QStringLiteral("Stampante non trovata: nessuna-stampante-così"));
+    }
     // Headless there is no preview: a message, not a crash.
     setPreviewHandler(nullptr);
     EXPECT_THROW(stampaReport(r, PrintTarget::preview()), UserError);

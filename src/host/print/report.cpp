@@ -23,16 +23,29 @@ QVariant recordValue(const QVariantMap& record, const QString& field) {
 
 namespace {
 
-QString pageText(const DrawOp& op, int page, int total) {
+QString pageText(const DrawOp& op, std::pair<int, int> number) {
     if (!op.pageCounter)
         return op.text;
     QString t = op.text;
-    t.replace(QStringLiteral("{N}"), QString::number(page + 1));
-    t.replace(QStringLiteral("{M}"), QString::number(total));
+    t.replace(QStringLiteral("{N}"), QString::number(number.first));
+    t.replace(QStringLiteral("{M}"), QString::number(number.second));
     return t;
 }
 
 } // namespace
+
+std::pair<int, int> RenderedReport::pageNumber(int page) const {
+    if (pageRuns.size() != pages.size())
+        return {page + 1, pageCount()};
+    const int run = pageRuns.at(page);
+    int first = page;
+    while (first > 0 && pageRuns.at(first - 1) == run)
+        --first;
+    int last = page;
+    while (last + 1 < pageRuns.size() && pageRuns.at(last + 1) == run)
+        ++last;
+    return {page - first + 1, last - first + 1};
+}
 
 QStringList RenderedReport::texts(int page) const {
     QStringList out;
@@ -40,7 +53,7 @@ QStringList RenderedReport::texts(int page) const {
         return out;
     for (const DrawOp& op : pages.at(page)) {
         if (op.kind == DrawOp::Kind::Text && !op.text.isEmpty())
-            out << pageText(op, page, pageCount());
+            out << pageText(op, pageNumber(page));
     }
     return out;
 }
@@ -55,7 +68,7 @@ void RenderedReport::paintPage(QPainter& painter, int page) const {
         case DrawOp::Kind::Text:
             painter.setFont(op.font);
             painter.setPen(Qt::black);
-            painter.drawText(px(op.rect), op.flags, pageText(op, page, pageCount()));
+            painter.drawText(px(op.rect), op.flags, pageText(op, pageNumber(page)));
             if (op.pen > 0) {
                 painter.setPen(QPen(Qt::black, op.pen * k));
                 painter.setBrush(Qt::NoBrush);

@@ -44,8 +44,13 @@ public:
     QString pageSizeName;
     QString title; ///< the document's title (PDF metadata, preview caption)
     QList<QList<DrawOp>> pages;
+    /// The numbering run of each page: "{N}" and "{M}" count the pages of its run (a group with
+    /// restartPageNumbers starts a run; one run when empty).
+    QList<int> pageRuns;
 
     int pageCount() const { return static_cast<int>(pages.size()); }
+    /// The page's number and the pages of its run, as "Pagina N di M" shows them.
+    std::pair<int, int> pageNumber(int page) const;
     /// The texts of a page in the order drawn, page counters filled in (for tests and checks).
     QStringList texts(int page) const;
     /// Paints every page on a device (a QPdfWriter or QPrinter already set to the page size):

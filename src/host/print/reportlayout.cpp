@@ -155,6 +155,7 @@ ReportSection readSection(const QJsonObject& o, const QString& where) {
             throw LayoutFault{gw, QStringLiteral("manca \"field\"")};
         group.header = readBand(g.value(QStringLiteral("header")), gw + QStringLiteral(".header"));
         group.footer = readBand(g.value(QStringLiteral("footer")), gw + QStringLiteral(".footer"));
+        group.restartPageNumbers = g.value(QStringLiteral("restartPageNumbers")).toBool();
         s.groups.append(group);
     }
     s.header = readBand(o.value(QStringLiteral("header")), where + QStringLiteral(".header"));

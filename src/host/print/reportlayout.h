@@ -57,6 +57,9 @@ struct ReportBand {
 struct ReportGroup {
     QString field; ///< the group changes when this field's value changes
     ReportBand header, footer;
+    /// Each group counts its own pages ("Pagina 1 di 2" of every invoice of a batch); its
+    /// header should start a new page.
+    bool restartPageNumbers = false;
 };
 
 /// A data section: its records come from the report's source `dataset`; a child section's

@@ -71,6 +71,11 @@ bool truthy(const QVariant& v) {
         return false;
     if (v.typeId() == QMetaType::Bool)
         return v.toBool();
+    // A picture (the company logo) is there when it has pixels.
+    if (v.typeId() == QMetaType::QImage)
+        return !v.value<QImage>().isNull();
+    if (v.typeId() == QMetaType::QByteArray)
+        return !v.toByteArray().isEmpty();
     const QString t = conditionText(v).trimmed();
     if (t.isEmpty())
         return false;
@@ -170,6 +175,8 @@ void ReportRenderer::runSection(const ReportSection& s, const QVariantMap& maste
             keys[g] = recordValue(rec, s.groups.at(g).field).toString();
             groupRepeats[g] = m_repeats.size();
             m_scopes.append(Scope{});
+            if (s.groups.at(g).restartPageNumbers)
+                m_newRun = true;
             emitBand(s.groups.at(g).header, &m_scopes.last());
             pushRepeat(s.groups.at(g).header);
         }
@@ -190,7 +197,15 @@ void ReportRenderer::accumulate(const QVariantMap& record) {
         const QString name = it.key().toLower();
         if (!m_sumFields.contains(name))
             continue;
-        const Decimal v = Decimal::fromVariant(it.value());
+        // A text that is not a number (a summed column holding a code) counts as nothing.
+        const QVariant& raw = it.value();
+        Decimal v;
+        if (raw.typeId() == QMetaType::QString) {
+            if (const auto d = Decimal::parse(raw.toString().trimmed()))
+                v = *d;
+        } else {
+            v = Decimal::fromVariant(raw);
+        }
         for (Scope& s : m_scopes)
             s.sums[name] += v;
     }
@@ -210,6 +225,13 @@ void ReportRenderer::emitBand(const ReportBand& band, const Scope* scope) {
     } else if (m_y + h > m_limit + 0.001 && m_y > m_bodyTop + 0.001) {
         newPage();
     }
+    if (m_newRun) {
+        // The group that counts its own pages starts on this page.
+        m_newRun = false;
+        if (m_out.pages.size() > 1 || m_y > m_bodyTop + 0.001)
+            ++m_run;
+        m_out.pageRuns.last() = m_run;
+    }
     draw(band, m_y, h, scope);
     m_y += h;
     if (band.newPageAfter)
@@ -220,6 +242,7 @@ void ReportRenderer::newPage() {
     if (!m_out.pages.isEmpty())
         finishPage();
     m_out.pages.append(QList<DrawOp>());
+    m_out.pageRuns.append(m_run);
     m_pendingBreak = false;
     m_y = m_layout.marginTop;
     m_limit = m_pageHeight - m_layout.marginBottom;

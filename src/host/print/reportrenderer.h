@@ -62,7 +62,8 @@ private:
     double m_pageHeight = 0, m_pageWidth = 0;
     double m_y = 0, m_bodyTop = 0, m_limit = 0;
     bool m_pendingBreak = false;
-    bool m_repeating = false;
+    int m_run = 0;         ///< the numbering run of the pages being made
+    bool m_newRun = false; ///< the next band placed starts a run on its page
 };
 
 } // namespace arv

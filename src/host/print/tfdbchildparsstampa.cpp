@@ -103,6 +103,18 @@ void TFDBChildParsStampa::load() {
     }
 }
 
+void TFDBChildParsStampa::parametriPredefiniti() {
+    for (const FieldDef& f : fields()) {
+        if (f.readOnly)
+            continue;
+        try {
+            setValue(f.name, f.initialValue());
+        } catch (const UserError&) {
+            // A default the field's own rules refuse stays as it is.
+        }
+    }
+}
+
 void TFDBChildParsStampa::saveParameters() {
     if (!Host::hasCurrent() || nomeTabellaParametri().isEmpty())
         return;

@@ -37,6 +37,9 @@ public:
     bool stampato() const { return m_printed; }
     /// Restores the parameters kept for the user (after the window's own defaults).
     void load() override;
+    /// Puts every parameter back to the window's own default, forgetting the kept ones (a
+    /// scheduled run that must not depend on what a user typed last).
+    void parametriPredefiniti();
 
 protected:
     explicit TFDBChildParsStampa(const FieldSet& parameters, QObject* parent = nullptr);

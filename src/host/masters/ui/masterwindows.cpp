@@ -6,6 +6,7 @@
 #include "masterdescriptions.h"
 #include "mastersources.h"
 #include "saleswindows.h"
+#include "stampadocumenti.h"
 
 namespace arv {
 
@@ -113,6 +114,7 @@ void registerMasterWindows() {
     for (const MasterWindow& w : masterWindows())
         r.add(w.code, masterWindowClass(w), OpenMode::Table, masterMenuArea());
     registerSalesWindows();
+    registerSalesPrintWindows();
 }
 
 } // namespace arv
