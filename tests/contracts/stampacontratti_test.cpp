@@ -300,6 +300,18 @@ TEST_P(EsportaWordTest, MissingTemplatesFolderAndUnsafeNumbers) {
         QStringLiteral("Attenzione, modello <") +
         QDir::toNativeSeparators(QDir(m_modelli).filePath(QStringLiteral("sparito.docx"))) +
         QStringLiteral("> non trovato !")));
+    // A template that is no document stops the export at the first contract.
+    QFile finto(QDir(m_modelli).filePath(QStringLiteral("finto.docx")));
+    ASSERT_TRUE(finto.open(QIODevice::WriteOnly));
+    finto.write("non un documento");
+    finto.close();
+    SqlQuery(db(), QStringLiteral("UPDATE ModelliWordD SET PathModello = 'finto.docx'")).exec();
+    m_prompter.clear();
+    m_prompter.queueAnswer(QStringLiteral("yestoall"));
+    esito = esporta(s, 1);
+    EXPECT_TRUE(esito.documenti.isEmpty());
+    ASSERT_EQ(esito.messaggi.size(), 2); // the unsafe number, then the stop
+    EXPECT_TRUE(esito.messaggi.last().startsWith(QStringLiteral("Errore bloccante: Il modello ")));
     m_prompter.clear();
     EsportaWordContratti senza(s, m_dir.filePath(QStringLiteral("manca")), m_modelli, 2);
     EXPECT_TRUE(senza.esegui(s.testate(), 1).vuoto());
