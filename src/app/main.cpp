@@ -4,6 +4,7 @@
 
 #include "appoptions.h"
 #include "interventions/views/gestioneschemaview.h"
+#include "contracts/print/elencodocumenti.h"
 #include "contracts/ui/finestracontratti.h"
 #include "contracts/ui/frazioneupdatecontroller.h"
 #include "contracts/ui/finestrerinnovo.h"
@@ -102,6 +103,8 @@ int main(int argc, char** argv) {
     registerInterventionViews();
     // The contract window's split dialog is modal here; vesk confirms it as proposed.
     TFVeskViewContratti::mostraDialogo() = [](TfdlgBase& d) { execDialog(d); };
+    // The documents a Word export wrote and its messages, listed at its end.
+    TFElencoDocumenti::mostra() = [](TFElencoDocumenti& d) { execDialog(d); };
     // "Modifica Righe Frazionate" is modal too; vesk leaves the other instalments alone.
     TFVeskViewContratti::mostraAggiornamentoRate() = [](TFpersViewDContrattiFrazioneUpdate& d) {
         QDialog box;

@@ -3,6 +3,7 @@
 
 #include "app/moduleentry.h"
 #include "commands.h"
+#include "contracts/print/elencodocumenti.h"
 #include "host/kmessage.h"
 #include "host/window/headlessshell.h"
 #include "host/window/listexport.h"
@@ -126,6 +127,8 @@ QString buttonsName(MsgButtons b) {
         return QStringLiteral("yesNo");
     case MsgButtons::YesNoCancel:
         return QStringLiteral("yesNoCancel");
+    case MsgButtons::YesNoYesToAllNoToAll:
+        return QStringLiteral("yesNoYesToAllNoToAll");
     }
     return {};
 }
@@ -138,6 +141,10 @@ QString resultName(int r) {
         return QStringLiteral("no");
     case mrCancel:
         return QStringLiteral("cancel");
+    case mrYesToAll:
+        return QStringLiteral("yestoall");
+    case mrNoToAll:
+        return QStringLiteral("notoall");
     default:
         return QStringLiteral("ok");
     }
@@ -251,6 +258,14 @@ public:
         registerWindows();
         m_prompter.setListener(printShown);
         setCurrentPrompter(&m_prompter);
+        // The list at the end of a Word export: one line per document and per message.
+        TFElencoDocumenti::mostra() = [](TFElencoDocumenti& d) {
+            for (int i = 0; i < d.rowCount(); ++i)
+                printJson(QJsonObject{
+                    {QStringLiteral("event"), QStringLiteral("document.list")},
+                    {QStringLiteral("type"), d.rowValue(i, QStringLiteral("Tipo")).toString()},
+                    {QStringLiteral("text"), d.rowValue(i, QStringLiteral("Testo")).toString()}});
+        };
         m_shell.setListener([](HeadlessShell::Event e, WindowController& w) {
             static const QString names[] = {QStringLiteral("window.opened"),
                                             QStringLiteral("window.raised"),
@@ -285,6 +300,7 @@ public:
                                   {QStringLiteral("count"), m_prompter.pendingAnswers()}});
         }
         m_shell.setListener(nullptr);
+        TFElencoDocumenti::mostra() = nullptr;
         setCurrentPrompter(nullptr);
         liberaModulo();
     }

@@ -268,6 +268,12 @@ std::optional<int> ContrattiRepository::ripristinaRigheFattureEliminateSePossibi
     }
 }
 
+void ContrattiRepository::impostaDataInvioDisdetta(int kContrattiT, const QDate& data) {
+    SqlQuery q(m_db, QStringLiteral("UPDATE PAST_ContrattiT SET DataInvioDisdetta = :d "
+                                    "WHERE KContrattiT = :k"));
+    q.bind(QStringLiteral(":d"), data).bind(QStringLiteral(":k"), kContrattiT).exec();
+}
+
 QString ContrattiRepository::VESK_RiportaEstremiContratto(int kContrattiT) {
     if (kContrattiT == 0)
         return {};

@@ -27,6 +27,8 @@ public:
     void inserisciTesta(ContrattiT& testa);
     /// Rewrites the head; the same refusal as inserisciTesta. False when the head is gone.
     bool aggiornaTesta(const ContrattiT& testa);
+    /// Records the date the cancellation letter was sent.
+    void impostaDataInvioDisdetta(int kContrattiT, const QDate& data);
     /// Deletes a contract: every row (with its schedules) and the head.
     void eliminaContratto(int kContrattiT);
     /// Inserts the head unless its year, series and number are taken: false then (the attempt

@@ -9,6 +9,7 @@ int MessageRequest::defaultResult() const {
     case MsgButtons::OkCancel:
         return mrCancel;
     case MsgButtons::YesNo:
+    case MsgButtons::YesNoYesToAllNoToAll:
         return mrNo;
     case MsgButtons::YesNoCancel:
         return mrCancel;
@@ -21,7 +22,13 @@ namespace {
 /// Maps a scripted answer onto the buttons offered; nullopt when it fits none of them.
 std::optional<int> answerFor(const QString& answer, MsgButtons buttons) {
     const QString a = answer.trimmed().toLower();
-    const bool yesNo = buttons == MsgButtons::YesNo || buttons == MsgButtons::YesNoCancel;
+    const bool toAll = buttons == MsgButtons::YesNoYesToAllNoToAll;
+    const bool yesNo =
+        buttons == MsgButtons::YesNo || buttons == MsgButtons::YesNoCancel || toAll;
+    if (toAll && (a == QLatin1String("yestoall") || a == QStringLiteral("sì a tutti")))
+        return mrYesToAll;
+    if (toAll && (a == QLatin1String("notoall") || a == QLatin1String("no a tutti")))
+        return mrNoToAll;
     const bool cancel = buttons == MsgButtons::OkCancel || buttons == MsgButtons::YesNoCancel;
     // "sì" is not Latin-1 text in this UTF-8 source: it must be compared as a UTF-16 literal.
     if (yesNo &&

@@ -12,13 +12,16 @@ namespace arv {
 /// Message types of KMessage.
 enum class MsgType { Warning = 0, Error = 1, Information = 2, Confirmation = 3 };
 /// Button sets of KMessage.
-enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
+/// YesNoYesToAllNoToAll asks about one item of several ("Sì a tutti", "No a tutti").
+enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel, YesNoYesToAllNoToAll };
 
 /// Results of KMessage, with the host's numbers.
 inline constexpr int mrOk = 1;
 inline constexpr int mrCancel = 2;
 inline constexpr int mrYes = 6;
 inline constexpr int mrNo = 7;
+inline constexpr int mrNoToAll = 13;
+inline constexpr int mrYesToAll = 14;
 
 /// What a window asks the user.
 struct MessageRequest {
@@ -37,7 +40,7 @@ struct MessageRequest {
 class Prompter {
 public:
     virtual ~Prompter() = default;
-    /// Shows the message and returns mrOk, mrCancel, mrYes or mrNo.
+    /// Shows the message and returns mrOk, mrCancel, mrYes, mrNo, mrYesToAll or mrNoToAll.
     virtual int message(const MessageRequest& request) = 0;
     /// Asks for a text; nullopt when cancelled.
     virtual std::optional<QString> input(const QString& caption, const QString& prompt,
@@ -47,8 +50,8 @@ public:
     virtual std::optional<QString> secretInput(const QString& caption, const QString& prompt);
 };
 
-/// Answers from a queue ("yes", "no", "ok", "cancel", or any text for an input box) and records
-/// everything shown. An unanswered question takes its request's default: No for Yes/No questions,
+/// Answers from a queue ("yes", "no", "yestoall", "notoall", "ok", "cancel", or any text for an
+/// input box) and records everything shown. An unanswered question takes its request's default: No for Yes/No questions,
 /// Cancel for OK/Cancel, OK for plain messages; an unanswered input box is cancelled.
 class ScriptedPrompter : public Prompter {
 public:

@@ -1,8 +1,9 @@
-// The contract window's notes, its read-only views over the stored rows and the propagation of
-// a changed instalment to the other instalments of its split.
+// The contract window's notes, its read-only views over the stored rows, its Word documents and
+// the propagation of a changed instalment to the other instalments of its split.
 #include "finestracontratti.h"
 
 #include "contracts/contrattirepository.h"
+#include "contracts/print/elencodocumenti.h"
 #include "contracts/righecontratto.h"
 #include "contracts/ui/dialoghicontratto.h"
 #include "contracts/ui/frazioneupdatecontroller.h"
@@ -61,6 +62,29 @@ void TFVeskViewContratti::installaAzioniConsultazione() {
                       righeArchiviate(testa().KContrattiT), decimali);
                   mostra(*d);
               });
+    const QString stampe = QStringLiteral("print");
+    addAction({QStringLiteral("Contratto"), QStringLiteral("Contratto"), stampe},
+              [this] { documentoWord(1); });
+    addAction({QStringLiteral("DisdettaWord"), QStringLiteral("Disdetta Word"), stampe},
+              [this] { documentoWord(2); });
+}
+
+void TFVeskViewContratti::documentoWord(int flWord) {
+    if (!hasDocument() || testa().KContrattiT <= 0)
+        throw UserError(QStringLiteral("Nessun contratto selezionato"));
+    // The document is written from the stored contract: what is typed must be saved first.
+    if (isModified())
+        throw UserError(QStringLiteral("Salvare il contratto prima di stamparlo"));
+    Host& host = Host::current();
+    const ContrattiT t = testa();
+    const EsitoEsportazioneWord esito =
+        esportaContrattiWord(host, parametriContratto(t, host.user().DataLavoro, flWord));
+    // A cancellation letter written is a cancellation sent on the working date.
+    if (flWord == 2 && !esito.documenti.isEmpty()) {
+        ContrattiRepository(host.db()).impostaDataInvioDisdetta(t.KContrattiT,
+                                                                host.user().DataLavoro);
+        openDocument({{QStringLiteral("KContrattiT"), t.KContrattiT}});
+    }
 }
 
 void TFVeskViewContratti::noteTesta() {

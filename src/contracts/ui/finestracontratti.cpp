@@ -1,6 +1,7 @@
 #include "finestracontratti.h"
 
 #include "contracts/contrattirepository.h"
+#include "contracts/print/tfvesk0003d.h"
 #include "contracts/noleggio.h"
 #include "contracts/righecontratto.h"
 #include "contracts/tabellecontrattirepository.h"
@@ -718,6 +719,7 @@ void registerContractWindows() {
                              std::make_unique<TFVeskViewContratti>());
                      }});
     registerContractTableWindows();
+    registerContractPrintWindows();
 }
 
 } // namespace arv

@@ -81,6 +81,9 @@ public:
     void noteTesta();
     /// The current row's notes ("Note riga", "Note aggiuntive fatture") in their dialog.
     void noteRiga();
+    /// "Contratto" (1) and "Disdetta Word" (2): the contract print's Word export of this stored
+    /// contract; a cancellation letter written records `DataInvioDisdetta`.
+    void documentoWord(int flWord);
 
 protected:
     void computeTotals() override;

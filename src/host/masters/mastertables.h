@@ -27,5 +27,6 @@ QList<MasterTable> financeTables();    ///< VAT, exemption letters, currencies, 
 QList<MasterTable> accountingTables(); ///< causals, row types, fiscal years, analytic data
 QList<MasterTable> crmTables();        ///< customer-relations agenda: operators, activities
 QList<MasterTable> salesTables();      ///< VAT register, invoices, delivery notes, offers
+QList<MasterTable> wordTemplateTables(); ///< word-processor templates by kind, user, language
 
 } // namespace arv

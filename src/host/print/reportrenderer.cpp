@@ -59,6 +59,13 @@ void collectSums(const ReportSection& s, QSet<QString>& out) {
         collectSums(c, out);
 }
 
+/// A value's text for conditions: a Decimal (amounts of the records) as its number.
+QString conditionText(const QVariant& v) {
+    if (v.metaType() == QMetaType::fromType<Decimal>())
+        return v.value<Decimal>().toString();
+    return v.toString();
+}
+
 bool truthy(const QVariant& v) {
     if (!v.isValid() || v.isNull())
         return false;
@@ -69,7 +76,7 @@ bool truthy(const QVariant& v) {
         return !v.value<QImage>().isNull();
     if (v.typeId() == QMetaType::QByteArray)
         return !v.toByteArray().isEmpty();
-    const QString t = v.toString().trimmed();
+    const QString t = conditionText(v).trimmed();
     if (t.isEmpty())
         return false;
     if (const auto d = Decimal::parse(t))
@@ -399,13 +406,13 @@ bool ReportRenderer::visible(const QString& condition) const {
             (right.startsWith(QLatin1Char('\'')) || right.startsWith(QLatin1Char('"'))))
             right = right.mid(1, right.size() - 2);
         int cmp = 0;
-        const auto ln = Decimal::parse(left.toString().trimmed());
+        const auto ln = Decimal::parse(conditionText(left).trimmed());
         const auto rn = Decimal::parse(right);
-        if (rn && (ln || left.isNull() || left.toString().isEmpty())) {
+        if (rn && (ln || left.isNull() || conditionText(left).isEmpty())) {
             const Decimal l = ln ? *ln : Decimal();
             cmp = l < *rn ? -1 : (l > *rn ? 1 : 0);
         } else {
-            cmp = QString::compare(left.toString(), right);
+            cmp = QString::compare(conditionText(left), right);
         }
         if (op == QLatin1String(">="))
             return cmp >= 0;

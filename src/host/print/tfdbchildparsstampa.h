@@ -56,6 +56,8 @@ protected:
     QString companyFolder() const;
     /// The parameters as a record (field name -> value).
     QVariantMap parametri() const;
+    /// The run printed something other than the report (a word-processor export).
+    void segnaStampato() { m_printed = true; }
 
     void esegui(RunLog& log) override;
 

@@ -68,6 +68,12 @@ int DialogPrompter::message(const MessageRequest& request) {
         add(QStringLiteral("No"), QMessageBox::NoRole, mrNo);
         add(QStringLiteral("Annulla"), QMessageBox::RejectRole, mrCancel);
         break;
+    case MsgButtons::YesNoYesToAllNoToAll:
+        add(QStringLiteral("Sì"), QMessageBox::YesRole, mrYes);
+        add(QStringLiteral("Sì a tutti"), QMessageBox::YesRole, mrYesToAll);
+        add(QStringLiteral("No a tutti"), QMessageBox::NoRole, mrNoToAll);
+        add(QStringLiteral("No"), QMessageBox::NoRole, mrNo);
+        break;
     }
     // The safe answer is the default button, as it is for an unanswered scripted question.
     const int safe = request.defaultResult();

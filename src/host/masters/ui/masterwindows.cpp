@@ -83,6 +83,8 @@ const QList<MasterWindow>& masterWindows() {
         table("HOSTCRMTIPI", "Tipi di attività CRM", "TARN_TipoAttivita"),
         document("HOSTCRMATTIVITA", "Agenda CRM", "TARN_Movimenti", "TARN_MovimentiD",
                  {"KMovimenti"}),
+        document("HOSTMODELLIWORD", "Modelli Word", "ModelliWordT", "ModelliWordD",
+                 {"KModelloT"}),
     };
     return windows;
 }
