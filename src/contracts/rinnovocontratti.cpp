@@ -350,6 +350,7 @@ void RinnovoContratti::rinnovaContratto(Contesto& c, const ContrattiT& testa,
     int decPrezzo = 2;
     int decValore = 2;
     QString riferimento;
+    QString ragioneSociale;
     try {
         if (!c.cliente)
             c.cliente = std::make_unique<SqlQuery>(
@@ -360,7 +361,7 @@ void RinnovoContratti::rinnovaContratto(Contesto& c, const ContrattiT& testa,
         cl.exec();
         if (!cl.next())
             return; // no customer: nothing to renew for it
-        const QString ragioneSociale = cl.text(QStringLiteral("RagioneSociale"));
+        ragioneSociale = cl.text(QStringLiteral("RagioneSociale"));
         while (cl.next()) {
         }
         const QString divisa = testa.IdDivisa.isEmpty() ? c.masters.currencies().monetaConto()
@@ -419,6 +420,7 @@ void RinnovoContratti::rinnovaContratto(Contesto& c, const ContrattiT& testa,
                     a.riga.FlRigaAdeguamento = 1;
                     a.riga.Periodi = 1;
                     a.contratto = riferimento;
+                    a.cliente = ragioneSociale;
                     m_righe << a;
                     adeguamento = true;
                     log.result(QStringLiteral("   ") + a.riga.Descrizione);
@@ -489,7 +491,7 @@ void RinnovoContratti::rinnovaContratto(Contesto& c, const ContrattiT& testa,
             n.ImportoIstatN = nettoNettoContratto(n.ImportoIstat, testa, c.parametri);
             n.ControValoreIstat = c.parametri.converti(testa.IdDivisa, n.ImportoIstat);
             n.ControValoreIstatN = c.parametri.converti(testa.IdDivisa, n.ImportoIstatN);
-            m_righe.append({n, vecchia.KContrattiR, riferimento});
+            m_righe.append({n, vecchia.KContrattiR, riferimento, ragioneSociale});
             QString riga = QStringLiteral("   %1 - %2  %3 %4  Prezzo %5")
                                .arg(DataToStringa(s), DataToStringa(e), n.IdProdotto,
                                     n.Descrizione, numero(n.Prezzo, decPrezzo));

@@ -58,6 +58,7 @@ struct RigaRinnovata {
     ContrattiR riga;
     int kRinnovata = 0;
     QString contratto; ///< the contract's reference, for the result list
+    QString cliente;   ///< the customer's name, for the result list
 };
 
 /// How a run ended.

@@ -1,6 +1,7 @@
 #include "finestrerinnovo.h"
 
 #include "contracts/aggiornacontratti.h"
+#include "contracts/print/stamparinnovo.h"
 #include "core/configurazione.h"
 #include "host/dates.h"
 #include "host/host.h"
@@ -8,12 +9,8 @@
 #include "host/window/windowregistry.h"
 #include "platform/error.h"
 
-#include <QFile>
-#include <QGuiApplication>
 #include <QFileInfo>
-#include <QPageSize>
-#include <QPdfWriter>
-#include <QTextDocument>
+#include <QSaveFile>
 
 namespace arv {
 
@@ -214,21 +211,46 @@ TFVeskViewContrattiRinnovo::ChiediFile& TFVeskViewContrattiRinnovo::chiediFile()
 }
 
 TFVeskViewContrattiRinnovo::TFVeskViewContrattiRinnovo() : TFDBChildPars(parametriRinnovo()) {
+    const auto salva = [this] {
+        const std::optional<QString> file =
+            chiediFile() ? chiediFile()()
+                         : KInputBox(QStringLiteral("Risultato"),
+                                     QStringLiteral("Salva in (file .pdf o .html):"),
+                                     QStringLiteral("rinnovo.pdf"));
+        if (!file || file->trimmed().isEmpty())
+            throw SilentAbort();
+        salvaRisultato(file->trimmed());
+    };
+    // The desktop shows the result in the print preview; without one it is saved to a file.
     addAction({QStringLiteral("Risultato"), QStringLiteral("&Risultato"), QStringLiteral("run"),
                QStringLiteral("Ctrl+R"), QStringLiteral("print")},
-              [this] {
-                  if (m_righe.isEmpty() && runLog().lines().isEmpty())
-                      throw UserError(QStringLiteral("Nessun risultato: eseguire prima il rinnovo"));
-                  const std::optional<QString> file =
-                      chiediFile() ? chiediFile()()
-                                   : KInputBox(QStringLiteral("Risultato"),
-                                               QStringLiteral("Salva in (file .html o .pdf):"),
-                                               puoStampare() ? QStringLiteral("rinnovo.pdf")
-                                                             : QStringLiteral("rinnovo.html"));
-                  if (!file || file->trimmed().isEmpty())
-                      throw SilentAbort();
-                  salvaRisultato(file->trimmed());
+              [this, salva] {
+                  controllaRisultato();
+                  if (!hasPreviewHandler())
+                      return salva();
+                  stampaReport(*stampaRisultato(), PrintTarget::preview());
               });
+    addAction({QStringLiteral("SalvaRisultato"), QStringLiteral("Salva risultato..."),
+               QStringLiteral("run"), QString(), QStringLiteral("pdf")},
+              [this, salva] {
+                  controllaRisultato();
+                  salva();
+              });
+}
+
+void TFVeskViewContrattiRinnovo::controllaRisultato() const {
+    if (m_righe.isEmpty() && runLog().lines().isEmpty())
+        throw UserError(QStringLiteral("Nessun risultato: eseguire prima il rinnovo"));
+}
+
+std::unique_ptr<Report> TFVeskViewContrattiRinnovo::stampaRisultato() const {
+    RisultatoRinnovo r;
+    r.righe = m_righe;
+    r.risultati = runLog().results();
+    r.errori = runLog().errors();
+    r.provvisoria = m_provvisoria;
+    r.data = m_data;
+    return stampaRinnovo(Host::current(), r);
 }
 
 void TFVeskViewContrattiRinnovo::load() {
@@ -265,17 +287,6 @@ void TFVeskViewContrattiRinnovo::validateParameters() {
     const QString file = testo(*this, "FileRisultato");
     if (!file.isEmpty() && QFileInfo(file).isDir())
         throw UserError(QStringLiteral("Il risultato va salvato in un file, non in una cartella"));
-    if (file.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive) && !puoStampare())
-        throw UserError(testoSoloHtml());
-}
-
-bool TFVeskViewContrattiRinnovo::puoStampare() {
-    // Laying out a PDF needs the fonts of a graphical application; vesk has none.
-    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
-}
-
-QString TFVeskViewContrattiRinnovo::testoSoloHtml() {
-    return QStringLiteral("Senza interfaccia grafica il risultato si salva solo in HTML (.html)");
 }
 
 void TFVeskViewContrattiRinnovo::esegui(RunLog& log) {
@@ -283,10 +294,13 @@ void TFVeskViewContrattiRinnovo::esegui(RunLog& log) {
                  MsgButtons::YesNo) != mrYes)
         throw SilentAbort();
     m_righe.clear();
+    const ParametriRinnovo p = parametri();
+    m_provvisoria = p.FlProvvisoria;
+    m_data = p.Data;
     RinnovoContratti rinnovo(Host::current());
     Q_EMIT statusMessage(QStringLiteral("Elaborazione in corso.."));
     try {
-        rinnovo.esegui(parametri(), log, &TFVeskViewDArticoliObsoleti::chiedi);
+        rinnovo.esegui(p, log, &TFVeskViewDArticoliObsoleti::chiedi);
     } catch (const UserError& e) {
         m_righe = rinnovo.righeRinnovate();
         KMessage(e.text(), MsgType::Error);
@@ -308,25 +322,14 @@ void TFVeskViewContrattiRinnovo::esegui(RunLog& log) {
 }
 
 void TFVeskViewContrattiRinnovo::salvaRisultato(const QString& file) const {
-    const QString html = listaRigheRinnovateHtml(m_righe, runLog().results(), runLog().errors());
     if (file.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) {
-        if (!puoStampare())
-            throw UserError(testoSoloHtml());
-        QPdfWriter pdf(file);
-        pdf.setPageSize(QPageSize(QPageSize::A4));
-        pdf.setPageOrientation(QPageLayout::Landscape);
-        pdf.setTitle(QStringLiteral("Rinnovo Contratti"));
-        QTextDocument doc;
-        doc.setHtml(html);
-        doc.print(&pdf);
-    } else {
-        QFile f(file);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw UserError(QStringLiteral("Impossibile scrivere %1: %2").arg(file, f.errorString()));
-        f.write(html.toUtf8());
+        stampaReport(*stampaRisultato(), PrintTarget::pdf(file));
+        return;
     }
-    if (!QFileInfo(file).exists())
-        throw UserError(QStringLiteral("Impossibile scrivere %1").arg(file));
+    const QString html = listaRigheRinnovateHtml(m_righe, runLog().results(), runLog().errors());
+    QSaveFile f(file);
+    if (!f.open(QIODevice::WriteOnly) || f.write(html.toUtf8()) < 0 || !f.commit())
+        throw UserError(QStringLiteral("Impossibile scrivere %1: %2").arg(file, f.errorString()));
 }
 
 void registerRenewalWindows() {

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "contracts/rinnovocontratti.h"
+#include "host/print/report.h"
 #include "host/window/documentcontroller.h"
 #include "host/window/parscontroller.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace arv {
@@ -42,8 +44,9 @@ private:
 };
 
 /// "Rinnovo Contratti" (VESK0021F): the run's parameters, "Esegui" after "Conferma elaborazione ? "
-/// and the result panes; "Risultato" saves the renewed rows with the messages as HTML or PDF.
-/// `FileRisultato`, when filled, saves them at the end of every run (for scheduled runs).
+/// and the result panes; "Risultato" prints the working table with the messages (print preview;
+/// without one, and through "Salva risultato...", a PDF or an HTML file). `FileRisultato`, when
+/// filled, saves them at the end of every run (for scheduled runs, vesk included).
 class TFVeskViewContrattiRinnovo : public TFDBChildPars {
     Q_OBJECT
 public:
@@ -55,19 +58,23 @@ public:
     /// Closes at once when the host has no descriptive row type.
     void load() override;
     const QList<RigaRinnovata>& righeRinnovate() const { return m_righe; }
-    /// Writes the result to `file`: PDF for a ".pdf" name, HTML otherwise. Throws UserError.
+    /// Writes the result to `file`: the print as PDF for a ".pdf" name, the HTML list
+    /// otherwise. Throws UserError.
     void salvaRisultato(const QString& file) const;
+    /// The last run's result as a print (layout "rinnovo").
+    std::unique_ptr<Report> stampaRisultato() const;
     ParametriRinnovo parametri() const;
-    /// Whether a PDF can be laid out here (a graphical application; vesk saves HTML only).
-    static bool puoStampare();
-    static QString testoSoloHtml();
 
 protected:
     void validateParameters() override;
     void esegui(RunLog& log) override;
 
 private:
+    void controllaRisultato() const;
+
     QList<RigaRinnovata> m_righe;
+    bool m_provvisoria = true; ///< of the last run
+    QDate m_data;
 };
 
 /// "Indici di Ricalcolo Prezzi" (VESK0006F): index tables and their values by validity date.
