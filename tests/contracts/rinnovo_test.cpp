@@ -9,11 +9,24 @@
 #include "platform/error.h"
 #include "platform/sqlquery.h"
 #include "contrattitest.h"
+#include "hostprint/guiapp.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 
 using namespace arv;
 using arv::test::D;
 
 namespace {
+
+QString pdfText(const QString& path) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return QStringLiteral("<pdftotext: %1>").arg(QString::fromUtf8(p.readAllStandardError()));
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
 
 class RinnovoTest : public arv::test::ContrattiTest {
 protected:
@@ -436,6 +449,48 @@ TEST_P(RinnovoTest, WithoutADescriptiveRowTypeTheWindowDoesNotOpen) {
     } catch (const UserError& e) {
         EXPECT_EQ(e.text(), RinnovoContratti::testoTipoRigoMancante());
     }
+}
+
+TEST_P(RinnovoTest, TheRunSavesItsResultAsAPrintedPdfOrAnHtmlList) {
+    test::ensureGuiApp(); // vesk too lays its PDFs out on the offscreen platform
+    const ContrattiT t = contratto(QStringLiteral("30"), true);
+    riga(t, QDate(2024, 1, 1), QDate(2024, 12, 31));
+    const QString riferimento =
+        ContrattiRepository(db()).VESK_RiportaEstremiContratto(t.KContrattiT);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TFVeskViewContrattiRinnovo w;
+    w.load();
+    w.setValue(QStringLiteral("Data"), QDate(2024, 12, 31));
+    w.setValue(QStringLiteral("FlProvvisoria"), 1);
+    w.setValue(QStringLiteral("FileRisultato"), dir.filePath(QStringLiteral("rinnovo.pdf")));
+    m_prompter.queueAnswer(QStringLiteral("yes"));
+    ASSERT_TRUE(w.trigger(QStringLiteral("Esegui")))
+        << m_prompter.texts().join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(w.righeRinnovate().size(), 2);
+    EXPECT_TRUE(nuove(t.KContrattiT).isEmpty()) << "a provisional run writes nothing";
+    EXPECT_FALSE(w.runLog().hasErrors()) << w.runLog().errors().join(QLatin1Char('|')).toStdString();
+
+    // The new period, the price revalued by 3% and its index part, the contract's totals.
+    // pdftotext spaces words as it sees fit.
+    const QString testo = pdfText(dir.filePath(QStringLiteral("rinnovo.pdf"))).simplified();
+    for (const QString& atteso :
+         {QStringLiteral("Elaborazione provvisoria"), QStringLiteral("31/12/2024"), riferimento,
+          QStringLiteral("01/01/2025"), QStringLiteral("31/12/2025"), QStringLiteral("1.030,00"),
+          QStringLiteral("30,00"), QStringLiteral("Totale contratto"),
+          QStringLiteral("Totale generale"), QStringLiteral("Segnalazioni")})
+        EXPECT_TRUE(testo.contains(atteso.simplified())) << atteso.toStdString() << "\n"
+                                                         << testo.toStdString();
+
+    // Any other name keeps the HTML list.
+    const QString html = dir.filePath(QStringLiteral("rinnovo.html"));
+    w.salvaRisultato(html);
+    QFile f(html);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString lista = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(lista.startsWith(QStringLiteral("<html>")));
+    EXPECT_TRUE(lista.contains(riferimento.toHtmlEscaped()));
+    EXPECT_TRUE(lista.contains(QStringLiteral("1030,00")));
 }
 
 ARV_INSTANTIATE_BACKENDS(RinnovoTest);
