@@ -87,12 +87,17 @@ TEST_P(RinnovoVeskTest, RenewsFromCronAndFailsWhileAContractIsInUse) {
         EXPECT_EQ(righe(), prima);
     }
 
-    // A PDF needs a graphical application: refused before anything runs.
+    // vesk lays the print out on the offscreen platform: a ".pdf" name gets the printed result.
     const QString pdf = m_dir.filePath(QStringLiteral("rinnovo.pdf"));
-    const Esito senzaPdf = vesk(rinnovo(QStringLiteral("0"), pdf));
-    EXPECT_EQ(senzaPdf.exitCode, 1);
-    EXPECT_TRUE(senzaPdf.out.contains(QStringLiteral("solo in HTML"))) << senzaPdf.out.toStdString();
+    const Esito conPdf = vesk(rinnovo(QStringLiteral("1"), pdf));
+    ASSERT_EQ(conPdf.exitCode, 0) << conPdf.out.toStdString();
     EXPECT_EQ(righe(), prima);
+    QProcess testo;
+    testo.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    ASSERT_TRUE(testo.waitForFinished(30000));
+    const QString stampato = QString::fromUtf8(testo.readAllStandardOutput()).simplified();
+    for (const char* atteso : {"Elaborazione provvisoria", "Totale contratto", "Totale generale"})
+        EXPECT_TRUE(stampato.contains(QLatin1String(atteso))) << atteso << stampato.toStdString();
 
     const QString html = m_dir.filePath(QStringLiteral("rinnovo.html"));
     const Esito definitivo = vesk(rinnovo(QStringLiteral("0"), html));
