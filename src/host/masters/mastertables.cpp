@@ -18,7 +18,7 @@ QStringList statements(const QList<MasterTable>& tables, const Dialect& dialect)
 const QList<MasterTable>& masterTables() {
     static const QList<MasterTable> all =
         partyTables() + itemTables() + financeTables() + accountingTables() + crmTables() +
-        salesTables();
+        salesTables() + provisionalSalesTables();
     return all;
 }
 
@@ -53,6 +53,8 @@ std::vector<HostMigration> masterMigrations() {
          [](const Dialect& d) { return statements(crmTables(), d); }},
         {10, QStringLiteral("Documenti di vendita: registro IVA, fatture, DDT, offerte"),
          [](const Dialect& d) { return statements(salesTables(), d); }},
+        {18, QStringLiteral("Fatture provvisorie per operatore: righe, totali, dettagli"),
+         provisionalSalesStatements},
     };
 }
 

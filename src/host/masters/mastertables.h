@@ -27,5 +27,8 @@ QList<MasterTable> financeTables();    ///< VAT, exemption letters, currencies, 
 QList<MasterTable> accountingTables(); ///< causals, row types, fiscal years, analytic data
 QList<MasterTable> crmTables();        ///< customer-relations agenda: operators, activities
 QList<MasterTable> salesTables();      ///< VAT register, invoices, delivery notes, offers
+/// Rows, totals and details of the provisional invoices, one run per operator.
+QList<MasterTable> provisionalSalesTables();
+QStringList provisionalSalesStatements(const Dialect& dialect);
 
 } // namespace arv

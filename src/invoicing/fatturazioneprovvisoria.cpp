@@ -1,0 +1,161 @@
+// Contract invoicing: the provisional tables' totals, the copy of a definitive invoice for a
+// provisional run, and the links to declarations of intent.
+
+#include "fatturazionestato.h"
+
+#include "host/masters/masters.h"
+#include "platform/error.h"
+
+namespace arv {
+
+std::pair<TestaTotali, QList<RigaTotali>> TFVeskDMFatturazioneContratti::leggiProvvisoria(int k) {
+    SqlQuery& h = preparata(QStringLiteral(
+        "SELECT IdClienteTp, IdCliente, IdDivisa, Cambio, DataDocumento, IdPagamento, Sconto1, "
+        "Sconto2, Sconto3, Sconto4, Sconto5, ScontoPagamento, Acconto, Abbuono FROM "
+        "FattureCliTProv WHERE KFattCliT = :k"));
+    h.bind(QStringLiteral(":k"), k).exec();
+    if (!h.next())
+        throw UserError(QStringLiteral("Fattura non trovata"));
+    TestaTotali t;
+    t.FlTipoDocumento = 1;
+    t.KDoc = k;
+    t.IdClienteTp = h.text(QStringLiteral("IdClienteTp"));
+    t.IdCliente = h.text(QStringLiteral("IdCliente"));
+    t.IdDivisa = h.text(QStringLiteral("IdDivisa"));
+    t.Cambio = h.decimal(QStringLiteral("Cambio"));
+    t.DataDocumento = h.date(QStringLiteral("DataDocumento"));
+    t.DataRiserva = t.DataDocumento;
+    t.IdPagamento = h.text(QStringLiteral("IdPagamento"));
+    for (int i = 0; i < 5; ++i)
+        t.Sconti[i] = h.decimal(QStringLiteral("Sconto%1").arg(i + 1));
+    t.Sconti[5] = h.decimal(QStringLiteral("ScontoPagamento"));
+    t.Acconto = h.decimal(QStringLiteral("Acconto"));
+    t.Abbuono = h.decimal(QStringLiteral("Abbuono"));
+    while (h.next()) {
+    }
+    SqlQuery& q = preparata(QStringLiteral(
+        "SELECT TipoRigo, IdProdotto, IdIva, IdConto, IdContoCCR, ImportoNetto, ImportoNN, "
+        "DataInizioComp, DataFineComp FROM FattureCliRProv WHERE KFattCliT = :k ORDER BY NumOrdine"));
+    q.bind(QStringLiteral(":k"), k).exec();
+    QList<RigaTotali> righe;
+    while (q.next()) {
+        RigaTotali r;
+        r.TipoRigo = q.integer(QStringLiteral("TipoRigo"));
+        r.IdProdotto = q.text(QStringLiteral("IdProdotto"));
+        r.IdIva = q.text(QStringLiteral("IdIva"));
+        r.IdConto = q.text(QStringLiteral("IdConto"));
+        r.IdContoCCR = q.text(QStringLiteral("IdContoCCR"));
+        r.ImportoNetto = q.decimal(QStringLiteral("ImportoNetto"));
+        r.ImportoNN = q.decimal(QStringLiteral("ImportoNN"));
+        r.DataInizio = q.date(QStringLiteral("DataInizioComp"));
+        r.DataFine = q.date(QStringLiteral("DataFineComp"));
+        righe.append(r);
+    }
+    return {t, righe};
+}
+
+void TFVeskDMFatturazioneContratti::registraProvvisoria(int k, const TestaTotali& testa,
+                                                        const RisultatoTotali& r) {
+    SqlQuery& d = preparata(QStringLiteral("DELETE FROM FattureCliTotProv WHERE KFattCliT = :k"));
+    d.bind(QStringLiteral(":k"), k).exec();
+    SqlQuery& ins = preparata(QStringLiteral(
+        "INSERT INTO FattureCliTotProv (KFattCliT, TipoRecord, Progressivo, FlTipoDocumento, "
+        "Codice, Importo1, Importo2, Importo3, Controvalore1, Controvalore2, Controvalore3, Data, "
+        "NumRata, DataInizio, DataFine) VALUES (:k, :tipo, :prog, 1, :codice, :i1, :i2, :i3, :c1, "
+        ":c2, :c3, :data, :rata, :da, :a)"));
+    for (const RecordTotali& rec : recordsTotali(testa, r)) {
+        if (rec.eliminaDa)
+            continue;
+        bool zero = true;
+        for (int i = 0; i < 3; ++i)
+            zero = zero && rec.Importo[i].isZero() && rec.Controvalore[i].isZero();
+        if (rec.eliminaSeZero && zero)
+            continue;
+        ins.bind(QStringLiteral(":k"), k)
+            .bind(QStringLiteral(":tipo"), rec.TipoRecord)
+            .bind(QStringLiteral(":prog"), rec.Progressivo)
+            .bind(QStringLiteral(":codice"), rec.Codice)
+            .bind(QStringLiteral(":i1"), rec.Importo[0])
+            .bind(QStringLiteral(":i2"), rec.Importo[1])
+            .bind(QStringLiteral(":i3"), rec.Importo[2])
+            .bind(QStringLiteral(":c1"), rec.Controvalore[0])
+            .bind(QStringLiteral(":c2"), rec.Controvalore[1])
+            .bind(QStringLiteral(":c3"), rec.Controvalore[2])
+            .bind(QStringLiteral(":data"), rec.Data)
+            .bind(QStringLiteral(":rata"), rec.NumRata)
+            .bind(QStringLiteral(":da"), rec.DataInizio)
+            .bind(QStringLiteral(":a"), rec.DataFine)
+            .exec();
+    }
+    SqlQuery& u = preparata(QStringLiteral("UPDATE FattureCliTProv SET TotImponibile = :i, TotIva = "
+                                           ":v, TotDocumento = :d WHERE KFattCliT = :k"));
+    u.bind(QStringLiteral(":i"), r.TotaleImponibile)
+        .bind(QStringLiteral(":v"), r.TotaleIva)
+        .bind(QStringLiteral(":d"), r.TotaleDocumento)
+        .bind(QStringLiteral(":k"), k)
+        .exec();
+}
+
+void TFVeskDMFatturazioneContratti::registraLettera(int k, const RisultatoTotali& r) {
+    if (m_s->provvisoria)
+        return;
+    SqlQuery& h = preparata(QStringLiteral("SELECT KLettera, IdEsenzione FROM FattureCliTeste "
+                                           "WHERE KFattCliT = :k"));
+    h.bind(QStringLiteral(":k"), k).exec();
+    if (!h.next())
+        return;
+    const int lettera = h.integer(QStringLiteral("KLettera"));
+    const QString esenzione = h.text(QStringLiteral("IdEsenzione"));
+    while (h.next()) {
+    }
+    if (lettera == 0)
+        return;
+    // The amount invoiced under the declaration: the taxable of its exemption.
+    Decimal importo;
+    for (const IvaTotali& e : r.Iva)
+        if (e.IdIva == esenzione)
+            importo += e.Imponibile;
+    SqlQuery& d = preparata(QStringLiteral("DELETE FROM LettereIntentoDoc WHERE KLettera = :l AND "
+                                           "FlTipoDocumento = 1 AND KTestaDoc = :k"));
+    d.bind(QStringLiteral(":l"), lettera).bind(QStringLiteral(":k"), k).exec();
+    SqlQuery& i = preparata(QStringLiteral("INSERT INTO LettereIntentoDoc (KLettera, "
+                                           "FlTipoDocumento, KTestaDoc, Importo) VALUES (:l, 1, "
+                                           ":k, :i)"));
+    i.bind(QStringLiteral(":l"), lettera)
+        .bind(QStringLiteral(":k"), k)
+        .bind(QStringLiteral(":i"), importo)
+        .exec();
+}
+
+int TFVeskDMFatturazioneContratti::CopiaFattura(int kFattCliT) {
+    Stato& s = *m_s;
+    try {
+        SqlQuery h(m_db, QStringLiteral("SELECT * FROM FattureCliTeste WHERE KFattCliT = :k"));
+        h.bind(QStringLiteral(":k"), kFattCliT).exec();
+        if (!h.next())
+            throw UserError(QStringLiteral("Fattura non trovata!"));
+        RecordDocumento testa(*s.colTeste);
+        testa.leggi(h);
+        testa.set(QStringLiteral("KFattCliT"), 0);
+        testa.set(QStringLiteral("IdOperatore"), m_idOperatore);
+        const int nuova = s.insTeste->inserisci(testa);
+        SqlQuery r(m_db, QStringLiteral("SELECT * FROM FattureCliRighe WHERE KFattCliT = :k "
+                                        "ORDER BY NumOrdine"));
+        r.bind(QStringLiteral(":k"), kFattCliT).exec();
+        QList<RecordDocumento> righe;
+        while (r.next()) {
+            RecordDocumento riga(*s.colRighe);
+            riga.leggi(r);
+            riga.set(QStringLiteral("KFattCliR"), 0);
+            riga.set(QStringLiteral("KFattCliT"), nuova);
+            righe.append(riga);
+        }
+        for (const RecordDocumento& riga : righe)
+            s.insRighe->inserisci(riga);
+        return nuova;
+    } catch (const Error& e) {
+        throw UserError(QStringLiteral("Errore in copia fattura in locale: ") + e.text());
+    }
+}
+
+} // namespace arv
