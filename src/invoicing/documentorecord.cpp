@@ -145,7 +145,9 @@ int InserimentoDocumento::inserisci(const RecordDocumento& r) {
     if (!m_query.next())
         throw DbError(QStringLiteral("Errore del database"),
                       QStringLiteral("nessuna chiave restituita da ") + m_colonne.tabella());
-    return m_query.integer(m_colonne.identity());
+    const int k = m_query.integer(m_colonne.identity());
+    m_query.finish();
+    return k;
 }
 
 } // namespace arv

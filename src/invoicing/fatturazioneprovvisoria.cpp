@@ -31,8 +31,7 @@ std::pair<TestaTotali, QList<RigaTotali>> TFVeskDMFatturazioneContratti::leggiPr
     t.Sconti[5] = h.decimal(QStringLiteral("ScontoPagamento"));
     t.Acconto = h.decimal(QStringLiteral("Acconto"));
     t.Abbuono = h.decimal(QStringLiteral("Abbuono"));
-    while (h.next()) {
-    }
+    h.finish();
     SqlQuery& q = preparata(QStringLiteral(
         "SELECT TipoRigo, IdProdotto, IdIva, IdConto, IdContoCCR, ImportoNetto, ImportoNN, "
         "DataInizioComp, DataFineComp FROM FattureCliRProv WHERE KFattCliT = :k ORDER BY NumOrdine"));
@@ -51,6 +50,7 @@ std::pair<TestaTotali, QList<RigaTotali>> TFVeskDMFatturazioneContratti::leggiPr
         r.DataFine = q.date(QStringLiteral("DataFineComp"));
         righe.append(r);
     }
+    q.finish();
     return {t, righe};
 }
 
@@ -106,8 +106,7 @@ void TFVeskDMFatturazioneContratti::registraLettera(int k, const RisultatoTotali
         return;
     const int lettera = h.integer(QStringLiteral("KLettera"));
     const QString esenzione = h.text(QStringLiteral("IdEsenzione"));
-    while (h.next()) {
-    }
+    h.finish();
     if (lettera == 0)
         return;
     // The amount invoiced under the declaration: the taxable of its exemption.

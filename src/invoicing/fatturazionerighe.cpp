@@ -47,8 +47,7 @@ int TFVeskDMFatturazioneContratti::GetMaxNumOrdine(int kFattCliT) {
                                 .arg(m_s->colRighe->tabella()));
     q.bind(QStringLiteral(":k"), kFattCliT).exec();
     const int m = q.next() ? q.integer(QStringLiteral("m")) : 0;
-    while (q.next()) {
-    }
+    q.finish();
     return m;
 }
 
@@ -191,6 +190,7 @@ void TFVeskDMFatturazioneContratti::AggiungeRigheImpianti(const ContrattoDaFattu
                      q.text(QStringLiteral("Descrizione")),
                      q.text(QStringLiteral("MatricolaProduttore")),
                      q.text(QStringLiteral("CodInterno"))});
+    q.finish();
     for (const Voce& v : voci) {
         if (v.k != corrente) {
             chiudi();

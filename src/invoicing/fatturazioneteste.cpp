@@ -114,8 +114,7 @@ bool TFVeskDMFatturazioneContratti::CheckRaggruppa(ContrattoDaFatturare& c, Grup
                 q.bind(k, val);
             q.exec();
             const int k = q.next() ? q.integer(QStringLiteral("KFattCliT")) : 0;
-            while (q.next()) {
-            }
+            q.finish();
             return k;
         };
         int k = cerca(s.colTeste->tabella(), s.provvisoria);
@@ -136,8 +135,7 @@ bool TFVeskDMFatturazioneContratti::CheckRaggruppa(ContrattoDaFatturare& c, Grup
             throw UserError(QStringLiteral("Fattura non trovata!"));
         g.testa.emplace(*s.colTeste);
         g.testa->leggi(h);
-        while (h.next()) {
-        }
+        h.finish();
         g.rifFattura = rifFattura(*g.testa);
         g.conta = -1; // read from the invoice when its rows come
         log.result(QStringLiteral("Contratto %1: Accodata a documento %2")
@@ -229,6 +227,7 @@ bool TFVeskDMFatturazioneContratti::GeneraNuovaFattura(ContrattoDaFatturare& c, 
             else
                 succ = q.date(QStringLiteral("DataDocumento"));
         }
+        q.finish();
         if (usato && !s.provvisoria && tentativo < 100)
             continue;
         if (prec.isValid() && prec > data) {
