@@ -15,6 +15,9 @@
 #include "interventions/ui/finestrecalendari.h"
 #include "contracts/ui/finestracontratti.h"
 #include "interventions/ui/finestreschemi.h"
+#include "invoicing/ui/finestrafatturazione.h"
+#include "host/window/recordlist.h"
+#include "host/window/windowshell.h"
 #include "interventions/schemirepository.h"
 #include "interventions/ui/gestioneschema.h"
 #include "contracts/ui/contrattistore.h"
@@ -142,7 +145,34 @@ void ShellWindowHost::addToolbarButton(const QString& caption, const QString& po
     });
 }
 
+namespace {
+
+/// The main window the module's choices last ran in: the run windows open host windows there.
+WindowShell* g_shell = nullptr;
+
+/// "&Fatture" of contract invoicing: the host's invoice list limited to the run's invoices.
+bool apriFattureGenerate(const QList<int>& chiavi) {
+    if (!g_shell)
+        return false;
+    const QString codice = QStringLiteral("HOSTFATTURE");
+    const WindowEntry* e = WindowRegistry::instance().find(codice);
+    if (!e || runChoice(*g_shell, codice) != ChoiceOutcome::HostWindow)
+        return false;
+    WindowVariable& v = WindowRegistry::instance().variable(e->windowClass.className);
+    if (!v || !v->recordList())
+        return false;
+    QVariantList valori;
+    for (int k : chiavi)
+        valori << k;
+    v->recordList()->setKeys(QStringLiteral("KFattCliT"), valori);
+    v->load();
+    return true;
+}
+
+} // namespace
+
 bool VeskModuleEntry::EseguiScelta(WindowShell& mainWindow, const QString& choice) {
+    g_shell = &mainWindow;
     ShellWindowHost host(mainWindow);
     return arv::EseguiScelta(host, choice);
 }
@@ -211,6 +241,8 @@ void registerWindows() {
         registerCalendarWindows();
         registerSchemeWindows();
         registerContractWindows();
+        registerInvoicingWindows();
+        TfVeskViewContrattiFatturazione::apriFatture() = apriFattureGenerate;
         TFVeskViewContratti::apriSchemaRiga() = apriSchemaRigaContratto;
         installaRegoleContratti();
         setSalesRowPricer(prezzoRigoVendita);

@@ -270,7 +270,7 @@ bool TFVeskDMFatturazioneContratti::GenerazioneFatture(const ParametriFatturazio
         log.error(e.text());
         return false;
     }
-    if (s.cfg.FlSelManualeContratti && m_selezione && !lista.isEmpty() && !m_selezione(lista))
+    if (m_selezione && !lista.isEmpty() && !m_selezione(lista))
         throw SilentAbort();
     // Customer groups in the list's order.
     QStringList conti;
