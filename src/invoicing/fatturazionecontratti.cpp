@@ -288,6 +288,8 @@ bool TFVeskDMFatturazioneContratti::GenerazioneFatture(const ParametriFatturazio
         log.result(QStringLiteral("Nessun contratto da fatturare"));
         return true;
     }
+    if (!s.provvisoria)
+        m_reservations->RilasciaTutti(kMenu);
     int fatti = 0;
     for (const QString& conto : conti) {
         if (log.cancelRequested()) {
@@ -311,35 +313,49 @@ bool TFVeskDMFatturazioneContratti::GenerazioneGruppoFatture(
     Stato& s = *m_s;
     Gruppo g;
     const bool definitiva = !s.provvisoria;
-    if (definitiva)
-        m_reservations->RilasciaTutti(kMenu);
-    // Every contract of the group is reserved before anything is written.
-    if (definitiva) {
-        for (ContrattoDaFatturare* c : contratti) {
-            bool preso = false;
-            try {
-                preso = m_reservations->Prenota(kLock, kMenu, c->testa.KContrattiT);
-            } catch (const Error&) {
-                preso = false;
-            }
-            if (!preso) {
-                const QString msg =
-                    QStringLiteral("Attenzione, il contratto <%1/%2/%3> è attualmente in uso da "
-                                   "un altro utente.\nLa fatturazione al momento non può essere "
-                                   "effettuata.")
-                        .arg(c->testa.Anno)
-                        .arg(c->testa.Serie)
-                        .arg(c->testa.IdContratto);
-                KMessage(msg, MsgType::Information);
-                log.error(msg, RunLog::Style::Bold);
-                m_reservations->RilasciaTutti(kMenu);
-                return false;
-            }
+    // SQLite keeps the reservations on the group's own connection: taken inside its
+    // transaction they cost no commit of their own, others' are still seen, and a rollback
+    // drops them. PostgreSQL keeps them on a connection of their own, visible at once.
+    const bool prenotaDentro = m_db.dialect().isSqlite();
+    const auto prenota = [&]() -> bool {
+        QVariantList chiavi;
+        for (ContrattoDaFatturare* c : contratti)
+            chiavi << c->testa.KContrattiT;
+        std::optional<QVariant> occupato;
+        try {
+            occupato = m_reservations->PrenotaTutti(kLock, kMenu, chiavi);
+        } catch (const LockTimeout&) {
+            occupato = chiavi.first();
         }
+        if (!occupato)
+            return true;
+        const ContrattoDaFatturare* c = contratti.first();
+        for (const ContrattoDaFatturare* x : contratti)
+            if (x->testa.KContrattiT == occupato->toInt())
+                c = x;
+        const QString msg = QStringLiteral("Attenzione, il contratto <%1/%2/%3> è attualmente in "
+                                           "uso da un altro utente.\nLa fatturazione al momento "
+                                           "non può essere effettuata.")
+                                .arg(c->testa.Anno)
+                                .arg(c->testa.Serie)
+                                .arg(c->testa.IdContratto);
+        KMessage(msg, MsgType::Information);
+        log.error(msg, RunLog::Style::Bold);
+        return false;
+    };
+    // Every contract of the group is reserved before anything is written.
+    if (definitiva && !prenotaDentro && !prenota()) {
+        m_reservations->RilasciaTutti(kMenu);
+        return false;
     }
     bool ok = false;
+    bool rifiutato = false;
     try {
         WriteTx tx(m_db);
+        if (definitiva && prenotaDentro && !prenota()) {
+            rifiutato = true;
+            throw SilentAbort();
+        }
         for (ContrattoDaFatturare* c : contratti)
             elaboraContratto(*c, g, log);
         GenerazioneTotaliFatture(g);
@@ -351,6 +367,8 @@ bool TFVeskDMFatturazioneContratti::GenerazioneGruppoFatture(
                 f.close();
             QThread::sleep(120);
         }
+        if (definitiva && prenotaDentro)
+            m_reservations->RilasciaTutti(kMenu);
         tx.commit();
         ok = true;
     } catch (const GruppoInterrotto& e) {
@@ -358,11 +376,13 @@ bool TFVeskDMFatturazioneContratti::GenerazioneGruppoFatture(
         if (!e.dettaglio.isEmpty())
             log.error(e.dettaglio);
     } catch (const SilentAbort&) {
-        log.error(QStringLiteral("Elaborazione interrotta dall'utente"), RunLog::Style::Bold);
+        if (!rifiutato)
+            log.error(QStringLiteral("Elaborazione interrotta dall'utente"), RunLog::Style::Bold);
     } catch (const Error& e) {
         log.error(e.text(), RunLog::Style::Bold);
     }
-    if (definitiva)
+    // Released in every case (on SQLite a committed group released them already).
+    if (definitiva && (!prenotaDentro || !ok))
         m_reservations->RilasciaTutti(kMenu);
     if (!ok)
         return false;
