@@ -30,18 +30,18 @@ void TFVeskDMFatturazioneContrattiInterventi::GenerazioneDettaglioRiga(
     if (prodotto.trimmed().isEmpty())
         return;
     try {
-        const auto articolo = m_masters.articles().articolo(prodotto);
-        if (!articolo)
-            return;
-        // Articles kept by lot, variant or group carry the flag of each; the host's articles
-        // without them need no detail.
-        const bool lotti = articolo->has(QStringLiteral("FlLotti")) &&
-                           articolo->integer(QStringLiteral("FlLotti")) == 1;
-        const bool varianti = articolo->has(QStringLiteral("FlVarianti")) &&
-                              articolo->integer(QStringLiteral("FlVarianti")) == 1;
-        const bool gruppi = articolo->has(QStringLiteral("FlGruppi")) &&
-                            articolo->integer(QStringLiteral("FlGruppi")) == 1;
-        if (!lotti && !varianti && !gruppi)
+        auto it = m_dettaglio.find(prodotto);
+        if (it == m_dettaglio.end()) {
+            // Articles kept by lot, variant or group carry the flag of each; the host's
+            // articles without them need no detail.
+            const auto articolo = m_masters.articles().articolo(prodotto);
+            bool serve = false;
+            for (const char* f : {"FlLotti", "FlVarianti", "FlGruppi"})
+                serve = serve || (articolo && articolo->has(QString::fromLatin1(f)) &&
+                                  articolo->integer(QString::fromLatin1(f)) == 1);
+            it = m_dettaglio.insert(prodotto, serve);
+        }
+        if (!*it)
             return;
         ColonneDocumento colonne(tabellaDettagli);
         RecordDocumento d(colonne);

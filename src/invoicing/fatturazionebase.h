@@ -44,6 +44,7 @@ protected:
 
 private:
     QHash<QString, QString> m_tipiPagamento; ///< payment -> movement type ("" when unknown)
+    QHash<QString, bool> m_dettaglio;        ///< article -> kept by lot, variant or group
 };
 
 } // namespace arv

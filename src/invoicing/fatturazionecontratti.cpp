@@ -260,6 +260,7 @@ bool TFVeskDMFatturazioneContratti::GenerazioneFatture(const ParametriFatturazio
     s.registro = std::make_unique<RegistroIva>(m_db, m_masters.accounting());
     s.provvisori = std::make_unique<NumerazioneProvvisoria>(*s.registro);
     s.totali = std::make_unique<TotaliDocumento>(m_masters, m_config);
+    s.totali->setRicordaAnagrafiche(true);
     InizializzaTabelle();
 
     QList<ContrattoDaFatturare> lista;

@@ -119,8 +119,8 @@ private:
     void GenerazioneTotaliFatture(Gruppo& g);
     int CopiaFattura(int kFattCliT);
     void InizializzaTabelle();
-    std::pair<TestaTotali, QList<RigaTotali>> leggiProvvisoria(int kFattCliT);
-    void registraProvvisoria(int kFattCliT, const TestaTotali& testa, const RisultatoTotali& r);
+    std::pair<TestaTotali, QList<RigaTotali>> leggiTotali(int kFattCliT);
+    void registraTotali(int kFattCliT, const TestaTotali& testa, const RisultatoTotali& r);
     void registraLettera(int kFattCliT, const RisultatoTotali& r);
 
     RecordDocumento rigaDescrittiva(Gruppo& g, const QString& descrizione, const QString& note);

@@ -8,11 +8,13 @@
 
 namespace arv {
 
-std::pair<TestaTotali, QList<RigaTotali>> TFVeskDMFatturazioneContratti::leggiProvvisoria(int k) {
+std::pair<TestaTotali, QList<RigaTotali>> TFVeskDMFatturazioneContratti::leggiTotali(int k) {
+    const QString teste = m_s->colTeste->tabella();
+    const QString righe = m_s->colRighe->tabella();
     SqlQuery& h = preparata(QStringLiteral(
         "SELECT IdClienteTp, IdCliente, IdDivisa, Cambio, DataDocumento, IdPagamento, Sconto1, "
-        "Sconto2, Sconto3, Sconto4, Sconto5, ScontoPagamento, Acconto, Abbuono FROM "
-        "FattureCliTProv WHERE KFattCliT = :k"));
+        "Sconto2, Sconto3, Sconto4, Sconto5, ScontoPagamento, Acconto, Abbuono FROM %1 "
+        "WHERE KFattCliT = :k").arg(teste));
     h.bind(QStringLiteral(":k"), k).exec();
     if (!h.next())
         throw UserError(QStringLiteral("Fattura non trovata"));
@@ -34,9 +36,10 @@ std::pair<TestaTotali, QList<RigaTotali>> TFVeskDMFatturazioneContratti::leggiPr
     h.finish();
     SqlQuery& q = preparata(QStringLiteral(
         "SELECT TipoRigo, IdProdotto, IdIva, IdConto, IdContoCCR, ImportoNetto, ImportoNN, "
-        "DataInizioComp, DataFineComp FROM FattureCliRProv WHERE KFattCliT = :k ORDER BY NumOrdine"));
+        "DataInizioComp, DataFineComp FROM %1 WHERE KFattCliT = :k ORDER BY NumOrdine")
+                                .arg(righe));
     q.bind(QStringLiteral(":k"), k).exec();
-    QList<RigaTotali> righe;
+    QList<RigaTotali> lette;
     while (q.next()) {
         RigaTotali r;
         r.TipoRigo = q.integer(QStringLiteral("TipoRigo"));
@@ -48,21 +51,24 @@ std::pair<TestaTotali, QList<RigaTotali>> TFVeskDMFatturazioneContratti::leggiPr
         r.ImportoNN = q.decimal(QStringLiteral("ImportoNN"));
         r.DataInizio = q.date(QStringLiteral("DataInizioComp"));
         r.DataFine = q.date(QStringLiteral("DataFineComp"));
-        righe.append(r);
+        lette.append(r);
     }
     q.finish();
-    return {t, righe};
+    return {t, lette};
 }
 
-void TFVeskDMFatturazioneContratti::registraProvvisoria(int k, const TestaTotali& testa,
-                                                        const RisultatoTotali& r) {
-    SqlQuery& d = preparata(QStringLiteral("DELETE FROM FattureCliTotProv WHERE KFattCliT = :k"));
+void TFVeskDMFatturazioneContratti::registraTotali(int k, const TestaTotali& testa,
+                                                   const RisultatoTotali& r) {
+    // The host engine's records, written with statements prepared once for the run: all of a
+    // document's records go and come back.
+    const QString totali = m_s->tabTotali;
+    SqlQuery& d = preparata(QStringLiteral("DELETE FROM %1 WHERE KFattCliT = :k").arg(totali));
     d.bind(QStringLiteral(":k"), k).exec();
     SqlQuery& ins = preparata(QStringLiteral(
-        "INSERT INTO FattureCliTotProv (KFattCliT, TipoRecord, Progressivo, FlTipoDocumento, "
+        "INSERT INTO %1 (KFattCliT, TipoRecord, Progressivo, FlTipoDocumento, "
         "Codice, Importo1, Importo2, Importo3, Controvalore1, Controvalore2, Controvalore3, Data, "
         "NumRata, DataInizio, DataFine) VALUES (:k, :tipo, :prog, 1, :codice, :i1, :i2, :i3, :c1, "
-        ":c2, :c3, :data, :rata, :da, :a)"));
+        ":c2, :c3, :data, :rata, :da, :a)").arg(totali));
     for (const RecordTotali& rec : recordsTotali(testa, r)) {
         if (rec.eliminaDa)
             continue;
@@ -87,8 +93,9 @@ void TFVeskDMFatturazioneContratti::registraProvvisoria(int k, const TestaTotali
             .bind(QStringLiteral(":a"), rec.DataFine)
             .exec();
     }
-    SqlQuery& u = preparata(QStringLiteral("UPDATE FattureCliTProv SET TotImponibile = :i, TotIva = "
-                                           ":v, TotDocumento = :d WHERE KFattCliT = :k"));
+    SqlQuery& u = preparata(QStringLiteral("UPDATE %1 SET TotImponibile = :i, TotIva = :v, "
+                                           "TotDocumento = :d WHERE KFattCliT = :k")
+                                .arg(m_s->colTeste->tabella()));
     u.bind(QStringLiteral(":i"), r.TotaleImponibile)
         .bind(QStringLiteral(":v"), r.TotaleIva)
         .bind(QStringLiteral(":d"), r.TotaleDocumento)

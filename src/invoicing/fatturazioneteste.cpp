@@ -391,11 +391,7 @@ void TFVeskDMFatturazioneContratti::GenerazioneTotaliFatture(Gruppo& g) {
         try {
             TestaTotali testa;
             QList<RigaTotali> righe;
-            if (s.provvisoria) {
-                std::tie(testa, righe) = leggiProvvisoria(k);
-            } else {
-                std::tie(testa, righe) = s.totali->leggi(1, k);
-            }
+            std::tie(testa, righe) = leggiTotali(k);
             RisultatoTotali r = s.totali->calcola(testa, righe);
             const bool contanti = CheckPagamento(testa.IdPagamento, QStringLiteral("CO"));
             if (contanti) {
@@ -408,10 +404,7 @@ void TFVeskDMFatturazioneContratti::GenerazioneTotaliFatture(Gruppo& g) {
                     .bind(QStringLiteral(":k"), k)
                     .exec();
             }
-            if (s.provvisoria)
-                registraProvvisoria(k, testa, r);
-            else
-                s.totali->registra(1, k, r);
+            registraTotali(k, testa, r);
             registraLettera(k, r);
         } catch (const UserError& e) {
             throw GruppoInterrotto{QStringLiteral("Fattura %1: Errore in calcolo totali documento")
