@@ -9,6 +9,7 @@
 #include <QList>
 #include <QSqlField>
 #include <QSqlRecord>
+#include <QVector>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -97,6 +98,32 @@ public:
             if (i < 0)
                 continue;
             const QVariant v = row.value(i);
+            if (v.isNull()) {
+                f.set(record, QVariant());
+                continue;
+            }
+            f.set(record, convert(f, v));
+        }
+    }
+
+    /// The position in `row` of each of the record's fields (-1 when the row has none): looked
+    /// up once for all the rows of a query.
+    static QVector<int> Posizioni(const QSqlRecord& row) {
+        QVector<int> out;
+        for (const RecordField<T>& f : T::fields())
+            out.append(row.indexOf(f.name));
+        return out;
+    }
+
+    /// FromDataSet for a row read at known positions (`valueAt(position)`), without building a
+    /// record of the row: what a long read of rows uses.
+    template <class V> static void FromValues(T& record, const QVector<int>& pos, V&& valueAt) {
+        int n = 0;
+        for (const RecordField<T>& f : T::fields()) {
+            const int i = pos.value(n++, -1);
+            if (i < 0)
+                continue;
+            const QVariant v = valueAt(i);
             if (v.isNull()) {
                 f.set(record, QVariant());
                 continue;

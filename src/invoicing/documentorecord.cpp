@@ -14,6 +14,7 @@ ColonneDocumento::ColonneDocumento(const QString& tabella) {
     m_identity = def.identityColumn();
     for (const MasterColumn& c : def.columns()) {
         m_indici.insert(c.name.toLower(), int(m_nomi.size()));
+        m_esatti.insert(c.name, int(m_nomi.size()));
         m_nomi << c.name;
         m_tipi << c.kind;
     }
@@ -50,6 +51,11 @@ bool RecordDocumento::setSePresente(const QString& colonna, const QVariant& valo
     const int i = m_colonne->indice(colonna);
     if (i < 0)
         return false;
+    setIndice(i, valore);
+    return true;
+}
+
+void RecordDocumento::setIndice(int i, const QVariant& valore) {
     switch (m_colonne->tipo(i)) {
     case MasterColKind::Code:
     case MasterColKind::Text:
@@ -69,7 +75,6 @@ bool RecordDocumento::setSePresente(const QString& colonna, const QVariant& valo
     default:
         m_valori[i] = valore.toInt();
     }
-    return true;
 }
 
 QVariant RecordDocumento::value(const QString& colonna) const {

@@ -26,14 +26,18 @@ public:
     const QString& nome(int i) const { return m_nomi[i]; }
     MasterColKind tipo(int i) const { return m_tipi[i]; }
     /// Position of a column (without case); -1 when the table has none.
-    int indice(const QString& nome) const { return m_indici.value(nome.toLower(), -1); }
+    int indice(const QString& nome) const {
+        const auto it = m_esatti.constFind(nome);
+        return it != m_esatti.cend() ? *it : m_indici.value(nome.toLower(), -1);
+    }
 
 private:
     QString m_tabella;
     QString m_identity;
     QStringList m_nomi;
     QVector<MasterColKind> m_tipi;
-    QHash<QString, int> m_indici;
+    QHash<QString, int> m_indici; ///< lower-case names
+    QHash<QString, int> m_esatti; ///< names as the table defines them
 };
 
 /// One record of a document table: every column with its value, empty ones at their default
@@ -47,6 +51,8 @@ public:
     void set(const QString& colonna, const QVariant& valore);
     /// Sets a column when the table has it; false otherwise.
     bool setSePresente(const QString& colonna, const QVariant& valore);
+    /// Sets the column at a position (ColonneDocumento::indice), as set() does.
+    void setIndice(int i, const QVariant& valore);
     QVariant value(const QString& colonna) const;
     QVariant value(int i) const { return m_valori[i]; }
     void setValue(int i, const QVariant& v) { m_valori[i] = v; }

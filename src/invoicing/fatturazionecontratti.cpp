@@ -16,6 +16,9 @@
 #include <QFile>
 #include <QHash>
 #include <QThread>
+#include <QElapsedTimer>
+
+#include <cstdio>
 
 namespace arv {
 
@@ -207,9 +210,13 @@ TFVeskDMFatturazioneContratti::InitSelezioniDocumenti(const ParametriFatturazion
     q.exec();
     QList<ContrattoDaFatturare> out;
     QHash<int, int> posizione;
+    QVector<int> colonneT;
+    const auto valoreT = [&q](int i) { return q.value(i); };
     while (q.next()) {
         ContrattoDaFatturare d;
-        TRecord<ContrattiT>::FromDataSet(d.testa, q.record());
+        if (colonneT.isEmpty())
+            colonneT = TRecord<ContrattiT>::Posizioni(q.record());
+        TRecord<ContrattiT>::FromValues(d.testa, colonneT, valoreT);
         d.RagioneSociale = q.text(QStringLiteral("PC_RagioneSociale"));
         d.IdStatoConto = q.integer(QStringLiteral("PC_IdStato"));
         d.DsStatoConto = q.text(QStringLiteral("PC_DsStato"));
@@ -224,9 +231,13 @@ TFVeskDMFatturazioneContratti::InitSelezioniDocumenti(const ParametriFatturazion
                               c.righe));
     c.bind(r);
     r.exec();
+    QVector<int> colonneR;
+    const auto valoreR = [&r](int i) { return r.value(i); };
     while (r.next()) {
         ContrattiR riga;
-        TRecord<ContrattiR>::FromDataSet(riga, r.record());
+        if (colonneR.isEmpty())
+            colonneR = TRecord<ContrattiR>::Posizioni(r.record());
+        TRecord<ContrattiR>::FromValues(riga, colonneR, valoreR);
         const int i = posizione.value(riga.KContrattiT, -1);
         if (i >= 0)
             out[i].righe.append(std::move(riga));
@@ -262,10 +273,18 @@ bool TFVeskDMFatturazioneContratti::GenerazioneFatture(const ParametriFatturazio
     s.totali = std::make_unique<TotaliDocumento>(m_masters, m_config);
     s.totali->setRicordaAnagrafiche(true);
     InizializzaTabelle();
+    for (const RecordField<ContrattiT>& f : ContrattiT::fields())
+        s.copiaTeste.append(s.colTeste->indice(f.name));
+    for (const RecordField<ContrattiR>& f : ContrattiR::fields())
+        s.copiaRighe.append(f.name.startsWith(QLatin1Char('_')) ? -1 : s.colRighe->indice(f.name));
 
     QList<ContrattoDaFatturare> lista;
+    QElapsedTimer tSel;
+    tSel.start();
     try {
         lista = InitSelezioniDocumenti(p);
+        if (qEnvironmentVariableIsSet("ARV_FATTURAZIONE_TEMPI"))
+            std::fprintf(stderr, "selezione %lld ms\n", tSel.elapsed());
     } catch (const Error& e) {
         log.error(QStringLiteral("Errore in selezione contratti"), RunLog::Style::Bold);
         log.error(e.text());
@@ -357,9 +376,20 @@ bool TFVeskDMFatturazioneContratti::GenerazioneGruppoFatture(
             rifiutato = true;
             throw SilentAbort();
         }
+        static qint64 tPren = 0, tElab = 0, tTot = 0, tComm = 0;
+        static int nGruppi = 0;
+        const bool tempi = qEnvironmentVariableIsSet("ARV_FATTURAZIONE_TEMPI");
+        QElapsedTimer tt;
+        tt.start();
         for (ContrattoDaFatturare* c : contratti)
             elaboraContratto(*c, g, log);
+        tElab += tt.nsecsElapsed();
+        tt.restart();
         GenerazioneTotaliFatture(g);
+        tTot += tt.nsecsElapsed();
+        if (tempi && ++nGruppi % 250 == 0)
+            std::fprintf(stderr, "gruppi %d elabora %lld ms totali %lld ms prenota %lld commit %lld\n",
+                         nGruppi, tElab / 1000000, tTot / 1000000, tPren / 1000000, tComm / 1000000);
         if (!s.pausaFile.isEmpty() && s.gruppiFatti == 1 && !g.listaFatture.isEmpty()) {
             // Test hook: the second group stops here with its rows written, so that a test can
             // kill the process in the middle of a group.

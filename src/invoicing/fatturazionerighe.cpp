@@ -328,9 +328,10 @@ bool TFVeskDMFatturazioneContratti::GeneraRighe(ContrattoDaFatturare& c, Gruppo&
                     adeg.DataFineComp = cr.AData;
             }
             RecordDocumento r(*s.colRighe);
+            int n = 0;
             for (const RecordField<ContrattiR>& f : ContrattiR::fields())
-                if (!f.name.startsWith(QLatin1Char('_')))
-                    r.setSePresente(f.name, f.get(cr));
+                if (const int i = s.copiaRighe[n++]; i >= 0)
+                    r.setIndice(i, f.get(cr));
             r.set(QStringLiteral("KFattCliR"), 0);
             if (art)
                 r.set(QStringLiteral("IdMagazzino"), art->integer(QStringLiteral("IdMagazzino")));

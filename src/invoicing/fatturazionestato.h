@@ -47,6 +47,9 @@ struct TFVeskDMFatturazioneContratti::Stato {
     QSet<QString> rifCliDest;    ///< destination blocks written (RifCliDest)
     QString pausaFile;           ///< test hook: a file made inside a group, then a pause
     int gruppiFatti = 0;
+    /// For each field of the contract head / row, the same-named column of the invoice head /
+    /// row (-1: none), looked up once for the run.
+    QVector<int> copiaTeste, copiaRighe;
 };
 
 /// Stops the customer group: its text goes to the error pane in bold, the detail below it.

@@ -246,8 +246,12 @@ bool TFVeskDMFatturazioneContratti::GeneraNuovaFattura(ContrattoDaFatturare& c, 
     log.result(QStringLiteral("Contratto %1: nuovo documento %2").arg(rif, rifF));
 
     RecordDocumento h(*s.colTeste);
-    for (const RecordField<ContrattiT>& f : ContrattiT::fields())
-        h.setSePresente(f.name, f.get(t));
+    {
+        int n = 0;
+        for (const RecordField<ContrattiT>& f : ContrattiT::fields())
+            if (const int i = s.copiaTeste[n++]; i >= 0)
+                h.setIndice(i, f.get(t));
+    }
     const bool fatt = !t.IdClienteFatt.trimmed().isEmpty();
     h.set(QStringLiteral("IdClienteTp"), fatt ? (t.IdClienteFattTp.isEmpty() ? QStringLiteral("CL")
                                                                             : t.IdClienteFattTp)
