@@ -50,9 +50,9 @@ FieldSet parametri() {
     causale.lookup.where.insert(QStringLiteral("FlTipoDocumento"), 1);
     causale.lookup.missing = QStringLiteral("Codica causale fattura non valida");
     FieldDef data = dateField("DataFattura", "Data fatturazione", true);
-    FieldDef mese = integerField("Mese", "Da Mese:");
-    FieldDef meseA = integerField("MeseA", "A Mese:");
-    FieldDef anno = integerField("Anno", "Anno:");
+    FieldDef mese = integerField("Mese", "Da Mese");
+    FieldDef meseA = integerField("MeseA", "A Mese");
+    FieldDef anno = integerField("Anno", "Anno");
     for (FieldDef* f : {&mese, &meseA})
         f->width = 3;
     anno.width = 5;
@@ -64,13 +64,13 @@ FieldSet parametri() {
                    {{0, QStringLiteral("Alla data di lavoro")},
                     {1, QStringLiteral("Quindicinale (15 del mese)")},
                     {2, QStringLiteral("Mensile (fine mese)")}}),
-            limiteCliente("IdContoDa", "Da Cliente:"),
-            limiteCliente("IdContoA", "A Cliente:"),
+            limiteCliente("IdContoDa", "Da Cliente"),
+            limiteCliente("IdContoA", "A Cliente"),
             limiteCliente("IdClienteFattDa", "Da Cliente Fattur."),
             limiteCliente("IdClienteFattA", "A Cliente Fattur."),
-            limite("IdTipoContratto", "Da Tipo Contratto:", 3, "PAST_TipiContratto",
+            limite("IdTipoContratto", "Da Tipo Contratto", 3, "PAST_TipiContratto",
                    "IdTipoContratto", "DsTipoContratto"),
-            limite("IdTipoContrattoA", "A Tipo Contratto:", 3, "PAST_TipiContratto",
+            limite("IdTipoContrattoA", "A Tipo Contratto", 3, "PAST_TipiContratto",
                    "IdTipoContratto", "DsTipoContratto"),
             scelta("FlTipoSelezione", "Tipo selezione scadenza",
                    {{0, QStringLiteral("Per mese e anno")},
@@ -78,12 +78,12 @@ FieldSet parametri() {
             mese,
             meseA,
             anno,
-            dateField("DataScadenzaDa", "Da Data Inizio:"),
-            dateField("DataScadenzaA", "A Data Inizio:"),
+            dateField("DataScadenzaDa", "Da Data Inizio"),
+            dateField("DataScadenzaA", "A Data Inizio"),
             flagField("FlLingua", "Gestione Documento in lingua"),
-            limite("IdAgente1", "Codice agente:", 3, "Agenti", "IdAgente", "DsAgente"),
-            textField("IdAttivita", "Codice attività:", 3),
-            limite("IdZona", "Codice zona:", 3, "Zone", "IdZona", "DsZona"),
+            limite("IdAgente1", "Codice agente", 3, "Agenti", "IdAgente", "DsAgente"),
+            textField("IdAttivita", "Codice attività", 3),
+            limite("IdZona", "Codice zona", 3, "Zone", "IdZona", "DsZona"),
             flagField("FlAnnullato", "Fattura Contratti Disdetti")};
 }
 
