@@ -235,9 +235,13 @@ Esito misura(const QString& nome, const std::optional<DbLocation>& server) {
             if (!ok)
                 throw Error(log.errors().join(QLatin1Char('\n')));
             e.fatture = int(f.ElencoNuoveFatture().size());
-            SqlQuery n(db, QStringLiteral("SELECT COUNT(*) AS n FROM FattureCliRighe"));
-            n.exec();
-            e.righe = n.next() ? n.integer(QStringLiteral("n")) : 0;
+            {
+                // Read to its end: an open reading would hold SQLite's shared lock.
+                SqlQuery n(db, QStringLiteral("SELECT COUNT(*) AS n FROM FattureCliRighe"));
+                n.exec();
+                e.righe = n.next() ? n.integer(QStringLiteral("n")) : 0;
+                n.finish();
+            }
 
             const ColonneDocumento ct(QStringLiteral("FattureCliTeste"));
             const ColonneDocumento cr(QStringLiteral("FattureCliRighe"));

@@ -245,10 +245,11 @@ bool Reservations::Prenota(const QString& lockName, const QString& menuCode,
 
 std::optional<QVariant> Reservations::PrenotaTutti(const QString& lockName,
                                                    const QString& menuCode,
-                                                   const QVariantList& keys) {
+                                                   const QVariantList& keys, bool liberaMorte) {
     if (keys.isEmpty())
         return std::nullopt;
-    freeDeadSessions();
+    if (liberaMorte)
+        freeDeadSessions();
     QStringList texts;
     for (const QVariant& k : keys)
         texts << reservationKeyText(k);

@@ -53,8 +53,9 @@ public:
     /// are now this session's, else the first key another session holds. After a refusal the
     /// keys this call took may stay reserved: the caller releases them (RilasciaTutti). A batch
     /// run reserves a whole group this way with one look for dead sessions.
+    /// `liberaMorte` false skips the sweep of dead sessions (a run sweeps once, at its start).
     std::optional<QVariant> PrenotaTutti(const QString& lockName, const QString& menuCode,
-                                         const QVariantList& keys);
+                                         const QVariantList& keys, bool liberaMorte = true);
     /// Releases one reservation of this session (others' are left alone).
     void Rilascia(const QString& lockName, const QString& menuCode, const QVariant& key);
     /// Releases every reservation this session holds under a menu code.

@@ -272,6 +272,7 @@ bool TFVeskDMFatturazioneContratti::GenerazioneFatture(const ParametriFatturazio
     s.provvisori = std::make_unique<NumerazioneProvvisoria>(*s.registro);
     s.totali = std::make_unique<TotaliDocumento>(m_masters, m_config);
     s.totali->setRicordaAnagrafiche(true);
+    s.lettere = m_masters.settings().gestioneLettereIntento();
     InizializzaTabelle();
     for (const RecordField<ContrattiT>& f : ContrattiT::fields())
         s.copiaTeste.append(s.colTeste->indice(f.name));
@@ -343,7 +344,13 @@ bool TFVeskDMFatturazioneContratti::GenerazioneGruppoFatture(
             chiavi << c->testa.KContrattiT;
         std::optional<QVariant> occupato;
         try {
-            occupato = m_reservations->PrenotaTutti(kLock, kMenu, chiavi);
+            // Dead sessions are swept at the first group; a refusal sweeps again before it
+            // names the holder.
+            occupato = m_reservations->PrenotaTutti(kLock, kMenu, chiavi, s.gruppiFatti == 0);
+            if (occupato && s.gruppiFatti > 0) {
+                m_reservations->RilasciaTutti(kMenu);
+                occupato = m_reservations->PrenotaTutti(kLock, kMenu, chiavi, true);
+            }
         } catch (const LockTimeout&) {
             occupato = chiavi.first();
         }

@@ -120,7 +120,8 @@ private:
     int CopiaFattura(int kFattCliT);
     void InizializzaTabelle();
     std::pair<TestaTotali, QList<RigaTotali>> leggiTotali(int kFattCliT);
-    void registraTotali(int kFattCliT, const TestaTotali& testa, const RisultatoTotali& r);
+    void registraTotali(int kFattCliT, const TestaTotali& testa, const RisultatoTotali& r,
+                        bool sostituisci);
     void registraLettera(int kFattCliT, const RisultatoTotali& r);
 
     RecordDocumento rigaDescrittiva(Gruppo& g, const QString& descrizione, const QString& note);

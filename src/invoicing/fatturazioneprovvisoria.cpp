@@ -58,17 +58,15 @@ std::pair<TestaTotali, QList<RigaTotali>> TFVeskDMFatturazioneContratti::leggiTo
 }
 
 void TFVeskDMFatturazioneContratti::registraTotali(int k, const TestaTotali& testa,
-                                                   const RisultatoTotali& r) {
-    // The host engine's records, written with statements prepared once for the run: all of a
-    // document's records go and come back.
+                                                   const RisultatoTotali& r, bool sostituisci) {
+    // The host engine's records, in one statement per document (prepared once for each number
+    // of records); a document written before this group loses its old records first.
     const QString totali = m_s->tabTotali;
-    SqlQuery& d = preparata(QStringLiteral("DELETE FROM %1 WHERE KFattCliT = :k").arg(totali));
-    d.bind(QStringLiteral(":k"), k).exec();
-    SqlQuery& ins = preparata(QStringLiteral(
-        "INSERT INTO %1 (KFattCliT, TipoRecord, Progressivo, FlTipoDocumento, "
-        "Codice, Importo1, Importo2, Importo3, Controvalore1, Controvalore2, Controvalore3, Data, "
-        "NumRata, DataInizio, DataFine) VALUES (:k, :tipo, :prog, 1, :codice, :i1, :i2, :i3, :c1, "
-        ":c2, :c3, :data, :rata, :da, :a)").arg(totali));
+    if (sostituisci) {
+        SqlQuery& d = preparata(QStringLiteral("DELETE FROM %1 WHERE KFattCliT = :k").arg(totali));
+        d.bind(QStringLiteral(":k"), k).exec();
+    }
+    QList<RecordTotali> scrivere;
     for (const RecordTotali& rec : recordsTotali(testa, r)) {
         if (rec.eliminaDa)
             continue;
@@ -77,21 +75,39 @@ void TFVeskDMFatturazioneContratti::registraTotali(int k, const TestaTotali& tes
             zero = zero && rec.Importo[i].isZero() && rec.Controvalore[i].isZero();
         if (rec.eliminaSeZero && zero)
             continue;
-        ins.bind(QStringLiteral(":k"), k)
-            .bind(QStringLiteral(":tipo"), rec.TipoRecord)
-            .bind(QStringLiteral(":prog"), rec.Progressivo)
-            .bind(QStringLiteral(":codice"), rec.Codice)
-            .bind(QStringLiteral(":i1"), rec.Importo[0])
-            .bind(QStringLiteral(":i2"), rec.Importo[1])
-            .bind(QStringLiteral(":i3"), rec.Importo[2])
-            .bind(QStringLiteral(":c1"), rec.Controvalore[0])
-            .bind(QStringLiteral(":c2"), rec.Controvalore[1])
-            .bind(QStringLiteral(":c3"), rec.Controvalore[2])
-            .bind(QStringLiteral(":data"), rec.Data)
-            .bind(QStringLiteral(":rata"), rec.NumRata)
-            .bind(QStringLiteral(":da"), rec.DataInizio)
-            .bind(QStringLiteral(":a"), rec.DataFine)
-            .exec();
+        scrivere.append(rec);
+    }
+    if (!scrivere.isEmpty()) {
+        QStringList valori;
+        for (qsizetype n = 0; n < scrivere.size(); ++n)
+            valori << QStringLiteral("(:k%1, :t%1, :p%1, 1, :c%1, :ia%1, :ib%1, :ic%1, :ca%1, :cb%1, "
+                                     ":cc%1, :d%1, :r%1, :di%1, :df%1)")
+                          .arg(n);
+        SqlQuery& ins = preparata(
+            QStringLiteral("INSERT INTO %1 (KFattCliT, TipoRecord, Progressivo, FlTipoDocumento, "
+                           "Codice, Importo1, Importo2, Importo3, Controvalore1, Controvalore2, "
+                           "Controvalore3, Data, NumRata, DataInizio, DataFine) VALUES ")
+                .arg(totali) +
+            valori.join(QStringLiteral(", ")));
+        for (qsizetype n = 0; n < scrivere.size(); ++n) {
+            const RecordTotali& rec = scrivere[n];
+            const QString i = QString::number(n);
+            ins.bind(QStringLiteral(":k") + i, k)
+                .bind(QStringLiteral(":t") + i, rec.TipoRecord)
+                .bind(QStringLiteral(":p") + i, rec.Progressivo)
+                .bind(QStringLiteral(":c") + i, rec.Codice)
+                .bind(QStringLiteral(":ia") + i, rec.Importo[0])
+                .bind(QStringLiteral(":ib") + i, rec.Importo[1])
+                .bind(QStringLiteral(":ic") + i, rec.Importo[2])
+                .bind(QStringLiteral(":ca") + i, rec.Controvalore[0])
+                .bind(QStringLiteral(":cb") + i, rec.Controvalore[1])
+                .bind(QStringLiteral(":cc") + i, rec.Controvalore[2])
+                .bind(QStringLiteral(":d") + i, rec.Data)
+                .bind(QStringLiteral(":r") + i, rec.NumRata)
+                .bind(QStringLiteral(":di") + i, rec.DataInizio)
+                .bind(QStringLiteral(":df") + i, rec.DataFine);
+        }
+        ins.exec();
     }
     SqlQuery& u = preparata(QStringLiteral("UPDATE %1 SET TotImponibile = :i, TotIva = :v, "
                                            "TotDocumento = :d WHERE KFattCliT = :k")
@@ -104,7 +120,7 @@ void TFVeskDMFatturazioneContratti::registraTotali(int k, const TestaTotali& tes
 }
 
 void TFVeskDMFatturazioneContratti::registraLettera(int k, const RisultatoTotali& r) {
-    if (m_s->provvisoria)
+    if (m_s->provvisoria || !m_s->lettere)
         return;
     SqlQuery& h = preparata(QStringLiteral("SELECT KLettera, IdEsenzione FROM FattureCliTeste "
                                            "WHERE KFattCliT = :k"));

@@ -74,6 +74,20 @@ int TFVeskDMFatturazioneContratti::scriviRiga(Gruppo& g, RecordDocumento& riga) 
     const int k = m_s->insRighe->inserisci(riga);
     riga.set(QStringLiteral("KFattCliR"), k);
     g.ultimoRigo = k;
+    const auto it = g.righeTot.find(riga.integer(QStringLiteral("KFattCliT")));
+    if (it != g.righeTot.end()) {
+        RigaTotali t;
+        t.TipoRigo = riga.integer(QStringLiteral("TipoRigo"));
+        t.IdProdotto = riga.text(QStringLiteral("IdProdotto"));
+        t.IdIva = riga.text(QStringLiteral("IdIva"));
+        t.IdConto = riga.text(QStringLiteral("IdConto"));
+        t.IdContoCCR = riga.text(QStringLiteral("IdContoCCR"));
+        t.ImportoNetto = riga.decimal(QStringLiteral("ImportoNetto"));
+        t.ImportoNN = riga.decimal(QStringLiteral("ImportoNN"));
+        t.DataInizio = riga.date(QStringLiteral("DataInizioComp"));
+        t.DataFine = riga.date(QStringLiteral("DataFineComp"));
+        it->append(t);
+    }
     return k;
 }
 

@@ -47,6 +47,7 @@ struct TFVeskDMFatturazioneContratti::Stato {
     QSet<QString> rifCliDest;    ///< destination blocks written (RifCliDest)
     QString pausaFile;           ///< test hook: a file made inside a group, then a pause
     int gruppiFatti = 0;
+    bool lettere = false; ///< the host keeps declarations of intent
     /// For each field of the contract head / row, the same-named column of the invoice head /
     /// row (-1: none), looked up once for the run.
     QVector<int> copiaTeste, copiaRighe;
@@ -80,6 +81,10 @@ struct TFVeskDMFatturazioneContratti::Gruppo {
     bool destinazioneAmm = false;
     int tipoReg = 1, tipoDoc = 1, serieReg = 0;
     int decPrezzo = 4, decValore = 2;
+    /// What the totals engine needs of the invoices this group created, kept as they are
+    /// written; invoices written before the group are read back.
+    QHash<int, TestaTotali> testeTot;
+    QHash<int, QList<RigaTotali>> righeTot;
 };
 
 } // namespace arv

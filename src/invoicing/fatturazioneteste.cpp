@@ -382,6 +382,23 @@ bool TFVeskDMFatturazioneContratti::GeneraNuovaFattura(ContrattoDaFatturare& c, 
     }
     const int k = s.insTeste->inserisci(h);
     h.set(QStringLiteral("KFattCliT"), k);
+    TestaTotali tt;
+    tt.FlTipoDocumento = 1;
+    tt.KDoc = k;
+    tt.IdClienteTp = h.text(QStringLiteral("IdClienteTp"));
+    tt.IdCliente = h.text(QStringLiteral("IdCliente"));
+    tt.IdDivisa = divisa;
+    tt.Cambio = h.decimal(QStringLiteral("Cambio"));
+    tt.DataDocumento = data;
+    tt.DataRiserva = data;
+    tt.IdPagamento = h.text(QStringLiteral("IdPagamento"));
+    for (int i = 0; i < 5; ++i)
+        tt.Sconti[i] = h.decimal(QStringLiteral("Sconto%1").arg(i + 1));
+    tt.Sconti[5] = h.decimal(QStringLiteral("ScontoPagamento"));
+    tt.Acconto = h.decimal(QStringLiteral("Acconto"));
+    tt.Abbuono = h.decimal(QStringLiteral("Abbuono"));
+    g.testeTot.insert(k, tt);
+    g.righeTot.insert(k, {});
     g.testa = h;
     g.conta = 0;
     g.nuove << QStringLiteral("%1#%2#%3").arg(anno).arg(g.serieReg).arg(numero);
@@ -395,7 +412,13 @@ void TFVeskDMFatturazioneContratti::GenerazioneTotaliFatture(Gruppo& g) {
         try {
             TestaTotali testa;
             QList<RigaTotali> righe;
-            std::tie(testa, righe) = leggiTotali(k);
+            const bool nuova = g.testeTot.contains(k);
+            if (nuova) {
+                testa = g.testeTot.value(k);
+                righe = g.righeTot.value(k);
+            } else {
+                std::tie(testa, righe) = leggiTotali(k);
+            }
             RisultatoTotali r = s.totali->calcola(testa, righe);
             const bool contanti = CheckPagamento(testa.IdPagamento, QStringLiteral("CO"));
             if (contanti) {
@@ -408,7 +431,7 @@ void TFVeskDMFatturazioneContratti::GenerazioneTotaliFatture(Gruppo& g) {
                     .bind(QStringLiteral(":k"), k)
                     .exec();
             }
-            registraTotali(k, testa, r);
+            registraTotali(k, testa, r, !nuova);
             registraLettera(k, r);
         } catch (const UserError& e) {
             throw GruppoInterrotto{QStringLiteral("Fattura %1: Errore in calcolo totali documento")
