@@ -253,6 +253,7 @@ bool TFVeskDMFatturazioneContratti::GenerazioneFatture(const ParametriFatturazio
     s.provvisoria = p.FlProvvisoria == 1;
     s.cfg = VESK_CfgModulo;
     s.pausaFile = qEnvironmentVariable("ARV_FATTURAZIONE_PAUSA_FILE");
+    s.tempi = qEnvironmentVariableIsSet("ARV_FATTURAZIONE_TEMPI");
     m_listaFattureGlobale.clear();
     m_elencoNuoveFatture.clear();
     if (!s.provvisoria && !m_reservations)
@@ -284,7 +285,7 @@ bool TFVeskDMFatturazioneContratti::GenerazioneFatture(const ParametriFatturazio
     tSel.start();
     try {
         lista = InitSelezioniDocumenti(p);
-        if (qEnvironmentVariableIsSet("ARV_FATTURAZIONE_TEMPI"))
+        if (s.tempi)
             std::fprintf(stderr, "selezione %lld ms\n", tSel.elapsed());
     } catch (const Error& e) {
         log.error(QStringLiteral("Errore in selezione contratti"), RunLog::Style::Bold);
@@ -383,20 +384,18 @@ bool TFVeskDMFatturazioneContratti::GenerazioneGruppoFatture(
             rifiutato = true;
             throw SilentAbort();
         }
-        static qint64 tPren = 0, tElab = 0, tTot = 0, tComm = 0;
-        static int nGruppi = 0;
-        const bool tempi = qEnvironmentVariableIsSet("ARV_FATTURAZIONE_TEMPI");
+        // ARV_FATTURAZIONE_TEMPI: the time of the contracts and of the totals, every 250 groups.
         QElapsedTimer tt;
         tt.start();
         for (ContrattoDaFatturare* c : contratti)
             elaboraContratto(*c, g, log);
-        tElab += tt.nsecsElapsed();
+        s.nsContratti += tt.nsecsElapsed();
         tt.restart();
         GenerazioneTotaliFatture(g);
-        tTot += tt.nsecsElapsed();
-        if (tempi && ++nGruppi % 250 == 0)
-            std::fprintf(stderr, "gruppi %d elabora %lld ms totali %lld ms prenota %lld commit %lld\n",
-                         nGruppi, tElab / 1000000, tTot / 1000000, tPren / 1000000, tComm / 1000000);
+        s.nsTotali += tt.nsecsElapsed();
+        if (s.tempi && (s.gruppiFatti + 1) % 250 == 0)
+            std::fprintf(stderr, "gruppi %d: contratti %lld ms, totali %lld ms\n",
+                         s.gruppiFatti + 1, s.nsContratti / 1000000, s.nsTotali / 1000000);
         if (!s.pausaFile.isEmpty() && s.gruppiFatti == 1 && !g.listaFatture.isEmpty()) {
             // Test hook: the second group stops here with its rows written, so that a test can
             // kill the process in the middle of a group.

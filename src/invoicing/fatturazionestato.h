@@ -48,6 +48,8 @@ struct TFVeskDMFatturazioneContratti::Stato {
     QString pausaFile;           ///< test hook: a file made inside a group, then a pause
     int gruppiFatti = 0;
     bool lettere = false; ///< the host keeps declarations of intent
+    bool tempi = false;   ///< ARV_FATTURAZIONE_TEMPI: phase times on stderr
+    qint64 nsContratti = 0, nsTotali = 0;
     /// For each field of the contract head / row, the same-named column of the invoice head /
     /// row (-1: none), looked up once for the run.
     QVector<int> copiaTeste, copiaRighe;
