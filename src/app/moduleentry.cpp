@@ -166,6 +166,9 @@ bool apriFattureGenerate(const QList<int>& chiavi) {
         valori << k;
     v->recordList()->setKeys(QStringLiteral("KFattCliT"), valori);
     v->load();
+    // The first of the run's invoices in the form beside the list.
+    if (auto* documento = qobject_cast<DocumentController*>(v.data()))
+        documento->openDocument({{QStringLiteral("KFattCliT"), chiavi.first()}});
     return true;
 }
 

@@ -51,7 +51,13 @@ bool TFVeskDMFatturazioneContratti::CheckRaggruppa(ContrattoDaFatturare& c, Grup
         const int mese = s.p.DataFattura.month();
         const auto cerca = [&](const QString& tabella, bool operatore) -> int {
             QList<QPair<QString, QVariant>> v;
-            QString sql = QStringLiteral("SELECT KFattCliT FROM %1 WHERE IdCliente = :cli").arg(tabella);
+            // With the account type, the search goes through the heads' customer index.
+            QString sql = QStringLiteral("SELECT KFattCliT FROM %1 WHERE IdClienteTp = :tp AND "
+                                         "IdCliente = :cli")
+                              .arg(tabella);
+            v.append({QStringLiteral(":tp"),
+                       fatt ? (t.IdClienteFattTp.isEmpty() ? QStringLiteral("CL") : t.IdClienteFattTp)
+                            : t.IdContoTp});
             v.append({QStringLiteral(":cli"), fatt ? t.IdClienteFatt : t.IdConto});
             if (fatt && g.clienteFatt->integer(QStringLiteral("FlRaggFattura")) == 0) {
                 sql += QStringLiteral(" AND IdClienteFatt = :cf");
