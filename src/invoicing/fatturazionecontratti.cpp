@@ -200,8 +200,8 @@ TFVeskDMFatturazioneContratti::InitSelezioniDocumenti(const ParametriFatturazion
         " LEFT JOIN StatoConti SC ON SC.IdStato = PC.IdStato");
     SqlQuery q(m_db, QStringLiteral("SELECT %1, PC.RagioneSociale AS PC_RagioneSociale, "
                                     "PC.IdStato AS PC_IdStato, SC.DsStato AS PC_DsStato%2 WHERE %3"
-                                    " AND EXISTS (SELECT 1 FROM PAST_ContrattiR R WHERE "
-                                    "R.KContrattiT = B.KContrattiT AND %4) ORDER BY %5%6")
+                                    " AND B.KContrattiT IN (SELECT R.KContrattiT FROM "
+                                    "PAST_ContrattiR R WHERE %4) ORDER BY %5%6")
                          .arg(recordsql::columns<ContrattiT>(QStringLiteral("B")), joins,
                               c.testa, c.righe,
                               criterio == 3 ? QStringLiteral("PC.RagioneSociale, ") : QString(),
@@ -223,7 +223,11 @@ TFVeskDMFatturazioneContratti::InitSelezioniDocumenti(const ParametriFatturazion
         posizione.insert(d.testa.KContrattiT, int(out.size()));
         out.append(std::move(d));
     }
-    // Every due row of the run in one read, in invoice order within each contract.
+    if (qEnvironmentVariableIsSet("ARV_FATTURAZIONE_TEMPI"))
+        std::fprintf(stderr, "contratti letti: %lld\n", qint64(out.size()));
+    // Every due row of the run in one read, in invoice order within each contract. (The
+    // contracts above take their due rows as one set: a correlated look per contract would
+    // let the planner scan the month's rows once for every contract.)
     SqlQuery r(m_db, QStringLiteral("SELECT %1%2 INNER JOIN PAST_ContrattiR R ON "
                                     "R.KContrattiT = B.KContrattiT WHERE %3 AND %4 ORDER BY "
                                     "R.KContrattiT, R.NumOrdine, R.KContrattiR")
