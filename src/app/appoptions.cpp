@@ -14,7 +14,7 @@ bool AppOptions::wantsOffscreen(int argc, char** argv) {
 QString AppOptions::usage() {
     return QStringLiteral("uso: arv [--company DIR [--db postgresql://utente@host/db] [--user N] "
                           "[--date gg/mm/aaaa]]\n"
-                          "         [--offscreen --open CODICE --screenshot FILE.png [--size 1366x768]]\n");
+                          "         [--offscreen --open CODICE [--action NOME --answer yes ...] --screenshot FILE.png [--size 1366x768]]\n");
 }
 
 AppOptions AppOptions::parse(const QStringList& arguments) {
@@ -49,6 +49,10 @@ AppOptions AppOptions::parse(const QStringList& arguments) {
             o.open << value();
         } else if (a == QLatin1String("--screenshot")) {
             o.screenshot = value();
+        } else if (a == QLatin1String("--action")) {
+            o.actions << value();
+        } else if (a == QLatin1String("--answer")) {
+            o.answers << value();
         } else if (a == QLatin1String("--size")) {
             const QString v = value();
             const QStringList parts = v.split(QLatin1Char('x'));

@@ -17,6 +17,8 @@ struct AppOptions {
     bool offscreen = false;
     QStringList open;   ///< --open CODE (repeatable)
     QString screenshot; ///< --screenshot FILE.png
+    QStringList actions; ///< --action NAME (repeatable): run on the front window before the picture
+    QStringList answers; ///< --answer yes|no|TEXT (repeatable): the questions those actions ask
     /// --size LxA: the main window's size offscreen; the screenshot is then the whole main
     /// window, so that a window can be judged as it sits on a screen of that size.
     QSize size;

@@ -15,6 +15,7 @@
 #include "host/ui/dialogprompter.h"
 #include "host/ui/mainwindow.h"
 #include "host/ui/viewfactory.h"
+#include "host/ui/windowview.h"
 #include "moduleentry.h"
 #include "platform/error.h"
 
@@ -68,6 +69,15 @@ int offscreenRun(MainWindow& window, const AppOptions& options) {
     if (!options.open.isEmpty() && !front) {
         complain(QStringLiteral("nessuna finestra aperta"));
         return 1;
+    }
+    // Actions on the window in front, as its buttons would run them (a batch run, a page).
+    for (const QString& action : options.actions) {
+        auto* view = front ? qobject_cast<WindowView*>(front->widget()) : nullptr;
+        if (!view || !view->runAction(action)) {
+            complain(QStringLiteral("azione non eseguita: %1").arg(action));
+            return 1;
+        }
+        QApplication::processEvents();
     }
     if (options.screenshot.isEmpty())
         return 0;
@@ -144,6 +154,8 @@ int main(int argc, char** argv) {
     }
     StderrPrompter quiet;
     DialogPrompter dialogs;
+    for (const QString& a : options.answers)
+        quiet.queueAnswer(a);
     setCurrentPrompter(options.offscreen ? static_cast<Prompter*>(&quiet) : &dialogs);
 
     QString folder = options.company;

@@ -1,6 +1,8 @@
 #include "moduleentry.h"
 
 #include "host/print/stamparegistry.h"
+#include "host/print/documentivendita.h"
+#include "host/mail/serversmtp.h"
 #include "host/classregistry.h"
 #include "host/window/codetablecontroller.h"
 #include "host/window/documentcontroller.h"
@@ -17,6 +19,9 @@
 #include "contracts/ui/finestracontratti.h"
 #include "contracts/ui/finestrerinnovo.h"
 #include "interventions/ui/finestreschemi.h"
+#include "invoicing/ui/finestrafatturazione.h"
+#include "host/window/recordlist.h"
+#include "host/window/windowshell.h"
 #include "interventions/schemirepository.h"
 #include "interventions/ui/gestioneschema.h"
 #include "contracts/ui/contrattistore.h"
@@ -144,7 +149,63 @@ void ShellWindowHost::addToolbarButton(const QString& caption, const QString& po
     });
 }
 
+namespace {
+
+/// The main window the module's choices last ran in: the run windows open host windows there.
+WindowShell* g_shell = nullptr;
+
+/// "&Fatture" of contract invoicing: the host's invoice list limited to the run's invoices.
+bool apriFattureGenerate(const QList<int>& chiavi) {
+    if (!g_shell)
+        return false;
+    const QString codice = QStringLiteral("HOSTFATTURE");
+    const WindowEntry* e = WindowRegistry::instance().find(codice);
+    if (!e || runChoice(*g_shell, codice) != ChoiceOutcome::HostWindow)
+        return false;
+    WindowVariable& v = WindowRegistry::instance().variable(e->windowClass.className);
+    if (!v || !v->recordList())
+        return false;
+    QVariantList valori;
+    for (int k : chiavi)
+        valori << k;
+    v->recordList()->setKeys(QStringLiteral("KFattCliT"), valori);
+    v->load();
+    // The first of the run's invoices in the form beside the list.
+    if (auto* documento = qobject_cast<DocumentController*>(v.data()))
+        documento->openDocument({{QStringLiteral("KFattCliT"), chiavi.first()}});
+    return true;
+}
+
+
+/// "e&Mail/Fax" of contract invoicing: each invoice of the run as a PDF to its customer's
+/// address, through the mail server of the module's settings. What was sent goes back to the
+/// run window; what could not be sent is shown, and the other invoices still go.
+QStringList inviaFattureGenerate(const QList<int>& chiavi) {
+    if (!Host::hasCurrent())
+        throw UserError(QStringLiteral("Nessuna ditta aperta"));
+    Host& host = Host::current();
+    VESK_LeggiParametri();
+    const TRVESK_ConfigurazioneModulo& cfg = VESK_CfgModulo;
+    if (cfg.Host.trimmed().isEmpty())
+        throw UserError(QStringLiteral("Server di posta non configurato: impostare il server SMTP "
+                                       "nella configurazione del modulo"));
+    InvioFattureEmail invio;
+    invio.server.host = cfg.Host.trimmed();
+    invio.server.porta = cfg.PortaSMTP;
+    invio.server.password = cfg.UserPassWord;
+    applicaUtenteSmtp(invio.server, cfg.UserId, cfg.DefEmail);
+    invio.mittenteIndirizzo = cfg.DefEmail;
+    invio.mittenteNome = cfg.UserDescrSMTP;
+    QString errori;
+    const QStringList inviate = inviaFattureEmail(host, chiavi, invio, &errori);
+    if (!errori.isEmpty())
+        KMessage(errori, MsgType::Warning);
+    return inviate;
+}
+} // namespace
+
 bool VeskModuleEntry::EseguiScelta(WindowShell& mainWindow, const QString& choice) {
+    g_shell = &mainWindow;
     ShellWindowHost host(mainWindow);
     return arv::EseguiScelta(host, choice);
 }
@@ -214,6 +275,9 @@ void registerWindows() {
         registerSchemeWindows();
         registerContractWindows();
         registerRenewalWindows();
+        registerInvoicingWindows();
+        TfVeskViewContrattiFatturazione::apriFatture() = apriFattureGenerate;
+        TfVeskViewContrattiFatturazione::inviaFatture() = inviaFattureGenerate;
         TFVeskViewContratti::apriSchemaRiga() = apriSchemaRigaContratto;
         installaRegoleContratti();
         setSalesRowPricer(prezzoRigoVendita);

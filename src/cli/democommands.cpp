@@ -1,6 +1,7 @@
 #include "commands.h"
 #include "contracts/conversionevaluta.h"
 #include "contracts/democontratti.h"
+#include "invoicing/demofatturazione.h"
 #include "interventions/democalendari.h"
 #include "interventions/demoschemi.h"
 #include "host/masters/demodata.h"
@@ -57,6 +58,12 @@ int cmdDemo(CommandContext& ctx) {
                               {QStringLiteral("contracts"), c.contratti},
                               {QStringLiteral("rows"), c.righe},
                               {QStringLiteral("splitRows"), c.righeFrazionate}});
+    }
+    if (contratti > 0) {
+        // Monthly fees due in every month of the year, so that any month can be invoiced.
+        const int canoni = creaCanoniDemo(host.db(), host.config(), o.year, o.customers);
+        printJson(QJsonObject{{QStringLiteral("event"), QStringLiteral("demo.fees")},
+                              {QStringLiteral("rows"), canoni}});
     }
     if (const int calendari = creaCalendariDemo(host.db()); calendari > 0)
         printJson(QJsonObject{{QStringLiteral("event"), QStringLiteral("demo.calendars")},

@@ -243,7 +243,10 @@ void followRunLog(WindowController& w) {
             {QStringLiteral("event"), error ? QStringLiteral("error") : QStringLiteral("result")},
             {QStringLiteral("pane"),
              error ? QStringLiteral("Errori") : QStringLiteral("Risultati")},
-            {QStringLiteral("text"), line.text}});
+            {QStringLiteral("text"), line.text},
+            {QStringLiteral("style"), line.style == RunLog::Style::Bold        ? QStringLiteral("bold")
+                                      : line.style == RunLog::Style::Underline ? QStringLiteral("underline")
+                                                                               : QStringLiteral("normal")}});
         if (error)
             complain(line.text);
     });

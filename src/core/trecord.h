@@ -9,6 +9,7 @@
 #include <QList>
 #include <QSqlField>
 #include <QSqlRecord>
+#include <QVector>
 #include <QString>
 #include <QStringList>
 #include <QVariant>

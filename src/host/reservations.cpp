@@ -7,6 +7,7 @@
 #include "platform/transaction.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QSysInfo>
 #include <QtGlobal>
 
@@ -240,6 +241,78 @@ bool Reservations::Prenota(const QString& lockName, const QString& menuCode,
             m_heartbeat->setSessionId(m_sessionId);
     }
     throw DbError(QStringLiteral("La sessione di lavoro non risulta registrata nel database"), {});
+}
+
+std::optional<QVariant> Reservations::PrenotaTutti(const QString& lockName,
+                                                   const QString& menuCode,
+                                                   const QVariantList& keys, bool liberaMorte) {
+    if (keys.isEmpty())
+        return std::nullopt;
+    if (liberaMorte)
+        freeDeadSessions();
+    QStringList texts;
+    for (const QVariant& k : keys)
+        texts << reservationKeyText(k);
+    // Who holds any of them now: one look for the whole group.
+    QHash<QString, int> holders;
+    {
+        QStringList marks;
+        for (qsizetype i = 0; i < texts.size(); ++i)
+            marks << QStringLiteral(":c%1").arg(i);
+        SqlQuery q(conn(), QStringLiteral("SELECT Chiave, KSessione FROM HostPrenotazioni WHERE "
+                                          "NomeLock = :l AND Chiave IN (%1)")
+                               .arg(marks.join(QStringLiteral(", "))));
+        q.bind(QStringLiteral(":l"), lockName);
+        for (qsizetype i = 0; i < texts.size(); ++i)
+            q.bind(marks[i], texts[i]);
+        q.exec();
+        while (q.next())
+            holders.insert(q.text(QStringLiteral("Chiave")), q.integer(QStringLiteral("KSessione")));
+    }
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        if (holders.contains(texts[i]) && holders.value(texts[i]) != m_sessionId)
+            return keys[i];
+    }
+    bool sessionGone = false;
+    try {
+        inWrite([&](Db& c) {
+            SqlQuery ins(c, QStringLiteral("INSERT INTO HostPrenotazioni (NomeLock, Chiave, "
+                                           "CodiceMenu, KSessione, IdUtente, Data) "
+                                           "SELECT :l, :c, :m, KSessione, IdUtente, %1 "
+                                           "FROM HostSessioni WHERE KSessione = :k%2")
+                                .arg(utcNowSql(c.dialect()),
+                                     c.dialect().isPostgres() ? QStringLiteral(" FOR SHARE")
+                                                              : QString()));
+            for (const QString& t : texts) {
+                if (holders.contains(t))
+                    continue;
+                ins.bind(QStringLiteral(":l"), lockName)
+                    .bind(QStringLiteral(":c"), t)
+                    .bind(QStringLiteral(":m"), menuCode)
+                    .bind(QStringLiteral(":k"), m_sessionId)
+                    .exec();
+                if (ins.rowsAffected() == 0) {
+                    sessionGone = true;
+                    return;
+                }
+            }
+        });
+    } catch (const UniqueViolation&) {
+        // Taken by another session since the look above: name the one it holds.
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            const auto h = holder(lockName, keys[i]);
+            if (h && h->sessionId != m_sessionId)
+                return keys[i];
+        }
+        return keys.first();
+    }
+    if (sessionGone) {
+        // The session was taken for dead meanwhile: one by one, registering again.
+        for (const QVariant& k : keys)
+            if (!Prenota(lockName, menuCode, k))
+                return k;
+    }
+    return std::nullopt;
 }
 
 void Reservations::Rilascia(const QString& lockName, const QString& menuCode,

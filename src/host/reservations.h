@@ -49,6 +49,13 @@ public:
     /// session's row has vanished (freed by another program) the session registers again
     /// first: a reservation always names an existing session.
     bool Prenota(const QString& lockName, const QString& menuCode, const QVariant& key);
+    /// Reserves every key at once, in one transaction (or inside the caller's): nullopt when all
+    /// are now this session's, else the first key another session holds. After a refusal the
+    /// keys this call took may stay reserved: the caller releases them (RilasciaTutti). A batch
+    /// run reserves a whole group this way with one look for dead sessions.
+    /// `liberaMorte` false skips the sweep of dead sessions (a run sweeps once, at its start).
+    std::optional<QVariant> PrenotaTutti(const QString& lockName, const QString& menuCode,
+                                         const QVariantList& keys, bool liberaMorte = true);
     /// Releases one reservation of this session (others' are left alone).
     void Rilascia(const QString& lockName, const QString& menuCode, const QVariant& key);
     /// Releases every reservation this session holds under a menu code.

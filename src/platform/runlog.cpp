@@ -2,8 +2,8 @@
 
 namespace arv {
 
-void RunLog::append(Kind kind, const QString& text) {
-    Line line{kind, text, QDateTime::currentDateTime()};
+void RunLog::append(Kind kind, const QString& text, Style style) {
+    Line line{kind, text, QDateTime::currentDateTime(), style};
     if (kind == Kind::Error)
         ++m_errorCount;
     m_lines.append(line);
@@ -11,12 +11,12 @@ void RunLog::append(Kind kind, const QString& text) {
         m_listener(line);
 }
 
-void RunLog::result(const QString& text) {
-    append(Kind::Result, text);
+void RunLog::result(const QString& text, Style style) {
+    append(Kind::Result, text, style);
 }
 
-void RunLog::error(const QString& text) {
-    append(Kind::Error, text);
+void RunLog::error(const QString& text, Style style) {
+    append(Kind::Error, text, style);
 }
 
 void RunLog::clear() {

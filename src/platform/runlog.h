@@ -15,16 +15,20 @@ namespace arv {
 class RunLog {
 public:
     enum class Kind { Result, Error };
+    /// How a line stands out in its pane: the batch marks what stops a group in bold and what
+    /// the user should check (a zero price, a running balance not recomputed) underlined.
+    enum class Style { Normal, Bold, Underline };
     struct Line {
         Kind kind;
         QString text;
         QDateTime at;
+        Style style = Style::Normal;
     };
     using Listener = std::function<void(const Line&)>;
     using ProgressListener = std::function<void(qint64 done, qint64 total)>;
 
-    void result(const QString& text);
-    void error(const QString& text);
+    void result(const QString& text, Style style = Style::Normal);
+    void error(const QString& text, Style style = Style::Normal);
     void clear();
 
     const QList<Line>& lines() const { return m_lines; }
@@ -41,7 +45,7 @@ public:
     bool cancelRequested() const { return m_cancel; }
 
 private:
-    void append(Kind kind, const QString& text);
+    void append(Kind kind, const QString& text, Style style);
 
     QList<Line> m_lines;
     int m_errorCount = 0;

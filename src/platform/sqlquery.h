@@ -50,6 +50,9 @@ public:
     /// Runs the statement; returns *this so that `q.exec().next()` reads.
     SqlQuery& exec();
     bool next();
+    /// Ends the reading of a statement kept for reuse (its next exec prepares nothing again):
+    /// SQLite will not commit while a statement still has rows to give.
+    void finish() { m_query.finish(); }
     /// Rows changed by an INSERT, UPDATE or DELETE.
     int rowsAffected() const;
 

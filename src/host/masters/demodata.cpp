@@ -492,7 +492,9 @@ void Generator::accounting() {
                 .set("FlTipoRegistro", s.kind == 0 || s.kind == 4 ? 0 : 1)
                 .set("SerieRegistro", s.series)
                 .set("IdCausaleMag", s.stockCausal)
-                .set("IdMagazzino", s.kind == 0 ? 1 : 0));
+                .set("IdMagazzino", s.kind == 0 ? 1 : 0)
+                // Fees and rentals are invoiced site by site.
+                .set("FlRichiediDestDiversa", QString::fromLatin1(s.id) == QLatin1String("FAC") ? 1 : 0));
 }
 
 void Generator::rowTypes() {

@@ -154,7 +154,8 @@ void Generator::customer(int number) {
                  ? "002"
                  : "001")
         .set("IdContropartita", "58010001")
-        .set("FlRaggFattura", 1)
+        // Customers with several sites get one invoice per site.
+        .set("FlRaggFattura", destCount > 1 ? 2 : 1)
         .set("FlRifDestFattura", destCount > 0 ? 1 : 0)
         .set("FlDestinazioni", destCount > 0 && m_rng.chance(50) ? 1 : 0);
     if (business)

@@ -18,7 +18,8 @@ QStringList statements(const QList<MasterTable>& tables, const Dialect& dialect)
 const QList<MasterTable>& masterTables() {
     static const QList<MasterTable> all =
         partyTables() + itemTables() + financeTables() + accountingTables() + crmTables() +
-        salesTables() + wordTemplateTables();
+        salesTables() + wordTemplateTables() +
+        provisionalSalesTables();
     return all;
 }
 
@@ -55,6 +56,8 @@ std::vector<HostMigration> masterMigrations() {
          [](const Dialect& d) { return statements(salesTables(), d); }},
         {15, QStringLiteral("Modelli Word dei documenti"),
          [](const Dialect& d) { return statements(wordTemplateTables(), d); }},
+        {18, QStringLiteral("Fatture provvisorie per operatore: righe, totali, dettagli"),
+         provisionalSalesStatements},
     };
 }
 

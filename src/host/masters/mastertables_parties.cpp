@@ -7,6 +7,26 @@ namespace arv {
 
 namespace {
 
+/// How a customer's contract invoices are grouped: the units digit picks the grouping (0 one
+/// invoice per contract; 1, 3, 5 by customer; 2, 4, 6 by customer and destination), the tens
+/// digit 1 keeps the administrative destinations apart.
+MasterChoices raggruppamentiFattura() {
+    MasterChoices out{{0, QStringLiteral("0 - Una fattura per contratto")}};
+    for (int decine : {0, 1}) {
+        const QString amm = decine ? QStringLiteral(", per destinazione amministrativa") : QString();
+        if (decine)
+            out.append({10, QStringLiteral("10 - Una fattura per contratto") + amm});
+        for (int unita = 1; unita <= 6; ++unita) {
+            const int v = decine * 10 + unita;
+            out.append({v, QStringLiteral("%1 - Per cliente%2%3")
+                               .arg(v)
+                               .arg(unita % 2 == 0 ? QStringLiteral(" e destinazione") : QString(),
+                                    amm)});
+        }
+    }
+    return out;
+}
+
 /// Address and contact columns shared by customers, destinations and provisional customers.
 void addressColumns(MasterTable& t) {
     t.text(QStringLiteral("RagioneSociale"), 80, QStringLiteral("Ragione sociale"))
@@ -130,7 +150,8 @@ MasterTable clienti() {
         .discounts()
         .section(QStringLiteral("Fatturazione"))
         .small(QStringLiteral("FlDestinazioni"), QStringLiteral("Destinazione predefinita"))
-        .flag(QStringLiteral("FlRaggFattura"), QStringLiteral("Raggruppamento fatture"))
+        .choice(QStringLiteral("FlRaggFattura"), QStringLiteral("Raggruppamento fatture"),
+                raggruppamentiFattura())
         .flag(QStringLiteral("FlRifDestFattura"), QStringLiteral("Destinazione in fattura"))
         .small(QStringLiteral("FlTipoFatturazione"), QStringLiteral("Tipo fatturazione"))
         .flag(QStringLiteral("FlSpeseBolli"), QStringLiteral("Addebito bolli"))

@@ -327,4 +327,40 @@ QList<MasterTable> salesTables() {
     return out;
 }
 
+QList<MasterTable> provisionalSalesTables() {
+    QList<MasterTable> out;
+    // The rows, totals and quantity details of the provisional invoices (FattureCliTProv):
+    // each operator reviews a run of his own, so every table follows its head's operator.
+    out << documentRows(QStringLiteral("FattureCliRProv"),
+                        QStringLiteral("Righe delle fatture provvisorie"),
+                        QStringLiteral("KFattCliR"), QStringLiteral("KFattCliT"));
+    out << totalsTable(QStringLiteral("FattureCliTotProv"),
+                       QStringLiteral("Totali delle fatture provvisorie"),
+                       QStringLiteral("KFattCliT"));
+    out << MasterTable(QStringLiteral("DettQtaDocProv"),
+                       QStringLiteral("Dettaglio quantità delle fatture provvisorie"))
+               .identity(QStringLiteral("KDettQtaDoc"))
+               .small(QStringLiteral("FlTipoDocumento"), QStringLiteral("Tipo documento"))
+               .integer(QStringLiteral("KTestaDoc"), QStringLiteral("Documento"))
+               .integer(QStringLiteral("KRigoDoc"), QStringLiteral("Rigo"))
+               .decimal(QStringLiteral("Quantita"), QStringLiteral("Quantità"), 3)
+               .text(QStringLiteral("IdLotto"), 20, QStringLiteral("Lotto"))
+               .text(QStringLiteral("IdVariante"), 20, QStringLiteral("Variante"))
+               .text(QStringLiteral("Gruppo"), 20, QStringLiteral("Gruppo"))
+               .index({QStringLiteral("KTestaDoc"), QStringLiteral("KRigoDoc")});
+    return out;
+}
+
+QStringList provisionalSalesStatements(const Dialect& d) {
+    QStringList out;
+    for (const MasterTable& t : provisionalSalesTables())
+        out << t.createStatements(d);
+    // Two operators' provisional runs number from the same register: the numbers are unique
+    // per operator only.
+    out << QStringLiteral("DROP INDEX FattureCliTProv_1")
+        << QStringLiteral("CREATE UNIQUE INDEX FattureCliTProv_Operatore ON FattureCliTProv "
+                          "(IdOperatore, Anno, Serie, Numero)");
+    return out;
+}
+
 } // namespace arv

@@ -47,8 +47,20 @@ QString chiaveConto(const QString& conto, const QDate& a, const QDate& b,
 
 } // namespace
 
+struct TotaliDocumento::Ricordo {
+    QHash<QString, QVariant> valori;                     ///< by kind and key
+    QHash<QString, std::optional<DecimaliDivisa>> decimali;
+    QHash<QString, std::optional<Pagamento>> pagamenti;
+    QHash<QString, std::optional<TipoRigoInfo>> tipi;    ///< "kind|type"
+    QHash<QString, std::optional<MasterRecord>> iva;
+};
+
 TotaliDocumento::TotaliDocumento(Masters& masters, const ConfigStore& config)
     : m_masters(masters), m_config(config) {}
+
+void TotaliDocumento::setRicordaAnagrafiche(bool on) {
+    m_ricordo = on ? std::make_shared<Ricordo>() : nullptr;
+}
 
 RisultatoTotali TotaliDocumento::calcola(const TestaTotali& t, const QList<RigaTotali>& righe) {
     RisultatoTotali r;
@@ -58,12 +70,31 @@ RisultatoTotali TotaliDocumento::calcola(const TestaTotali& t, const QList<RigaT
 
     // Currency, decimals and rate. A document without its date (an intervention not yet
     // invoiced) takes the rate of its own date, else of the working date.
-    const auto dec = cur.LeggiDecimaliDivisa(t.IdDivisa);
+    Ricordo* mem = m_ricordo.get();
+    // A look-up through the memory of a batch run, or straight to the masters.
+    const auto ricorda = [mem](const QString& chiave, const std::function<QVariant()>& leggi) {
+        if (!mem)
+            return leggi();
+        auto it = mem->valori.find(chiave);
+        if (it == mem->valori.end())
+            it = mem->valori.insert(chiave, leggi());
+        return *it;
+    };
+    std::optional<DecimaliDivisa> dec;
+    if (mem && mem->decimali.contains(t.IdDivisa)) {
+        dec = mem->decimali.value(t.IdDivisa);
+    } else {
+        dec = cur.LeggiDecimaliDivisa(t.IdDivisa);
+        if (mem)
+            mem->decimali.insert(t.IdDivisa, dec);
+    }
     if (!dec)
         throw UserError(QStringLiteral("Codice divisa non valido: %1").arg(t.IdDivisa));
     r.DecDivisa = dec->DecValore;
-    r.DecLire = host.decimals(2);
-    r.MovimentoInDivisa = !cur.MonetaConto(t.IdDivisa);
+    r.DecLire = ricorda(QStringLiteral("dec2"), [&] { return host.decimals(2); }).toInt();
+    r.MovimentoInDivisa = !ricorda(QStringLiteral("moneta|") + t.IdDivisa, [&] {
+                               return cur.MonetaConto(t.IdDivisa);
+                           }).toBool();
     if (r.MovimentoInDivisa) {
         const QDate dataCambio = t.DataDocumento.isValid() ? t.DataDocumento
                                  : t.DataRiserva.isValid() ? t.DataRiserva
@@ -74,14 +105,20 @@ RisultatoTotali TotaliDocumento::calcola(const TestaTotali& t, const QList<RigaT
         return r.MovimentoInDivisa ? KRound(x * r.Cambio, r.DecLire) : x;
     };
     const bool costi = t.FlTipoDocumento >= 10 && t.FlTipoDocumento != 11;
+    const auto fisso = [&](const QString& nome) {
+        return ricorda(QStringLiteral("fisso|") + nome + QLatin1Char('|') + t.IdCausaleCont,
+                       [&] { return acc.GetContoFisso(nome, t.IdCausaleCont); })
+            .toString();
+    };
     const QString contoDef =
-        acc.GetContoFisso(costi ? QStringLiteral("IdCostoForfait") : QStringLiteral("IdRicavoForfait"),
-                          t.IdCausaleCont);
-    const QString contoOmaggi = acc.GetContoFisso(QStringLiteral("IdContoOmaggi"), t.IdCausaleCont);
-    const QString ivaOmaggi = acc.GetContoFisso(QStringLiteral("IdIvaOmaggi"), t.IdCausaleCont);
-    const int tipoNoSconto = readIntSetting(m_config, QStringLiteral("HOST"),
-                                            QStringLiteral("VENDITE"), QStringLiteral("TipoRigoPSC"),
-                                            0, 0, 32767);
+        fisso(costi ? QStringLiteral("IdCostoForfait") : QStringLiteral("IdRicavoForfait"));
+    const QString contoOmaggi = fisso(QStringLiteral("IdContoOmaggi"));
+    const QString ivaOmaggi = fisso(QStringLiteral("IdIvaOmaggi"));
+    const int tipoNoSconto = ricorda(QStringLiteral("psc"), [&] {
+                                 return readIntSetting(m_config, QStringLiteral("HOST"),
+                                                       QStringLiteral("VENDITE"),
+                                                       QStringLiteral("TipoRigoPSC"), 0, 0, 32767);
+                             }).toInt();
     const TabelleTotali* tab = tabelleTotali(t.FlTipoDocumento);
     const int kindRighe = tab ? tab->tipoDocumentoRighe : t.FlTipoDocumento;
 
@@ -89,7 +126,15 @@ RisultatoTotali TotaliDocumento::calcola(const TestaTotali& t, const QList<RigaT
     Pagamento pag;
     bool conPagamento = false;
     if (!t.IdPagamento.trimmed().isEmpty()) {
-        if (const auto p = m_masters.payments().pagamento(t.IdPagamento)) {
+        std::optional<Pagamento> letto;
+        if (mem && mem->pagamenti.contains(t.IdPagamento)) {
+            letto = mem->pagamenti.value(t.IdPagamento);
+        } else {
+            letto = m_masters.payments().pagamento(t.IdPagamento);
+            if (mem)
+                mem->pagamenti.insert(t.IdPagamento, letto);
+        }
+        if (const auto& p = letto) {
             pag = *p;
         } else {
             KMessage(QStringLiteral("Errore in lettura pagamento"), MsgType::Warning);
@@ -105,14 +150,28 @@ RisultatoTotali TotaliDocumento::calcola(const TestaTotali& t, const QList<RigaT
     QHash<QString, int> idxIva, idxRicavi, idxCommesse;
     const auto codiceIva = [&](const QString& id) -> const std::optional<MasterRecord>& {
         auto it = codici.find(id);
-        if (it == codici.end())
-            it = codici.insert(id, m_masters.vat().codiceIva(id));
+        if (it == codici.end()) {
+            if (mem && mem->iva.contains(id))
+                it = codici.insert(id, mem->iva.value(id));
+            else
+                it = codici.insert(id, m_masters.vat().codiceIva(id));
+            if (mem)
+                mem->iva.insert(id, *it);
+        }
         return *it;
     };
     for (const RigaTotali& riga : righe) {
         auto it = tipi.find(riga.TipoRigo);
-        if (it == tipi.end())
-            it = tipi.insert(riga.TipoRigo, m_masters.rowTypes().TRGetTipoRigo(riga.TipoRigo, kindRighe));
+        if (it == tipi.end()) {
+            const QString chiave = QStringLiteral("%1|%2").arg(kindRighe).arg(riga.TipoRigo);
+            if (mem && mem->tipi.contains(chiave))
+                it = tipi.insert(riga.TipoRigo, mem->tipi.value(chiave));
+            else
+                it = tipi.insert(riga.TipoRigo,
+                                 m_masters.rowTypes().TRGetTipoRigo(riga.TipoRigo, kindRighe));
+            if (mem)
+                mem->tipi.insert(chiave, *it);
+        }
         if (!*it)
             throw UserError(QStringLiteral("Tipo rigo non valido nel documento: %1").arg(riga.TipoRigo));
         const TipoRigoInfo& tipo = **it;
@@ -200,7 +259,9 @@ RisultatoTotali TotaliDocumento::calcola(const TestaTotali& t, const QList<RigaT
     // Head discounts.
     r.TotaleImponibile = r.TotaleMerce;
     r.TotaleImponibileNoSCT = r.TotaleMerceNoSCT;
-    const Catena catena{t.Sconti, host.discountSign(), r.DecDivisa};
+    const Catena catena{t.Sconti,
+                        ricorda(QStringLiteral("segno"), [&] { return host.discountSign(); }).toInt(),
+                        r.DecDivisa};
     if (catena.attiva()) {
         Decimal somma;
         int primo = -1;

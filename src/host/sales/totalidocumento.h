@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <array>
+#include <memory>
 #include <optional>
 
 namespace arv {
@@ -168,10 +169,17 @@ public:
     /// Statements written by the last registra().
     int scritture() const { return m_scritture; }
 
+    /// Keeps the masters' look-ups (currency decimals and kind, fixed accounts, settings,
+    /// payments, row types, VAT codes) from one computation to the next: a batch run computes
+    /// thousands of documents while the masters stay as they are. Off by default.
+    void setRicordaAnagrafiche(bool on);
+
 private:
+    struct Ricordo;
     Masters& m_masters;
     const ConfigStore& m_config;
     int m_scritture = 0;
+    std::shared_ptr<Ricordo> m_ricordo;
 };
 
 } // namespace arv

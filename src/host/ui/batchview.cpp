@@ -63,13 +63,18 @@ BatchView::BatchView(ControllerRef controller, QWidget* parent)
 
     RunLog& log = batch().runLog();
     log.setListener([this](const RunLog::Line& line) {
-        const QString text =
-            line.at.toString(QStringLiteral("HH:mm:ss")) + QLatin1Char(' ') + line.text;
+        QString text = (line.at.toString(QStringLiteral("HH:mm:ss")) + QLatin1Char(' ') +
+                        line.text).toHtmlEscaped();
+        text.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+        if (line.style == RunLog::Style::Bold)
+            text = QStringLiteral("<b>") + text + QStringLiteral("</b>");
+        else if (line.style == RunLog::Style::Underline)
+            text = QStringLiteral("<u>") + text + QStringLiteral("</u>");
         if (line.kind == RunLog::Kind::Error) {
-            m_errors->appendPlainText(text);
+            m_errors->appendHtml(text);
             m_panes->setCurrentWidget(m_errors);
         } else {
-            m_results->appendPlainText(text);
+            m_results->appendHtml(text);
         }
     });
     log.setProgressListener([this](qint64 done, qint64 total) {

@@ -122,6 +122,12 @@ void RecordList::setFilter(const QString& text) {
     reload();
 }
 
+void RecordList::setKeys(const QString& column, const QVariantList& values) {
+    m_query.inColumn = column;
+    m_query.inValues = values;
+    reload();
+}
+
 void RecordList::setSort(const QString& column, bool descending) {
     if (!column.isEmpty()) {
         bool known = false;

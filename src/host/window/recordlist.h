@@ -49,6 +49,9 @@ public:
     const QString& filter() const { return m_query.filter; }
     /// Shows the records whose search columns contain `text` (all when empty) and reloads.
     void setFilter(const QString& text);
+    /// Shows only the records whose `column` holds one of `values` (an empty column: all) and
+    /// reloads.
+    void setKeys(const QString& column, const QVariantList& values);
     const QString& sortColumn() const { return m_query.sortColumn; }
     bool descending() const { return m_query.descending; }
     /// Sorts by a column of the list (empty: the description's order) and reloads; throws

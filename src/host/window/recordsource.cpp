@@ -49,9 +49,20 @@ bool matches(const QVariantMap& row, const QVariantMap& equals) {
 
 QList<QVariantMap> pageInMemory(QList<QVariantMap> rows, const ListQuery& query) {
     QList<QVariantMap> kept;
-    for (const QVariantMap& r : rows)
-        if (matches(r, query.equals))
-            kept << r;
+    for (const QVariantMap& r : rows) {
+        if (!matches(r, query.equals))
+            continue;
+        if (!query.inColumn.isEmpty()) {
+            bool dentro = false;
+            for (auto it = r.begin(); it != r.end() && !dentro; ++it)
+                if (it.key().compare(query.inColumn, Qt::CaseInsensitive) == 0)
+                    for (const QVariant& v : query.inValues)
+                        dentro = dentro || compareValues(it.value(), v) == 0;
+            if (!dentro)
+                continue;
+        }
+        kept << r;
+    }
     if (!query.sortColumn.isEmpty()) {
         QString column = query.sortColumn;
         if (!kept.isEmpty())

@@ -15,6 +15,10 @@ namespace arv {
 struct ListQuery {
     QString filter;
     QVariantMap equals;
+    /// With a column: only the records whose column holds one of `inValues` (none when empty),
+    /// such as the documents a batch run wrote.
+    QString inColumn;
+    QVariantList inValues;
     QString sortColumn;
     bool descending = false;
     int offset = 0;

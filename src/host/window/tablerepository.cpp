@@ -369,6 +369,18 @@ Where listWhere(Db& db, const TableDescription& d, const ListQuery& query) {
         else
             w.eq(f.name, it.value());
     }
+    if (!query.inColumn.isEmpty()) {
+        const FieldDef& f = fs.require(query.inColumn);
+        if (query.inValues.isEmpty()) {
+            w.none(f.name);
+        } else {
+            QStringList marks;
+            for (qsizetype i = 0; i < query.inValues.size(); ++i)
+                marks << QStringLiteral("?");
+            w.add(QStringLiteral("%1 IN (%2)").arg(f.name, marks.join(QStringLiteral(", "))),
+                  QList<QVariant>(query.inValues));
+        }
+    }
     return w;
 }
 

@@ -1,0 +1,419 @@
+#include "finestrafatturazione.h"
+
+#include "core/configurazione.h"
+#include "host/host.h"
+#include "host/kmessage.h"
+#include "host/masters/masters.h"
+#include "host/window/windowregistry.h"
+#include "invoicing/fatturazionecontratti.h"
+#include "platform/error.h"
+#include "platform/runlog.h"
+#include "platform/sqlquery.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QPageSize>
+#include <QPdfWriter>
+#include <QSet>
+#include <QTextDocument>
+
+namespace arv {
+
+namespace {
+
+FieldDef limite(const char* name, const char* caption, int length, const char* table,
+                const char* code, const char* text) {
+    FieldDef f = lookupField(name, caption, table, code, text);
+    f.length = length;
+    f.lookup.anyCode = true;
+    return f;
+}
+
+FieldDef limiteCliente(const char* name, const char* caption) {
+    FieldDef f = limite(name, caption, 8, "Clienti", "IdConto", "RagioneSociale");
+    f.lookup.where.insert(QStringLiteral("IdContoTp"), QStringLiteral("CL"));
+    return f;
+}
+
+FieldDef scelta(const char* name, const char* caption, const QList<LookupChoice>& choices) {
+    FieldDef f = choiceField(name, caption, choices);
+    f.defaultValue = 0;
+    return f;
+}
+
+FieldSet parametri() {
+    FieldDef causale = lookupField("IdCausaleFatt", "Causale fatture", "CausaliVen", "IdCausale",
+                                   "DsCausale");
+    causale.length = 3;
+    causale.required = true;
+    causale.lookup.where.insert(QStringLiteral("FlTipoDocumento"), 1);
+    causale.lookup.missing = QStringLiteral("Codica causale fattura non valida");
+    FieldDef data = dateField("DataFattura", "Data fatturazione", true);
+    FieldDef mese = integerField("Mese", "Da Mese");
+    FieldDef meseA = integerField("MeseA", "A Mese");
+    FieldDef anno = integerField("Anno", "Anno");
+    for (FieldDef* f : {&mese, &meseA})
+        f->width = 3;
+    anno.width = 5;
+    return {scelta("FlProvvisoria", "Tipo generazione",
+                   {{0, QStringLiteral("Definitiva")}, {1, QStringLiteral("Provvisoria")}}),
+            data,
+            causale,
+            scelta("FlTipoFatturazione", "Tipo fatturazione",
+                   {{0, QStringLiteral("Alla data di lavoro")},
+                    {1, QStringLiteral("Quindicinale (15 del mese)")},
+                    {2, QStringLiteral("Mensile (fine mese)")}}),
+            limiteCliente("IdContoDa", "Da Cliente"),
+            limiteCliente("IdContoA", "A Cliente"),
+            limiteCliente("IdClienteFattDa", "Da Cliente Fattur."),
+            limiteCliente("IdClienteFattA", "A Cliente Fattur."),
+            limite("IdTipoContratto", "Da Tipo Contratto", 3, "PAST_TipiContratto",
+                   "IdTipoContratto", "DsTipoContratto"),
+            limite("IdTipoContrattoA", "A Tipo Contratto", 3, "PAST_TipiContratto",
+                   "IdTipoContratto", "DsTipoContratto"),
+            scelta("FlTipoSelezione", "Tipo selezione scadenza",
+                   {{0, QStringLiteral("Per mese e anno")},
+                    {1, QStringLiteral("Per data inizio")}}),
+            mese,
+            meseA,
+            anno,
+            dateField("DataScadenzaDa", "Da Data Inizio"),
+            dateField("DataScadenzaA", "A Data Inizio"),
+            flagField("FlLingua", "Gestione Documento in lingua"),
+            limite("IdAgente1", "Codice agente", 3, "Agenti", "IdAgente", "DsAgente"),
+            textField("IdAttivita", "Codice attività", 3),
+            limite("IdZona", "Codice zona", 3, "Zone", "IdZona", "DsZona"),
+            flagField("FlAnnullato", "Fattura Contratti Disdetti")};
+}
+
+FieldSet colonne() {
+    FieldSet s{textField("IdConto", "Cliente", 8),
+               textField("RagioneSociale", "Ragione Sociale", 40),
+               integerField("IdDestinazione", "Dest."),
+               textField("IdTipoContratto", "Tipo", 3),
+               dateField("Data", "Data"),
+               textField("Numero", "Numero", 20),
+               textField("ProtocolloContratto", "Protocollo", 15),
+               flagField("FlAnnullato", "Disdetto"),
+               integerField("IdStatoConto", "Stato"),
+               textField("DsStatoConto", "Descrizione stato", 30),
+               integerField("Righe", "Righe"),
+               decimalField("Importo", "Imp. Netto")};
+    FieldSet out;
+    for (FieldDef f : s) {
+        f.readOnly = true;
+        out.append(f);
+    }
+    return out;
+}
+
+ParametriFatturazione leggiParametri(const TFDBChildPars& w, const QString& contoBonifici) {
+    const auto t = [&](const char* f) { return w.value(QString::fromLatin1(f)).toString().trimmed(); };
+    const auto i = [&](const char* f) { return w.value(QString::fromLatin1(f)).toInt(); };
+    ParametriFatturazione p;
+    p.FlProvvisoria = i("FlProvvisoria");
+    p.DataFattura = w.value(QStringLiteral("DataFattura")).toDate();
+    p.IdCausaleFatt = t("IdCausaleFatt");
+    p.IdContoDa = t("IdContoDa");
+    p.IdContoA = t("IdContoA");
+    p.IdClienteFattDa = t("IdClienteFattDa");
+    p.IdClienteFattA = t("IdClienteFattA");
+    p.IdTipoContratto = t("IdTipoContratto");
+    p.IdTipoContrattoA = t("IdTipoContrattoA");
+    p.FlTipoSelezione = i("FlTipoSelezione");
+    p.Mese = i("Mese");
+    p.MeseA = i("MeseA");
+    p.Anno = i("Anno");
+    p.DataScadenzaDa = w.value(QStringLiteral("DataScadenzaDa")).toDate();
+    p.DataScadenzaA = w.value(QStringLiteral("DataScadenzaA")).toDate();
+    p.FlLingua = i("FlLingua");
+    p.IdAgente1 = t("IdAgente1");
+    p.IdAttivita = t("IdAttivita");
+    p.IdZona = t("IdZona");
+    p.FlAnnullato = i("FlAnnullato");
+    p.IdContoBonifici = contoBonifici;
+    return p;
+}
+
+QString html(const RunLog& log, RunLog::Kind kind, const QString& titolo) {
+    QString out = QStringLiteral("<html><head><meta charset=\"utf-8\"><title>%1</title></head>"
+                                 "<body><h3>%1</h3>")
+                      .arg(titolo.toHtmlEscaped());
+    for (const RunLog::Line& l : log.lines()) {
+        if (l.kind != kind)
+            continue;
+        QString t = l.text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+        if (l.style == RunLog::Style::Bold)
+            t = QStringLiteral("<b>") + t + QStringLiteral("</b>");
+        else if (l.style == RunLog::Style::Underline)
+            t = QStringLiteral("<u>") + t + QStringLiteral("</u>");
+        out += QStringLiteral("<p>") + t + QStringLiteral("</p>");
+    }
+    return out + QStringLiteral("</body></html>");
+}
+
+} // namespace
+
+TfVeskViewContrattiFatturazione::ApriFatture& TfVeskViewContrattiFatturazione::apriFatture() {
+    static ApriFatture hook;
+    return hook;
+}
+
+TfVeskViewContrattiFatturazione::InviaFatture& TfVeskViewContrattiFatturazione::inviaFatture() {
+    static InviaFatture hook;
+    return hook;
+}
+
+TfVeskViewContrattiFatturazione::TfVeskViewContrattiFatturazione()
+    : TFDBChildParsPage(parametri(), colonne()) {
+    addAction({QStringLiteral("SelTutti"), QStringLiteral("Sel. Tutti"), QStringLiteral("rows")},
+              [this] { selezionaTutti(true); });
+    addAction({QStringLiteral("DeselTutti"), QStringLiteral("Desel. Tutti"), QStringLiteral("rows")},
+              [this] { selezionaTutti(false); });
+    addAction({QStringLiteral("AssegnaCC"), QStringLiteral("Assegna C/C"), QStringLiteral("run")},
+              [this] { assegnaContoBonifici(); });
+    addAction({QStringLiteral("Fatture"), QStringLiteral("&Fatture"), QStringLiteral("run")},
+              [this] { mostraFatture(); });
+    addAction({QStringLiteral("Risultato"), QStringLiteral("&Risultato"), QStringLiteral("run")},
+              [this] { risultato(); });
+    addAction({QStringLiteral("EMail"), QStringLiteral("e&Mail/Fax"), QStringLiteral("run")},
+              [this] { invia(); });
+    // A new run proposes the working month and date and the configured causal.
+    QDate oggi = QDate::currentDate();
+    if (Host::hasCurrent())
+        oggi = Host::current().user().DataLavoro;
+    setValue(QStringLiteral("DataFattura"), oggi);
+    setValue(QStringLiteral("Mese"), oggi.month());
+    setValue(QStringLiteral("MeseA"), oggi.month());
+    setValue(QStringLiteral("Anno"), oggi.year());
+    if (!VESK_CfgModulo.IdCausaleFat.isEmpty())
+        putValue(QStringLiteral("IdCausaleFatt"), VESK_CfgModulo.IdCausaleFat);
+}
+
+bool TfVeskViewContrattiFatturazione::isActionEnabled(const QString& name) const {
+    if (name == QLatin1String("Fatture") || name == QLatin1String("Risultato"))
+        return hasRun() && !isRunning();
+    if (name == QLatin1String("EMail"))
+        return hasRun() && !isRunning() && !m_provvisoria;
+    return TFDBChildParsPage::isActionEnabled(name);
+}
+
+void TfVeskViewContrattiFatturazione::onValueChanged(const FieldDef& field) {
+    TFDBChildParsPage::onValueChanged(field);
+    if (field.name != QLatin1String("FlTipoFatturazione"))
+        return;
+    QDate oggi = Host::hasCurrent() ? Host::current().user().DataLavoro : QDate::currentDate();
+    switch (value(field.name).toInt()) {
+    case 1:
+        oggi = QDate(oggi.year(), oggi.month(), 15);
+        break;
+    case 2:
+        oggi = QDate(oggi.year(), oggi.month(), oggi.daysInMonth());
+        break;
+    default:
+        break;
+    }
+    putValue(QStringLiteral("DataFattura"), oggi);
+}
+
+void TfVeskViewContrattiFatturazione::validateParameters() {
+    const TRVESK_ConfigurazioneModulo& cfg = VESK_CfgModulo;
+    const bool ricavi = Masters(Host::current()).settings().gestioneTipiRicavo();
+    if (cfg.FlAdeguamento == 1 && cfg.IdProdottoIstat.trimmed().isEmpty() &&
+        (cfg.IdContoIstat.trimmed().isEmpty() || cfg.IdIvaIstat.trimmed().isEmpty() ||
+         (ricavi && cfg.IdTipoRicavoIstat.trimmed().isEmpty())))
+        throw UserError(QStringLiteral("Attenzione parametri di configurazione istat -  non "
+                                       "configurati correttamente !"));
+    const ParametriFatturazione p = leggiParametri(*this, m_contoBonifici);
+    if (p.FlTipoSelezione == 0 && (p.Mese < 1 || p.Mese > 12 || p.MeseA < p.Mese || p.MeseA > 12))
+        throw UserError(QStringLiteral("Mesi non validi: da 1 a 12, il primo non oltre il secondo"));
+    if (p.FlTipoSelezione == 0 && (p.Anno < 1980 || p.Anno > 2100))
+        throw UserError(QStringLiteral("Anno non valido: %1").arg(p.Anno));
+}
+
+QList<QVariantMap> TfVeskViewContrattiFatturazione::loadSelection() {
+    Host& host = Host::current();
+    Masters masters(host);
+    TFVeskDMFatturazioneContratti f(host.db(), host.config(), masters, nullptr,
+                                    host.user().IdUtente, host.user().DataLavoro);
+    QList<QVariantMap> out;
+    for (const ContrattoDaFatturare& c : f.InitSelezioniDocumenti(leggiParametri(*this, m_contoBonifici))) {
+        Decimal importo;
+        for (const ContrattiR& r : c.righe)
+            importo += r.ControValoreNFat;
+        out.append({{QStringLiteral("KContrattiT"), c.testa.KContrattiT},
+                    {QStringLiteral("IdConto"), c.testa.IdConto},
+                    {QStringLiteral("RagioneSociale"), c.RagioneSociale},
+                    {QStringLiteral("IdDestinazione"), c.testa.IdDestinazione},
+                    {QStringLiteral("IdTipoContratto"), c.testa.IdTipoContratto},
+                    {QStringLiteral("Data"), c.testa.Data},
+                    {QStringLiteral("Numero"), QStringLiteral("%1/%2/%3")
+                                                   .arg(c.testa.Anno)
+                                                   .arg(c.testa.Serie)
+                                                   .arg(c.testa.IdContratto)},
+                    {QStringLiteral("ProtocolloContratto"), c.testa.ProtocolloContratto},
+                    {QStringLiteral("FlAnnullato"), c.testa.FlAnnullato},
+                    {QStringLiteral("IdStatoConto"), c.IdStatoConto},
+                    {QStringLiteral("DsStatoConto"), c.DsStatoConto},
+                    {QStringLiteral("Righe"), int(c.righe.size())},
+                    {QStringLiteral("Importo"), importo.toVariant()}});
+    }
+    if (out.isEmpty())
+        KMessage(QStringLiteral("Nessun contratto da fatturare"), MsgType::Information);
+    return out;
+}
+
+void TfVeskViewContrattiFatturazione::esegui(RunLog& log) {
+    const QList<QVariantMap> scelti = selectedRows();
+    QSet<int> chiavi;
+    for (const QVariantMap& r : scelti)
+        chiavi.insert(r.value(QStringLiteral("KContrattiT")).toInt());
+    if (chiavi.isEmpty()) {
+        log.result(QStringLiteral("Nessun contratto da fatturare"));
+        return;
+    }
+    if (KMessage(QStringLiteral("Conferma elaborazione ?"), MsgType::Confirmation,
+                 MsgButtons::YesNo) != mrYes)
+        throw SilentAbort();
+    Host& host = Host::current();
+    Masters masters(host);
+    const ParametriFatturazione p = leggiParametri(*this, m_contoBonifici);
+    TFVeskDMFatturazioneContratti f(host.db(), host.config(), masters, &host.reservations(),
+                                    host.user().IdUtente, host.user().DataLavoro);
+    f.ControlloLimiti(p);
+    f.setSelezione([&](QList<ContrattoDaFatturare>& lista) {
+        for (ContrattoDaFatturare& c : lista)
+            c.FlSelez = chiavi.contains(c.testa.KContrattiT);
+        return true;
+    });
+    m_provvisoria = p.FlProvvisoria == 1;
+    Q_EMIT statusMessage(QStringLiteral("Generazione fatture..."));
+    const bool ok = f.GenerazioneFatture(p, log);
+    m_fatture = f.ListaFattureGlobale();
+    if (ok) {
+        log.result(QStringLiteral("Fatture generate o aggiornate: %1").arg(m_fatture.size()));
+        KMessage(QStringLiteral("Operazione terminata correttamente"), MsgType::Information);
+    } else {
+        KMessage(QStringLiteral("Operazione Interrotta in seguito ad errori"), MsgType::Warning);
+    }
+}
+
+void TfVeskViewContrattiFatturazione::selezionaTutti(bool on) {
+    const int corrente = currentRow();
+    for (int i = 0; i < rowCount(); ++i) {
+        selectRow(i);
+        setRowValue(QStringLiteral("FlSeleziona"), on ? 1 : 0);
+    }
+    if (corrente >= 0)
+        selectRow(corrente);
+}
+
+void TfVeskViewContrattiFatturazione::assegnaContoBonifici() {
+    const std::optional<QString> conto =
+        KInputBox(QStringLiteral("Richiesta C/C Bonifici"), QStringLiteral("Conto C/C bonifici"),
+                  m_contoBonifici);
+    if (!conto)
+        return;
+    const QString codice = conto->trimmed();
+    if (codice.isEmpty()) {
+        if (KMessage(QStringLiteral("Codice Conto Bonifici non impstato. proseguo ?"),
+                     MsgType::Confirmation, MsgButtons::YesNo) == mrYes)
+            m_contoBonifici.clear();
+        return;
+    }
+    SqlQuery q(Host::current().db(), QStringLiteral("SELECT COUNT(*) AS n FROM PianoConti WHERE "
+                                                    "IdContoTp = 'SC' AND IdConto = :c"));
+    q.bind(QStringLiteral(":c"), codice).exec();
+    if (!q.next() || q.integer(QStringLiteral("n")) == 0)
+        throw UserError(QStringLiteral("Codice conto C/C Bonifici non impostato"));
+    m_contoBonifici = codice;
+}
+
+void TfVeskViewContrattiFatturazione::mostraFatture() {
+    if (m_fatture.isEmpty()) {
+        KMessage(QStringLiteral("Nessuna fattura generata"), MsgType::Information);
+        return;
+    }
+    if (!m_provvisoria && apriFatture() && apriFatture()(m_fatture))
+        return;
+    // Without a main window (vesk) or for a provisional run: the invoices in a message.
+    const QString tabella = m_provvisoria ? QStringLiteral("FattureCliTProv")
+                                          : QStringLiteral("FattureCliTeste");
+    QStringList righe;
+    for (int k : m_fatture) {
+        SqlQuery q(Host::current().db(),
+                   QStringLiteral("SELECT IdCausale, Numero, Serie, DataDocumento, IdCliente, "
+                                  "TotDocumento FROM %1 WHERE KFattCliT = :k")
+                       .arg(tabella));
+        q.bind(QStringLiteral(":k"), k).exec();
+        if (q.next())
+            righe << QStringLiteral("%1-%2/%3 del %4 - %5 - %6")
+                         .arg(q.text(QStringLiteral("IdCausale")))
+                         .arg(q.integer(QStringLiteral("Numero")))
+                         .arg(q.integer(QStringLiteral("Serie")))
+                         .arg(q.date(QStringLiteral("DataDocumento")).toString(QStringLiteral("dd/MM/yyyy")),
+                              q.text(QStringLiteral("IdCliente")),
+                              q.decimal(QStringLiteral("TotDocumento")).toString(2));
+    }
+    KMessage(righe.join(QLatin1Char('\n')), MsgType::Information);
+}
+
+QStringList TfVeskViewContrattiFatturazione::salvaRisultato(const QString& cartella) const {
+    QDir().mkpath(cartella);
+    QStringList scritti;
+    const struct {
+        RunLog::Kind kind;
+        const char* nome;
+    } panes[] = {{RunLog::Kind::Result, "Risultato"}, {RunLog::Kind::Error, "Errori"}};
+    for (const auto& p : panes) {
+        const QString titolo = QString::fromLatin1(p.nome);
+        const QString testo = html(runLog(), p.kind, titolo);
+        const QString file = QDir(cartella).filePath(titolo + QStringLiteral(".html"));
+        QFile f(file);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw UserError(QStringLiteral("Impossibile scrivere il file %1").arg(file));
+        f.write(testo.toUtf8());
+        f.close();
+        scritti << file;
+        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+            const QString pdf = QDir(cartella).filePath(titolo + QStringLiteral(".pdf"));
+            QPdfWriter writer(pdf);
+            writer.setPageSize(QPageSize(QPageSize::A4));
+            QTextDocument doc;
+            doc.setHtml(testo);
+            doc.print(&writer);
+            scritti << pdf;
+        }
+    }
+    return scritti;
+}
+
+void TfVeskViewContrattiFatturazione::risultato() {
+    Host& host = Host::current();
+    const QString cartella =
+        QDir(host.company().documentsFolder()).filePath(QStringLiteral("fatturazione"));
+    const QStringList files = salvaRisultato(cartella);
+    KMessage(QStringLiteral("Risultato salvato in:\n") + files.join(QLatin1Char('\n')),
+             MsgType::Information);
+}
+
+void TfVeskViewContrattiFatturazione::invia() {
+    if (!inviaFatture()) {
+        KMessage(QStringLiteral("Funzione non ancora disponibile"), MsgType::Information);
+        return;
+    }
+    const QStringList files = inviaFatture()(m_fatture);
+    KMessage(QStringLiteral("Fatture inviate: %1").arg(files.size()), MsgType::Information);
+}
+
+void registerInvoicingWindows() {
+    WindowRegistry::instance().registerClass(
+        {QStringLiteral("TfVeskViewContrattiFatturazione"),
+         QStringLiteral("Generazione fatture da contratti"), [] {
+             return std::unique_ptr<WindowController>(
+                 std::make_unique<TfVeskViewContrattiFatturazione>());
+         }});
+}
+
+} // namespace arv

@@ -1,0 +1,206 @@
+// Contract invoicing: the run, its groups and what they leave behind.
+
+#include "fatturazionetest.h"
+
+#include "platform/db.h"
+
+using namespace arv;
+using namespace arv::test;
+
+namespace {
+
+class FatturazioneRunTest : public FatturazioneTest {};
+
+TEST_P(FatturazioneRunTest, RerunOfTheMonthCreatesNoInvoice) {
+    const int a = contratto(m_clienti[0], QStringLiteral("1"));
+    riga(a, "100");
+    riga(a, "50");
+    const int b = contratto(m_clienti[1], QStringLiteral("2"));
+    riga(b, "80");
+    riga(b, "70", 11); // another month: not due
+    const int primo = ultimoNumero();
+    RunLog log;
+    ASSERT_TRUE(esegui(parametri(), log)) << log.errors().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(fatture(), 2);
+    EXPECT_EQ(ultimoNumero(), primo + 2);
+    EXPECT_EQ(m_nuove.size(), 2);
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) AS n FROM PAST_ContrattiR WHERE KTestaDoc <> 0 "
+                                   "AND FlTipoDoc = 1 AND KRigoDoc <> 0")),
+              3);
+    // Totals on the head: 150 + 22 % VAT.
+    SqlQuery t(db(), QStringLiteral("SELECT TotDocumento FROM FattureCliTeste WHERE IdCliente = :c"));
+    t.bind(QStringLiteral(":c"), m_clienti[0]).exec();
+    ASSERT_TRUE(t.next());
+    EXPECT_EQ(t.decimal(QStringLiteral("TotDocumento")).toString(), QStringLiteral("183"));
+
+    RunLog again;
+    ASSERT_TRUE(esegui(parametri(), again));
+    EXPECT_EQ(fatture(), 2);
+    EXPECT_EQ(ultimoNumero(), primo + 2);
+    EXPECT_TRUE(again.results().contains(QStringLiteral("Nessun contratto da fatturare")));
+}
+
+TEST_P(FatturazioneRunTest, GroupingFollowsTheCustomersCode) {
+    struct Caso {
+        int flRagg;
+        int fatture;
+        bool errore;
+    };
+    for (const Caso& c : {Caso{0, 2, false}, Caso{1, 1, false}, Caso{5, 1, false},
+                          Caso{11, 1, false}, Caso{7, 0, true}}) {
+        SCOPED_TRACE(c.flRagg);
+        db().exec(QStringLiteral("DELETE FROM FattureCliRighe"));
+        db().exec(QStringLiteral("DELETE FROM FattureCliTot"));
+        db().exec(QStringLiteral("DELETE FROM FattureCliTeste"));
+        db().exec(QStringLiteral("DELETE FROM PAST_ContrattiR"));
+        db().exec(QStringLiteral("DELETE FROM PAST_ContrattiT"));
+        SqlQuery u(db(), QStringLiteral("UPDATE Clienti SET FlRaggFattura = :f WHERE IdConto = :c"));
+        u.bind(QStringLiteral(":f"), c.flRagg).bind(QStringLiteral(":c"), m_clienti[0]).exec();
+        riga(contratto(m_clienti[0], QStringLiteral("10")), "100");
+        riga(contratto(m_clienti[0], QStringLiteral("11")), "200");
+        RunLog log;
+        EXPECT_EQ(esegui(parametri(), log), !c.errore);
+        EXPECT_EQ(fatture(), c.fatture);
+        if (c.errore) {
+            EXPECT_TRUE(log.errors().first().endsWith(QStringLiteral(": Tipo raggruppamento non "
+                                                                     "supportato.")))
+                << log.errors().first().toStdString();
+        }
+    }
+}
+
+TEST_P(FatturazioneRunTest, ADifferentPaymentGivesASecondInvoice) {
+    riga(contratto(m_clienti[0], QStringLiteral("20")), "100");
+    riga(contratto(m_clienti[0], QStringLiteral("21"), QStringLiteral("B30")), "100");
+    riga(contratto(m_clienti[0], QStringLiteral("22")), "100");
+    ASSERT_TRUE(esegui(parametri()));
+    EXPECT_EQ(fatture(), 2);
+}
+
+TEST_P(FatturazioneRunTest, AFailingGroupLeavesNothingAndEarlierGroupsStay) {
+    riga(contratto(m_clienti[0], QStringLiteral("30")), "100");
+    riga(contratto(m_clienti[1], QStringLiteral("31")), "100");
+    const int cattivo = contratto(m_clienti[1], QStringLiteral("32"));
+    riga(cattivo, "100");
+    SqlQuery u(db(), QStringLiteral("UPDATE PAST_ContrattiT SET IdCausaleFat = 'ZZZ' WHERE "
+                                    "KContrattiT = :k"));
+    u.bind(QStringLiteral(":k"), cattivo).exec();
+    const int primo = ultimoNumero();
+    RunLog log;
+    EXPECT_FALSE(esegui(parametri(), log));
+    // The first customer's invoice stands; nothing of the second's.
+    EXPECT_EQ(fatture(), 1);
+    EXPECT_EQ(ultimoNumero(), primo + 1);
+    EXPECT_EQ(m_ultime.size(), 1);
+    EXPECT_EQ(m_nuove.size(), 1);
+    SqlQuery f(db(), QStringLiteral("SELECT COUNT(*) AS n FROM FattureCliTeste WHERE IdCliente = :c"));
+    f.bind(QStringLiteral(":c"), m_clienti[1]).exec();
+    ASSERT_TRUE(f.next());
+    EXPECT_EQ(f.integer(QStringLiteral("n")), 0);
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) AS n FROM FattureCliRighe WHERE KFattCliT NOT "
+                                   "IN (SELECT KFattCliT FROM FattureCliTeste)")),
+              0);
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) AS n FROM FattureCliTot WHERE KFattCliT NOT "
+                                   "IN (SELECT KFattCliT FROM FattureCliTeste)")),
+              0);
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) AS n FROM PAST_ContrattiR WHERE KTestaDoc <> 0")), 1);
+    EXPECT_TRUE(log.errors().contains(QStringLiteral("Operazione Interrotta in seguito ad errori")));
+    EXPECT_TRUE(log.errors().first().endsWith(QStringLiteral(": causale fattura inesistente")));
+    for (const RunLog::Line& l : log.lines()) {
+        if (l.text.endsWith(QStringLiteral("causale fattura inesistente")))
+            EXPECT_EQ(l.style, RunLog::Style::Bold);
+    }
+    // No reservation of the run is left.
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) AS n FROM HostPrenotazioni WHERE NomeLock = "
+                                   "'GenDocumenti'")),
+              0);
+}
+
+TEST_P(FatturazioneRunTest, AContractReservedElsewhereStopsItsGroup) {
+    const int a = contratto(m_clienti[0], QStringLiteral("40"));
+    riga(a, "100");
+    const int b = contratto(m_clienti[0], QStringLiteral("41"));
+    riga(b, "100");
+    std::unique_ptr<Db> altra = m_company->connect();
+    Reservations altro(*altra, 1, std::chrono::seconds(120), false);
+    ASSERT_TRUE(altro.Prenota(QStringLiteral("GenDocumenti"), QStringLiteral("VESK0022F"), b));
+    RunLog log;
+    EXPECT_FALSE(esegui(parametri(), log));
+    const QString atteso = QStringLiteral("Attenzione, il contratto <2026/1/41> è attualmente in "
+                                          "uso da un altro utente.\nLa fatturazione al momento "
+                                          "non può essere effettuata.");
+    ASSERT_FALSE(log.lines().isEmpty());
+    EXPECT_EQ(log.errors().first(), atteso);
+    EXPECT_EQ(log.lines().first().style, RunLog::Style::Bold);
+    EXPECT_TRUE(m_prompter.texts().contains(atteso));
+    EXPECT_EQ(fatture(), 0);
+    // Only the other session's reservation is left.
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) AS n FROM HostPrenotazioni WHERE NomeLock = "
+                                   "'GenDocumenti'")),
+              1);
+    altro.RilasciaTutti(QStringLiteral("VESK0022F"));
+    EXPECT_TRUE(esegui(parametri()));
+    EXPECT_EQ(fatture(), 1);
+}
+
+TEST_P(FatturazioneRunTest, CustomerWithoutTaxCodesIsSkippedAndTheRunGoesOn) {
+    const int a = contratto(m_clienti[0], QStringLiteral("50"));
+    riga(a, "100");
+    riga(contratto(m_clienti[1], QStringLiteral("51")), "100");
+    SqlQuery u(db(), QStringLiteral("UPDATE Clienti SET PartitaIVA = '', CodiceFiscale = '', "
+                                    "IdIso = 'IT' WHERE IdConto = :c"));
+    u.bind(QStringLiteral(":c"), m_clienti[0]).exec();
+    RunLog log;
+    EXPECT_TRUE(esegui(parametri(), log));
+    EXPECT_EQ(fatture(), 1);
+    ASSERT_EQ(log.errors().size(), 1);
+    EXPECT_EQ(log.errors().first(),
+              QStringLiteral("Contratto MAN-50/1  DEL: 01/01/2026 - Assistenza 50: Cliente %1 - "
+                             "Partita IVA e codice fiscale non presenti sul cliente")
+                  .arg(m_clienti[0]));
+    SqlQuery r(db(), QStringLiteral("SELECT COUNT(*) AS n FROM PAST_ContrattiR WHERE KContrattiT = "
+                                    ":k AND KTestaDoc = 0 AND FlTipoDoc = 0"));
+    r.bind(QStringLiteral(":k"), a).exec();
+    ASSERT_TRUE(r.next());
+    EXPECT_EQ(r.integer(QStringLiteral("n")), 1);
+}
+
+TEST_P(FatturazioneRunTest, CashPaymentPaysTheWholeDocument) {
+    riga(contratto(m_clienti[0], QStringLiteral("60"), QStringLiteral("CON")), "100");
+    ASSERT_TRUE(esegui(parametri()));
+    SqlQuery t(db(), QStringLiteral("SELECT Acconto, TotDocumento FROM FattureCliTeste"));
+    t.exec();
+    ASSERT_TRUE(t.next());
+    EXPECT_EQ(t.decimal(QStringLiteral("TotDocumento")).toString(), QStringLiteral("122"));
+    EXPECT_EQ(t.decimal(QStringLiteral("Acconto")).toString(), QStringLiteral("122"));
+}
+
+TEST_P(FatturazioneRunTest, ProvisionalRunTouchesOnlyThisOperatorsReview) {
+    riga(contratto(m_clienti[0], QStringLiteral("70")), "100");
+    // Another operator's review stays.
+    db().exec(QStringLiteral("INSERT INTO FattureCliTProv (Anno, Serie, Numero, IdCausale, "
+                             "IdClienteTp, IdCliente, DataDocumento, IdOperatore) VALUES (2026, 2, "
+                             "1, 'FAC', 'CL', 'X', '2026-12-31', 99)"));
+    const int primo = ultimoNumero();
+    for (int volta = 0; volta < 2; ++volta) {
+        RunLog log;
+        ASSERT_TRUE(esegui(parametri(1), log)) << log.errors().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) AS n FROM FattureCliTProv WHERE "
+                                       "IdOperatore = 1")),
+                  1);
+        EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) AS n FROM FattureCliTProv WHERE "
+                                       "IdOperatore = 99")),
+                  1);
+        EXPECT_GT(conta(QStringLiteral("SELECT COUNT(*) AS n FROM FattureCliRProv")), 0);
+        EXPECT_GT(conta(QStringLiteral("SELECT COUNT(*) AS n FROM FattureCliTotProv")), 0);
+    }
+    EXPECT_EQ(fatture(), 0);
+    EXPECT_EQ(ultimoNumero(), primo);
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) AS n FROM PAST_ContrattiR WHERE KTestaDoc <> 0")), 0);
+    EXPECT_EQ(conta(QStringLiteral("SELECT Numero AS n FROM FattureCliTProv WHERE IdOperatore = 1")),
+              primo + 1);
+}
+
+ARV_INSTANTIATE_BACKENDS(FatturazioneRunTest);
+
+} // namespace

@@ -1,0 +1,277 @@
+// Contract invoicing: the rows one contract writes into its invoice.
+
+#include "fatturazionetest.h"
+
+#include "platform/error.h"
+
+using namespace arv;
+using namespace arv::test;
+
+namespace {
+
+struct RigaFattura {
+    int NumOrdine;
+    int TipoRigo;
+    QString Descrizione;
+    QString Note02;
+    QString Quantita, Prezzo, Sconto1, ImportoNetto, ControValoreL;
+};
+
+class FatturazioneRigheTest : public FatturazioneTest {
+protected:
+    QList<RigaFattura> righeFattura(const QString& tabella = QStringLiteral("FattureCliRighe")) {
+        SqlQuery q(db(), QStringLiteral("SELECT NumOrdine, TipoRigo, Descrizione, Note02, Quantita, "
+                                        "Prezzo, Sconto1, ImportoNetto, ControValoreL FROM %1 "
+                                        "ORDER BY KFattCliT, NumOrdine")
+                             .arg(tabella));
+        q.exec();
+        QList<RigaFattura> out;
+        while (q.next())
+            out.append({q.integer(QStringLiteral("NumOrdine")), q.integer(QStringLiteral("TipoRigo")),
+                        q.text(QStringLiteral("Descrizione")), q.text(QStringLiteral("Note02")),
+                        q.decimal(QStringLiteral("Quantita")).toString(),
+                        q.decimal(QStringLiteral("Prezzo")).toString(),
+                        q.decimal(QStringLiteral("Sconto1")).toString(),
+                        q.decimal(QStringLiteral("ImportoNetto")).toString(),
+                        q.decimal(QStringLiteral("ControValoreL")).toString()});
+        return out;
+    }
+};
+
+TEST_P(FatturazioneRigheTest, AppendedContractsContinueTheNumberingWithTheirTexts) {
+    VESK_CfgModulo.FlEstremiContratto = 3;
+    VESK_CfgModulo.FlEstremiContrattoD1 = 1;
+    const int a = contratto(m_clienti[0], QStringLiteral("1"));
+    riga(a, "100");
+    riga(a, "20");
+    ASSERT_TRUE(esegui(parametri()));
+    // A second contract of the customer, invoiced later on the same date, is appended.
+    riga(contratto(m_clienti[0], QStringLiteral("2")), "30");
+    RunLog log;
+    ASSERT_TRUE(esegui(parametri(), log));
+    EXPECT_EQ(fatture(), 1);
+    EXPECT_TRUE(log.results().first().contains(QStringLiteral(": Accodata a documento FAC-")))
+        << log.results().first().toStdString();
+    const QList<RigaFattura> r = righeFattura();
+    ASSERT_EQ(r.size(), 7);
+    for (int i = 0; i < r.size(); ++i)
+        EXPECT_EQ(r[i].NumOrdine, (i + 1) * 1024);
+    EXPECT_EQ(r[0].Descrizione, QStringLiteral("** CONTRATTO: MAN/1/1 DEL 01/01/2026 **"));
+    EXPECT_EQ(r[0].Note02, QStringLiteral("Assistenza 1"));
+    EXPECT_EQ(r[0].TipoRigo, 2);
+    EXPECT_EQ(r[1].Descrizione, QStringLiteral("** VALIDITA' DAL 01/12/2026 AL 31/12/2026 **"));
+    EXPECT_EQ(r[2].Prezzo, QStringLiteral("100"));
+    EXPECT_EQ(r[3].Prezzo, QStringLiteral("20")); // same period: no second validity line
+    EXPECT_EQ(r[4].Descrizione, QStringLiteral("** CONTRATTO: MAN/2/1 DEL 01/01/2026 **"));
+    EXPECT_EQ(r[6].ImportoNetto, QStringLiteral("30"));
+    SqlQuery t(db(), QStringLiteral("SELECT TotImponibile FROM FattureCliTeste"));
+    t.exec();
+    ASSERT_TRUE(t.next());
+    EXPECT_EQ(t.decimal(QStringLiteral("TotImponibile")).toString(), QStringLiteral("150"));
+}
+
+TEST_P(FatturazioneRigheTest, PartOfARowIsInvoicedAtQuantityOneWithItsDiscounts) {
+    // Half a year of 2 x 600 at 10 %: the invoice prints 1 x 600 at 10 % = 540.
+    ContrattiR r;
+    r.KContrattiT = contratto(m_clienti[0], QStringLiteral("3"));
+    r.NumOrdine = 1024;
+    r.TipoRigo = 1;
+    r.IdProdotto = m_articolo;
+    r.IdIva = QStringLiteral("22");
+    r.Quantita = D("2");
+    r.Prezzo = D("600");
+    r.Sconto1 = D("10");
+    r.ImportoLordo = r.ControValoreL = D("1200");
+    r.ImportoNetto = r.ImportoNN = r.ControValoreN = r.ControValoreNN = D("1080");
+    r.ControValoreLFat = D("600");
+    r.ControValoreNFat = r.ControValoreNNFat = D("540");
+    r.Mese = 12;
+    r.Anno = kAnno;
+    r.DaData = QDate(kAnno, 7, 1);
+    r.AData = QDate(kAnno, 12, 31);
+    inserisci(r);
+    // A whole row keeps its own quantity and price.
+    ContrattiR w = r;
+    w.KContrattiR = 0;
+    w.NumOrdine = 2048;
+    w.ControValoreLFat = D("1200");
+    w.ControValoreNFat = w.ControValoreNNFat = D("1080");
+    inserisci(w);
+    ASSERT_TRUE(esegui(parametri()));
+    const QList<RigaFattura> f = righeFattura();
+    ASSERT_EQ(f.size(), 2);
+    EXPECT_EQ(f[0].Quantita, QStringLiteral("1"));
+    EXPECT_EQ(f[0].Prezzo, QStringLiteral("600"));
+    EXPECT_EQ(f[0].Sconto1, QStringLiteral("10"));
+    EXPECT_EQ(f[0].ImportoNetto, QStringLiteral("540"));
+    EXPECT_EQ(f[0].ControValoreL, QStringLiteral("540"));
+    EXPECT_EQ(f[1].Quantita, QStringLiteral("2"));
+    EXPECT_EQ(f[1].Prezzo, QStringLiteral("600"));
+    EXPECT_EQ(f[1].ImportoNetto, QStringLiteral("1080"));
+}
+
+TEST_P(FatturazioneRigheTest, SplitInstalmentNamesItsNumber) {
+    VESK_CfgModulo.FlEstremiRataContratto = true;
+    ContrattiR r;
+    r.KContrattiT = contratto(m_clienti[0], QStringLiteral("4"));
+    r.NumOrdine = 1024;
+    r.TipoRigo = 1;
+    r.IdProdotto = m_articolo;
+    r.IdIva = QStringLiteral("22");
+    r.Quantita = D("1");
+    r.Prezzo = D("1200");
+    r.ImportoLordo = r.ImportoNetto = r.ImportoNN = D("1200");
+    r.ControValoreL = r.ControValoreN = r.ControValoreNN = D("1200");
+    r.ControValoreLFat = r.ControValoreNFat = r.ControValoreNNFat = D("300");
+    r.FlFrazionata = 1;
+    r.NrRataFrazionata = 2;
+    r.Periodi = 4;
+    r.IdRigaFrazionata = QStringLiteral("A");
+    r.Note02 = QStringLiteral("Trimestre");
+    r.Mese = 12;
+    r.Anno = kAnno;
+    r.DaData = QDate(kAnno, 10, 1);
+    r.AData = QDate(kAnno, 12, 31);
+    inserisci(r);
+    ASSERT_TRUE(esegui(parametri()));
+    const QList<RigaFattura> f = righeFattura();
+    ASSERT_EQ(f.size(), 1);
+    EXPECT_EQ(f[0].Quantita, QStringLiteral("1"));
+    EXPECT_EQ(f[0].Prezzo, QStringLiteral("300"));
+    EXPECT_EQ(f[0].Note02, QStringLiteral("Trimestre\nRata Nr. 2/4"));
+}
+
+TEST_P(FatturazioneRigheTest, PriceIndexAmountsBecomeOneAdjustmentRow) {
+    VESK_CfgModulo.FlAdeguamento = 1;
+    VESK_CfgModulo.IdContoIstat = QStringLiteral("58010003");
+    VESK_CfgModulo.IdIvaIstat = QStringLiteral("22");
+    VESK_CfgModulo.DsRigaIstat = QStringLiteral("Adeguamento ISTAT");
+    struct Caso {
+        const char* istat1;
+        const char* istat2;
+        int righe;
+        const char* adeguamento;
+    };
+    int n = 0;
+    for (const Caso& c : {Caso{"3", "2", 3, "5"}, Caso{"4", "-4", 2, nullptr},
+                          Caso{"0", "0", 2, nullptr}}) {
+        SCOPED_TRACE(c.istat1);
+        db().exec(QStringLiteral("DELETE FROM FattureCliRighe"));
+        db().exec(QStringLiteral("DELETE FROM FattureCliTot"));
+        db().exec(QStringLiteral("DELETE FROM FattureCliTeste"));
+        const int k = contratto(m_clienti[0], QString::number(++n));
+        for (const char* istat : {c.istat1, c.istat2}) {
+            const int kr = riga(k, "105");
+            SqlQuery u(db(), QStringLiteral("UPDATE PAST_ContrattiR SET ImportoIstat = :i, "
+                                            "ImportoIstatN = :i2, ControValoreIstat = :i3, "
+                                            "ControValoreIstatN = :i4 WHERE KContrattiR = :k"));
+            u.bind(QStringLiteral(":i"), D(istat))
+                .bind(QStringLiteral(":i2"), D(istat))
+                .bind(QStringLiteral(":i3"), D(istat))
+                .bind(QStringLiteral(":i4"), D(istat))
+                .bind(QStringLiteral(":k"), kr)
+                .exec();
+        }
+        ASSERT_TRUE(esegui(parametri()));
+        const QList<RigaFattura> f = righeFattura();
+        ASSERT_EQ(f.size(), c.righe);
+        if (c.adeguamento) {
+            // The adjustment heading stands before the rows, which carry the amount without it.
+            EXPECT_EQ(f[0].Descrizione, QStringLiteral("Adeguamento ISTAT"));
+            EXPECT_EQ(f[0].ImportoNetto, QString::fromLatin1(c.adeguamento));
+            EXPECT_EQ(f[0].TipoRigo, 2);
+            EXPECT_EQ(f[1].ImportoNetto, QStringLiteral("102"));
+            EXPECT_EQ(f[1].Prezzo, QStringLiteral("102"));
+            EXPECT_EQ(f[1].Quantita, QStringLiteral("1"));
+        } else if (QString::fromLatin1(c.istat1) == QLatin1String("0")) {
+            EXPECT_EQ(f[0].ImportoNetto, QStringLiteral("105"));
+        }
+    }
+}
+
+TEST_P(FatturazioneRigheTest, RowsNotCarriedAreOnlyMarked) {
+    // Type 3 is not carried into invoices from contracts.
+    db().exec(QStringLiteral("UPDATE TipiRigoCfg SET FlEsportaFat = 0 WHERE TipoRigo = 3 AND "
+                             "FlTipoDocumento = 0"));
+    const int k = contratto(m_clienti[0], QStringLiteral("5"));
+    const int primo = riga(k, "100");
+    const int spese = riga(k, "7");
+    db().exec(QStringLiteral("UPDATE PAST_ContrattiR SET TipoRigo = 3 WHERE KContrattiR = %1").arg(spese));
+    ASSERT_TRUE(esegui(parametri()));
+    EXPECT_EQ(righeFattura().size(), 1);
+    SqlQuery q(db(), QStringLiteral("SELECT KContrattiR, KRigoDoc, KTestaDoc FROM PAST_ContrattiR "
+                                    "ORDER BY NumOrdine"));
+    q.exec();
+    ASSERT_TRUE(q.next());
+    const int rigoFattura = q.integer(QStringLiteral("KRigoDoc"));
+    EXPECT_NE(rigoFattura, 0);
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.integer(QStringLiteral("KContrattiR")), spese);
+    EXPECT_NE(q.integer(QStringLiteral("KTestaDoc")), 0);
+    EXPECT_EQ(q.integer(QStringLiteral("KRigoDoc")), rigoFattura);
+    Q_UNUSED(primo);
+}
+
+TEST_P(FatturazioneRigheTest, InvoiceToAndDestinationBlocks) {
+    SqlQuery d(db(), QStringLiteral("SELECT IdConto, IdDestinazione FROM Destinazioni WHERE "
+                                    "IdContoTp = 'CL' ORDER BY IdConto, IdDestinazione"));
+    d.exec();
+    if (!d.next())
+        GTEST_SKIP() << "demo senza destinazioni";
+    const QString cliente = d.text(QStringLiteral("IdConto"));
+    const int dest = d.integer(QStringLiteral("IdDestinazione"));
+    SqlQuery u(db(), QStringLiteral("UPDATE Clienti SET FlRifDestFattura = 1, FlRaggFattura = 1 "
+                                    "WHERE IdConto = :c"));
+    u.bind(QStringLiteral(":c"), cliente).exec();
+    const int k = contratto(cliente, QStringLiteral("6"));
+    riga(k, "100");
+    SqlQuery c(db(), QStringLiteral("UPDATE PAST_ContrattiT SET IdDestinazione = :d, "
+                                    "IdClienteFattTp = 'CL', IdClienteFatt = :f WHERE KContrattiT = :k"));
+    c.bind(QStringLiteral(":d"), dest).bind(QStringLiteral(":f"), cliente).bind(QStringLiteral(":k"), k).exec();
+    ASSERT_TRUE(esegui(parametri()));
+    const QList<RigaFattura> f = righeFattura();
+    ASSERT_EQ(f.size(), 3);
+    EXPECT_EQ(f[0].Descrizione, QStringLiteral("Intestato a : "));
+    EXPECT_TRUE(f[0].Note02.startsWith(QStringLiteral("INTESTATO A:\n")));
+    EXPECT_EQ(f[1].Descrizione, QStringLiteral("Destinazione merce:"));
+    EXPECT_FALSE(f[1].Note02.isEmpty());
+}
+
+TEST_P(FatturazioneRigheTest, RegisterDatesAskAndStop) {
+    riga(contratto(m_clienti[0], QStringLiteral("7")), "100");
+    const int ultimo = ultimoNumero();
+    db().exec(QStringLiteral("UPDATE ProtIVA SET DataUltFatturaV = '2026-12-31' WHERE Anno = 2026 "
+                             "AND Serie = 2"));
+    {
+        TFVeskDMFatturazioneContratti f(db(), m_host->config(), *m_masters, &m_host->reservations(),
+                                        1, m_host->user().DataLavoro);
+        ParametriFatturazione p = parametri();
+        p.DataFattura = QDate(kAnno, 12, 30);
+        m_prompter.clear();
+        EXPECT_THROW(f.ControlloLimiti(p), SilentAbort);
+        EXPECT_EQ(m_prompter.texts().first(),
+                  QStringLiteral("La data di fatturazione risulta inferiore alla data dell'ultima "
+                                 "fattura emessa (31/12/2026). Proseguo ?"));
+        m_prompter.queueAnswer(QStringLiteral("yes"));
+        EXPECT_NO_THROW(f.ControlloLimiti(p));
+    }
+    // The number after the register's is taken by a document dated earlier.
+    SqlQuery i(db(), QStringLiteral("INSERT INTO FattureCliTeste (Anno, Serie, Numero, IdCausale, "
+                                    "IdClienteTp, IdCliente, DataDocumento) VALUES (2026, 2, :n, "
+                                    "'FAC', 'CL', :c, :d)"));
+    i.bind(QStringLiteral(":n"), ultimo + 2).bind(QStringLiteral(":c"), m_clienti[1])
+        .bind(QStringLiteral(":d"), QDate(kAnno, 12, 1)).exec();
+    RunLog log;
+    EXPECT_FALSE(esegui(parametri(), log));
+    ASSERT_FALSE(log.errors().isEmpty());
+    EXPECT_EQ(log.errors().first(),
+              QStringLiteral("FAC-%1/2 del 31/12/2026: il documento successivo ha data precedente a "
+                             "quella specificata nei parametri")
+                  .arg(ultimo + 1));
+    EXPECT_EQ(ultimoNumero(), ultimo);
+    EXPECT_EQ(fatture(), 1);
+}
+
+ARV_INSTANTIATE_BACKENDS(FatturazioneRigheTest);
+
+} // namespace

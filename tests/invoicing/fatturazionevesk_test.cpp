@@ -1,0 +1,124 @@
+// Contract invoicing run by a real vesk process: killed in the middle of a group, run again.
+
+#include "support/testcompany.h"
+
+#include "platform/sqlquery.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QThread>
+
+using namespace arv;
+using arv::test::CompanyTest;
+
+namespace {
+
+class FatturazioneVeskTest : public CompanyTest {
+protected:
+    QStringList base() const {
+        QStringList a{QStringLiteral("--company"), m_company->folder()};
+        if (!m_company->databaseArgument().isEmpty())
+            a << QStringLiteral("--db") << m_company->databaseArgument();
+        return a;
+    }
+    /// The March run of the demo's monthly fees.
+    QStringList marzo() const {
+        return base() << QStringLiteral("run") << QStringLiteral("VESK0022F") << QStringLiteral("--set")
+                      << QStringLiteral("DataFattura=31/03/2026") << QStringLiteral("--set")
+                      << QStringLiteral("Mese=3") << QStringLiteral("--set") << QStringLiteral("MeseA=3")
+                      << QStringLiteral("--set") << QStringLiteral("Anno=2026") << QStringLiteral("--set")
+                      << QStringLiteral("IdCausaleFatt=FAC") << QStringLiteral("--answer")
+                      << QStringLiteral("yes");
+    }
+    int esegui(const QStringList& args, QString* out = nullptr) {
+        QProcess p;
+        p.start(QStringLiteral(VESK_PATH), args);
+        EXPECT_TRUE(p.waitForFinished(120000));
+        if (out)
+            *out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    }
+    int conta(Db& db, const QString& sql) {
+        SqlQuery q(db, sql);
+        q.exec();
+        return q.next() ? q.integer(QStringLiteral("n")) : -1;
+    }
+};
+
+TEST_P(FatturazioneVeskTest, AKilledRunLeavesWholeGroupsAndTheNextRunFinishes) {
+    QString out;
+    ASSERT_EQ(esegui(base() << QStringLiteral("demo") << QStringLiteral("--customers")
+                            << QStringLiteral("4") << QStringLiteral("--contracts")
+                            << QStringLiteral("1"),
+                     &out),
+              0)
+        << out.toStdString();
+    QTemporaryDir tmp;
+    const QString segnale = tmp.filePath(QStringLiteral("pausa"));
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ARV_FATTURAZIONE_PAUSA_FILE"), segnale);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(VESK_PATH), marzo());
+    QElapsedTimer t;
+    t.start();
+    while (!QFile::exists(segnale) && t.elapsed() < 60000 && p.state() != QProcess::NotRunning)
+        QThread::msleep(50);
+    ASSERT_TRUE(QFile::exists(segnale)) << p.readAllStandardError().toStdString();
+    p.kill(); // SIGKILL, inside the second customer's transaction
+    p.waitForFinished(10000);
+
+    std::unique_ptr<Db> db = m_company->connect();
+    // The first customer's invoice is there, whole; nothing of the second.
+    EXPECT_EQ(conta(*db, QStringLiteral("SELECT COUNT(*) AS n FROM FattureCliTeste WHERE IdCausale = "
+                                        "'FAC' AND DataDocumento = '2026-03-31'")),
+              1);
+    EXPECT_EQ(conta(*db, QStringLiteral("SELECT NumUltFatturaV AS n FROM ProtIVA WHERE Anno = 2026 "
+                                        "AND Serie = 2")),
+              1);
+    EXPECT_EQ(conta(*db, QStringLiteral("SELECT COUNT(*) AS n FROM PAST_ContrattiR WHERE Anno = 2026 "
+                                        "AND Mese = 3 AND KTestaDoc <> 0")),
+              1);
+    EXPECT_EQ(conta(*db, QStringLiteral("SELECT COUNT(*) AS n FROM FattureCliRighe WHERE KFattCliT "
+                                        "NOT IN (SELECT KFattCliT FROM FattureCliTeste)")),
+              0);
+
+    ASSERT_EQ(esegui(marzo(), &out), 0) << out.toStdString();
+    EXPECT_EQ(conta(*db, QStringLiteral("SELECT COUNT(*) AS n FROM FattureCliTeste WHERE IdCausale = "
+                                        "'FAC' AND DataDocumento = '2026-03-31'")),
+              4);
+    // Consecutive numbers from 1, and the register at the last.
+    EXPECT_EQ(conta(*db, QStringLiteral("SELECT MAX(Numero) - MIN(Numero) + 1 AS n FROM "
+                                        "FattureCliTeste WHERE IdCausale = 'FAC'")),
+              4);
+    EXPECT_EQ(conta(*db, QStringLiteral("SELECT NumUltFatturaV AS n FROM ProtIVA WHERE Anno = 2026 "
+                                        "AND Serie = 2")),
+              4);
+    EXPECT_EQ(conta(*db, QStringLiteral("SELECT COUNT(*) AS n FROM PAST_ContrattiR WHERE Anno = 2026 "
+                                        "AND Mese = 3 AND KTestaDoc = 0")),
+              0);
+    // A third run has nothing to do.
+    ASSERT_EQ(esegui(marzo(), &out), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("Nessun contratto da fatturare")));
+}
+
+TEST_P(FatturazioneVeskTest, ARunWithErrorsEndsWithExitCodeOne) {
+    QString out;
+    ASSERT_EQ(esegui(base() << QStringLiteral("demo") << QStringLiteral("--customers")
+                            << QStringLiteral("2") << QStringLiteral("--contracts")
+                            << QStringLiteral("1"),
+                     &out),
+              0);
+    QStringList args = marzo();
+    args.replace(args.indexOf(QStringLiteral("IdCausaleFatt=FAC")), QStringLiteral("IdCausaleFatt=ZZZ"));
+    EXPECT_EQ(esegui(args, &out), 1);
+    EXPECT_TRUE(out.contains(QStringLiteral("Codica causale fattura non valida"))) << out.toStdString();
+}
+
+ARV_INSTANTIATE_BACKENDS(FatturazioneVeskTest);
+
+} // namespace
