@@ -21,20 +21,6 @@ FieldDef spunta(const char* name, const char* caption) {
     return f;
 }
 
-FieldDef limite(const char* name, const char* caption, int length, const char* table,
-                const char* code, const char* text) {
-    FieldDef f = lookupField(name, caption, table, code, text);
-    f.length = length;
-    f.lookup.anyCode = true;
-    return f;
-}
-
-FieldDef limiteCliente(const char* name, const char* caption) {
-    FieldDef f = limite(name, caption, 15, "Clienti", "IdConto", "RagioneSociale");
-    f.lookup.where.insert(QStringLiteral("IdContoTp"), QStringLiteral("CL"));
-    return f;
-}
-
 QString campoObbligatorio() { return QStringLiteral("Campo obbligatorio, inserire un valore!"); }
 
 } // namespace
@@ -115,9 +101,9 @@ TFvesk0056d::TFvesk0056d()
                          f.defaultValue = 0;
                          return f;
                      }(),
-                     limiteCliente("IdContoDa", "Da cliente"),
-                     limiteCliente("IdContoA", "A cliente"),
-                     limite("IdPagamento", "Solo con pagamento", 3, "Pagamenti", "IdPagamento",
+                     customerRangeField("IdContoDa", "Da cliente"),
+                     customerRangeField("IdContoA", "A cliente"),
+                     rangeField("IdPagamento", "Solo con pagamento", 3, "Pagamenti", "IdPagamento",
                             "DsPagamento"),
                      spunta("FlAggiornaPagamento", "Aggiorna Condizioni Pagamento"),
                      spunta("FlAggiornaSconti", "Aggiorna Sconti Testata"),
@@ -144,14 +130,14 @@ void TFvesk0056d::esegui(RunLog& log) {
 
 TFVeskViewAggiornaContratti::TFVeskViewAggiornaContratti()
     : TFDBChildParsPage(
-          {limiteCliente("ClienteDa", "Da cliente"), limiteCliente("ClienteA", "A cliente"),
-           limite("TipoDa", "Da tipo contratto", 3, "PAST_TipiContratto", "IdTipoContratto",
+          {customerRangeField("ClienteDa", "Da cliente"), customerRangeField("ClienteA", "A cliente"),
+           rangeField("TipoDa", "Da tipo contratto", 3, "PAST_TipiContratto", "IdTipoContratto",
                   "DsTipoContratto"),
-           limite("TipoA", "A tipo contratto", 3, "PAST_TipiContratto", "IdTipoContratto",
+           rangeField("TipoA", "A tipo contratto", 3, "PAST_TipiContratto", "IdTipoContratto",
                   "DsTipoContratto"),
-           limite("CategoriaDa", "Da categoria", 8, "PAST_CatContratti", "IdCatContratto",
+           rangeField("CategoriaDa", "Da categoria", 8, "PAST_CatContratti", "IdCatContratto",
                   "DsCatContratto"),
-           limite("CategoriaA", "A categoria", 8, "PAST_CatContratti", "IdCatContratto",
+           rangeField("CategoriaA", "A categoria", 8, "PAST_CatContratti", "IdCatContratto",
                   "DsCatContratto"),
            textField("NumeroDa", "Da numero contratto", 15),
            textField("NumeroA", "A numero contratto", 15), integerField("Serie", "Serie"),

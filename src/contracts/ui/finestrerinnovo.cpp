@@ -16,24 +16,8 @@ namespace arv {
 
 namespace {
 
-/// A bound of a range searched in `table`: any code is taken (a range may start before the
-/// first code).
-FieldDef limite(const char* name, const char* caption, int length, const char* table,
-                const char* code, const char* text) {
-    FieldDef f = lookupField(name, caption, table, code, text);
-    f.length = length;
-    f.lookup.anyCode = true;
-    return f;
-}
-
-FieldDef limiteCliente(const char* name, const char* caption) {
-    FieldDef f = limite(name, caption, 15, "Clienti", "IdConto", "RagioneSociale");
-    f.lookup.where.insert(QStringLiteral("IdContoTp"), QStringLiteral("CL"));
-    return f;
-}
-
 FieldDef limiteTipo(const char* name, const char* caption) {
-    return limite(name, caption, 3, "PAST_TipiContratto", "IdTipoContratto", "DsTipoContratto");
+    return rangeField(name, caption, 3, "PAST_TipiContratto", "IdTipoContratto", "DsTipoContratto");
 }
 
 FieldDef numero(const char* name, const char* caption, int predefinito = 0) {
@@ -81,10 +65,10 @@ FieldSet parametriRinnovo() {
             numero("AnnoA", "Ad anno"),
             numero("SerieA", "A serie"),
             textField("AContratto", "A contratto", 15),
-            limiteCliente("IdContoDa", "Da cliente"),
-            limiteCliente("IdContoA", "A cliente"),
+            customerRangeField("IdContoDa", "Da cliente"),
+            customerRangeField("IdContoA", "A cliente"),
             tipoCliente(),
-            limite("IdAgente1", "Agente", 3, "Agenti", "IdAgente", "DsAgente"),
+            rangeField("IdAgente1", "Agente", 3, "Agenti", "IdAgente", "DsAgente"),
             data,
             tipo,
             numero("FlDecArrIstat", "Decimali arrotondamento indice", 2),

@@ -169,6 +169,20 @@ FieldDef lookupField(const char* name, const char* caption, const char* table,
     return f;
 }
 
+FieldDef rangeField(const char* name, const char* caption, int length, const char* table,
+                    const char* codeColumn, const char* textColumn) {
+    FieldDef f = lookupField(name, caption, table, codeColumn, textColumn);
+    f.length = length;
+    f.lookup.anyCode = true;
+    return f;
+}
+
+FieldDef customerRangeField(const char* name, const char* caption, int length) {
+    FieldDef f = rangeField(name, caption, length, "Clienti", "IdConto", "RagioneSociale");
+    f.lookup.where.insert(QStringLiteral("IdContoTp"), QStringLiteral("CL"));
+    return f;
+}
+
 FieldDef choiceField(const char* name, const char* caption, const QList<LookupChoice>& choices) {
     FieldDef f{.name = u8(name), .caption = u8(caption), .type = FieldType::Lookup};
     f.lookup = LookupDef{.choices = choices, .integerCode = true};

@@ -89,6 +89,12 @@ FieldDef linkField(const char* name);
 /// A code of another table, with its description shown beside it.
 FieldDef lookupField(const char* name, const char* caption, const char* table,
                      const char* codeColumn, const char* textColumn, bool integerCode = false);
+/// A bound of a range of codes of `table`: searched like a look-up with the description beside
+/// it, but any code is taken, as a range may start before the first code or end after the last.
+FieldDef rangeField(const char* name, const char* caption, int length, const char* table,
+                    const char* codeColumn, const char* textColumn);
+/// A bound of a range of customers ("CL" accounts).
+FieldDef customerRangeField(const char* name, const char* caption, int length = 15);
 /// A whole number that admits the listed values, shown by their names.
 FieldDef choiceField(const char* name, const char* caption, const QList<LookupChoice>& choices);
 

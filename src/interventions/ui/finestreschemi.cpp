@@ -134,32 +134,16 @@ void TFVeskViewSchemaManutProgrammata::setRowValue(const QString& field, const Q
 
 namespace {
 
-/// A bound of a range searched in `table`: the description shows beside it, but any code is
-/// taken (a range may start before the first code).
-FieldDef limite(const char* name, const char* caption, int length, const char* table,
-                const char* code, const char* text) {
-    FieldDef f = lookupField(name, caption, table, code, text);
-    f.length = length;
-    f.lookup.anyCode = true;
-    return f;
-}
-
-FieldDef limiteCliente(const char* name, const char* caption) {
-    FieldDef f = limite(name, caption, 15, "Clienti", "IdConto", "RagioneSociale");
-    f.lookup.where.insert(QStringLiteral("IdContoTp"), QStringLiteral("CL"));
-    return f;
-}
-
 FieldSet parametriGeneraSchemi() {
-    return {limiteCliente("ClienteDa", "Da cliente"),
-            limiteCliente("ClienteA", "A cliente"),
-            limite("TipoDa", "Da tipo contratto", 3, "PAST_TipiContratto", "IdTipoContratto",
+    return {customerRangeField("ClienteDa", "Da cliente"),
+            customerRangeField("ClienteA", "A cliente"),
+            rangeField("TipoDa", "Da tipo contratto", 3, "PAST_TipiContratto", "IdTipoContratto",
                    "DsTipoContratto"),
-            limite("TipoA", "A tipo contratto", 3, "PAST_TipiContratto", "IdTipoContratto",
+            rangeField("TipoA", "A tipo contratto", 3, "PAST_TipiContratto", "IdTipoContratto",
                    "DsTipoContratto"),
-            limite("CategoriaDa", "Da categoria", 8, "PAST_CatContratti", "IdCatContratto",
+            rangeField("CategoriaDa", "Da categoria", 8, "PAST_CatContratti", "IdCatContratto",
                    "DsCatContratto"),
-            limite("CategoriaA", "A categoria", 8, "PAST_CatContratti", "IdCatContratto",
+            rangeField("CategoriaA", "A categoria", 8, "PAST_CatContratti", "IdCatContratto",
                    "DsCatContratto"),
             textField("NumeroDa", "Da numero contratto", 15),
             textField("NumeroA", "A numero contratto", 15),
@@ -167,8 +151,8 @@ FieldSet parametriGeneraSchemi() {
             integerField("Anno", "Anno"),
             dateField("DataDa", "Da data contratto"),
             dateField("DataA", "A data contratto"),
-            limite("AgenteDa", "Da agente", 8, "Agenti", "IdAgente", "DsAgente"),
-            limite("AgenteA", "A agente", 8, "Agenti", "IdAgente", "DsAgente"),
+            rangeField("AgenteDa", "Da agente", 8, "Agenti", "IdAgente", "DsAgente"),
+            rangeField("AgenteA", "A agente", 8, "Agenti", "IdAgente", "DsAgente"),
             integerField("IdSchema", "Numero schema"),
             flagField("FlGeneraDettaglio", "Generazione Dettaglio Schema")};
 }

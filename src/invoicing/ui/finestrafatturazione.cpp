@@ -22,20 +22,6 @@ namespace arv {
 
 namespace {
 
-FieldDef limite(const char* name, const char* caption, int length, const char* table,
-                const char* code, const char* text) {
-    FieldDef f = lookupField(name, caption, table, code, text);
-    f.length = length;
-    f.lookup.anyCode = true;
-    return f;
-}
-
-FieldDef limiteCliente(const char* name, const char* caption) {
-    FieldDef f = limite(name, caption, 8, "Clienti", "IdConto", "RagioneSociale");
-    f.lookup.where.insert(QStringLiteral("IdContoTp"), QStringLiteral("CL"));
-    return f;
-}
-
 FieldDef scelta(const char* name, const char* caption, const QList<LookupChoice>& choices) {
     FieldDef f = choiceField(name, caption, choices);
     f.defaultValue = 0;
@@ -64,13 +50,13 @@ FieldSet parametri() {
                    {{0, QStringLiteral("Alla data di lavoro")},
                     {1, QStringLiteral("Quindicinale (15 del mese)")},
                     {2, QStringLiteral("Mensile (fine mese)")}}),
-            limiteCliente("IdContoDa", "Da Cliente"),
-            limiteCliente("IdContoA", "A Cliente"),
-            limiteCliente("IdClienteFattDa", "Da Cliente Fattur."),
-            limiteCliente("IdClienteFattA", "A Cliente Fattur."),
-            limite("IdTipoContratto", "Da Tipo Contratto", 3, "PAST_TipiContratto",
+            customerRangeField("IdContoDa", "Da Cliente", 8),
+            customerRangeField("IdContoA", "A Cliente", 8),
+            customerRangeField("IdClienteFattDa", "Da Cliente Fattur.", 8),
+            customerRangeField("IdClienteFattA", "A Cliente Fattur.", 8),
+            rangeField("IdTipoContratto", "Da Tipo Contratto", 3, "PAST_TipiContratto",
                    "IdTipoContratto", "DsTipoContratto"),
-            limite("IdTipoContrattoA", "A Tipo Contratto", 3, "PAST_TipiContratto",
+            rangeField("IdTipoContrattoA", "A Tipo Contratto", 3, "PAST_TipiContratto",
                    "IdTipoContratto", "DsTipoContratto"),
             scelta("FlTipoSelezione", "Tipo selezione scadenza",
                    {{0, QStringLiteral("Per mese e anno")},
@@ -81,9 +67,9 @@ FieldSet parametri() {
             dateField("DataScadenzaDa", "Da Data Inizio"),
             dateField("DataScadenzaA", "A Data Inizio"),
             flagField("FlLingua", "Gestione Documento in lingua"),
-            limite("IdAgente1", "Codice agente", 3, "Agenti", "IdAgente", "DsAgente"),
+            rangeField("IdAgente1", "Codice agente", 3, "Agenti", "IdAgente", "DsAgente"),
             textField("IdAttivita", "Codice attività", 3),
-            limite("IdZona", "Codice zona", 3, "Zone", "IdZona", "DsZona"),
+            rangeField("IdZona", "Codice zona", 3, "Zone", "IdZona", "DsZona"),
             flagField("FlAnnullato", "Fattura Contratti Disdetti")};
 }
 
