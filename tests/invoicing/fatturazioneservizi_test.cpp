@@ -139,6 +139,17 @@ TEST_P(FatturazioneServiziTest, DefinitiveRunsKeepTheCustomersBalancesProvisiona
     EXPECT_EQ(saldo(m_clienti[0]), QStringLiteral("244.61/2"));
 }
 
+TEST_P(FatturazioneServiziTest, ABalanceThatCannotBeComputedIsReportedAndTheInvoicesStand) {
+    riga(contratto(m_clienti[0], QStringLiteral("1")), "100", 1);
+    db().exec(QStringLiteral("DROP TABLE SaldiConti"));
+    RunLog log;
+    ASSERT_TRUE(esegui(mese(1), log));
+    EXPECT_EQ(fatture(), 1);
+    ASSERT_EQ(log.errors().size(), 1);
+    EXPECT_EQ(log.errors().first(),
+              QStringLiteral("Conto: CL-%1 : Errore in calcolo saldi progressivi").arg(m_clienti[0]));
+}
+
 ARV_INSTANTIATE_BACKENDS(FatturazioneServiziTest);
 
 } // namespace
