@@ -147,7 +147,8 @@ TEST_P(FatturazioneServiziTest, ABalanceThatCannotBeComputedIsReportedAndTheInvo
     EXPECT_EQ(fatture(), 1);
     ASSERT_EQ(log.errors().size(), 1);
     EXPECT_EQ(log.errors().first(),
-              QStringLiteral("Conto: CL-%1 : Errore in calcolo saldi progressivi").arg(m_clienti[0]));
+              QStringLiteral("Conto: CL-%1 : Errore in calcolo saldi progressivi")
+                  .arg(m_clienti[0]));
 }
 
 ARV_INSTANTIATE_BACKENDS(FatturazioneServiziTest);
