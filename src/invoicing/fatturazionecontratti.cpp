@@ -9,6 +9,7 @@
 #include "host/masters/masters.h"
 #include "host/numeric.h"
 #include "host/reservations.h"
+#include "host/sales/saldiconti.h"
 #include "platform/error.h"
 #include "platform/runlog.h"
 #include "platform/transaction.h"
@@ -271,6 +272,8 @@ bool TFVeskDMFatturazioneContratti::GenerazioneFatture(const ParametriFatturazio
     s.separatore = vendite("FlSeparatoreDocumenti", 0, 1);
     s.agentiRiga = vendite("FlAgentiRiga", 0, 1);
     s.competenza = vendite("FlDateCompetenza", 2, 2);
+    s.noteFisse = vendite("FlNoteFisse", 0, 1);
+    s.traduzioni = std::make_unique<Traduzioni>(m_db);
     s.tipoRigoDescr =
         m_masters.rowTypes().TRGetTipoRigoDefault(1, RuoloTipoRigo::Descrittivo).value_or(2);
     s.registro = std::make_unique<RegistroIva>(m_db, m_masters.accounting());
@@ -397,6 +400,19 @@ bool TFVeskDMFatturazioneContratti::GenerazioneGruppoFatture(
         tt.restart();
         GenerazioneTotaliFatture(g);
         s.nsTotali += tt.nsecsElapsed();
+        if (definitiva)
+            for (const auto& [tipo, codice] : g.listaConti) {
+                // A balance that cannot be recomputed is reported; the invoices stand.
+                try {
+                    Savepoint sp(m_db);
+                    ricalcolaSaldiProgressivi(m_db, tipo, codice);
+                    sp.release();
+                } catch (const Error&) {
+                    log.error(QStringLiteral("Conto: %1-%2 : Errore in calcolo saldi progressivi")
+                                  .arg(tipo, codice),
+                              RunLog::Style::Underline);
+                }
+            }
         if (s.tempi && (s.gruppiFatti + 1) % 250 == 0)
             std::fprintf(stderr, "gruppi %d: contratti %lld ms, totali %lld ms\n",
                          s.gruppiFatti + 1, s.nsContratti / 1000000, s.nsTotali / 1000000);
@@ -505,8 +521,8 @@ void TFVeskDMFatturazioneContratti::elaboraContratto(ContrattoDaFatturare& c, Gr
             throw GruppoInterrotto{rif + QStringLiteral(": Errore in creazione fattura")};
         }
     }
-    if (!s.provvisoria)
-        g.listaConti.insert(t.IdContoTp + t.IdConto);
+    if (!s.provvisoria && !g.listaConti.contains({t.IdContoTp, t.IdConto}))
+        g.listaConti.append({t.IdContoTp, t.IdConto});
 }
 
 std::optional<MasterRecord> TFVeskDMFatturazioneContratti::cliente(const QString& idConto) {

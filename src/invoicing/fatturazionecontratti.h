@@ -131,6 +131,9 @@ private:
     std::optional<MasterRecord> articolo(const QString& idProdotto);
     std::optional<TipoRigoInfo> tipoRigo(int tipo);
     QString codiceIva(const RecordDocumento& testa, const ContrattiR& riga, int classe);
+    /// The row's description and notes in the invoice's language, when the run asks for it.
+    void traduciRiga(const RecordDocumento& testa, const std::optional<MasterRecord>& articolo,
+                     RecordDocumento& riga);
     QString riferimentoContratto(const ContrattiT& t) const;
     SqlQuery& preparata(const QString& sql);
 

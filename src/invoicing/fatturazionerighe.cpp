@@ -412,6 +412,7 @@ bool TFVeskDMFatturazioneContratti::GeneraRighe(ContrattoDaFatturare& c, Gruppo&
                 note += QStringLiteral("Rata Nr. %1/%2").arg(cr.NrRataFrazionata).arg(cr.Periodi);
             }
             r.set(QStringLiteral("Note02"), note);
+            traduciRiga(h, art, r);
             r.set(QStringLiteral("IdIva"), codiceIva(h, cr, tipo->FlClasseRigo));
             if (!s.agentiRiga) {
                 r.set(QStringLiteral("IdAgente1"), h.value(QStringLiteral("IdAgente1")));
@@ -435,6 +436,23 @@ bool TFVeskDMFatturazioneContratti::GeneraRighe(ContrattoDaFatturare& c, Gruppo&
                   RunLog::Style::Bold);
         return false;
     }
+}
+
+void TFVeskDMFatturazioneContratti::traduciRiga(const RecordDocumento& testa,
+                                                const std::optional<MasterRecord>& articolo,
+                                                RecordDocumento& riga) {
+    Stato& s = *m_s;
+    const int lingua = testa.integer(QStringLiteral("IdLingua"));
+    const QString prodotto = riga.text(QStringLiteral("IdProdotto"));
+    if (s.p.FlLingua != 1 || lingua < 1 || prodotto.isEmpty())
+        return;
+    const Traduzione& t = s.traduzioni->traduzione(QStringLiteral("Articoli"), prodotto, lingua);
+    if (!t.Descrizione.isEmpty())
+        riga.set(QStringLiteral("Descrizione"), t.Descrizione);
+    // An article with fixed notes keeps them: they are its own, not a text to translate.
+    const bool noteFisse = articolo && articolo->integer(QStringLiteral("FlNoteFisse")) != 0;
+    if (s.noteFisse == 1 && !noteFisse && !t.Note.isEmpty())
+        riga.set(QStringLiteral("Note02"), t.Note);
 }
 
 void TFVeskDMFatturazioneContratti::marcaRiga(const ContrattiR& cr, const RecordDocumento& h,

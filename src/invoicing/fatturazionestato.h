@@ -8,6 +8,7 @@
 #include "host/masters/currencies.h"
 #include "host/masters/payments.h"
 #include "host/masters/rowtypes.h"
+#include "host/masters/traduzioni.h"
 #include "host/sales/totalidocumento.h"
 #include "platform/sqlquery.h"
 
@@ -43,6 +44,8 @@ struct TFVeskDMFatturazioneContratti::Stato {
     int agentiRiga = 0;   ///< host sales setting: agents kept per row
     int competenza = 2;   ///< host sales setting: 0 none, 1 the head's, 2 the row's dates
     int scontiTesta = 2;  ///< head discounts the host manages
+    int noteFisse = 0;    ///< host sales setting: the article's notes travel on the rows
+    std::unique_ptr<Traduzioni> traduzioni; ///< the articles' texts in the customers' languages
     QSet<int> listaContratti;    ///< contracts whose heading is written (ListaContratti)
     QSet<QString> rifCliDest;    ///< destination blocks written (RifCliDest)
     QString pausaFile;           ///< test hook: a file made inside a group, then a pause
@@ -73,7 +76,7 @@ struct Adeguamento {
 struct TFVeskDMFatturazioneContratti::Gruppo {
     QList<int> listaFatture;     ///< invoices touched (ListaFatture)
     QStringList nuove;           ///< new invoices, "Anno#Serie#Numero"
-    QSet<QString> listaConti;    ///< customers whose balances are recalculated
+    QList<QPair<QString, QString>> listaConti; ///< customers (type, code) whose balances change
     std::optional<RecordDocumento> testa; ///< the current invoice head
     int conta = 0;               ///< the last NumOrdine given
     int ultimoRigo = 0;          ///< the last row written into the current invoice by this call

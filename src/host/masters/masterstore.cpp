@@ -280,6 +280,9 @@ MasterRecord MasterStore::normalized(const MasterRecord& record) const {
 
 void MasterStore::checkReferences(const MasterTable& def, const MasterRecord& record) {
     for (const MasterLookup& l : def.lookups()) {
+        if (!l.onlyWhen.first.isEmpty() &&
+            record.value(l.onlyWhen.first).toString() != l.onlyWhen.second.toString())
+            continue;
         QVariantList values;
         bool blank = true;
         for (const QString& c : l.columns) {

@@ -52,6 +52,8 @@ struct MasterLookup {
     QStringList targetColumns;
     QString message; ///< the refusal, "%1" = the value(s)
     QList<QPair<QString, QVariant>> targetValues = {};
+    /// Checked only when this column of the record holds this value (none: always).
+    QPair<QString, QVariant> onlyWhen = {};
 };
 
 /// A table whose rows refer to this one: deleting a row they use is refused with `message`.

@@ -19,7 +19,7 @@ const QList<MasterTable>& masterTables() {
     static const QList<MasterTable> all =
         partyTables() + itemTables() + financeTables() + accountingTables() + crmTables() +
         salesTables() + wordTemplateTables() +
-        provisionalSalesTables();
+        provisionalSalesTables() + serviceTables();
     return all;
 }
 
@@ -58,6 +58,8 @@ std::vector<HostMigration> masterMigrations() {
          [](const Dialect& d) { return statements(wordTemplateTables(), d); }},
         {18, QStringLiteral("Fatture provvisorie per operatore: righe, totali, dettagli"),
          provisionalSalesStatements},
+        {19, QStringLiteral("Traduzioni delle anagrafiche, saldi progressivi dei conti"),
+         [](const Dialect& d) { return statements(serviceTables(), d); }},
     };
 }
 

@@ -28,6 +28,7 @@ QList<MasterTable> accountingTables(); ///< causals, row types, fiscal years, an
 QList<MasterTable> crmTables();        ///< customer-relations agenda: operators, activities
 QList<MasterTable> salesTables();      ///< VAT register, invoices, delivery notes, offers
 QList<MasterTable> wordTemplateTables(); ///< word-processor templates by kind, user, language
+QList<MasterTable> serviceTables(); ///< translations of the masters, accounts' balances by year
 /// Rows, totals and details of the provisional invoices, one run per operator.
 QList<MasterTable> provisionalSalesTables();
 QStringList provisionalSalesStatements(const Dialect& dialect);

@@ -85,6 +85,7 @@ const QList<MasterWindow>& masterWindows() {
                  {"KMovimenti"}),
         document("HOSTMODELLIWORD", "Modelli Word", "ModelliWordT", "ModelliWordD",
                  {"KModelloT"}),
+        table("HOSTTRADUZIONI", "Traduzioni", "Traduzioni"),
     };
     return windows;
 }
