@@ -48,7 +48,8 @@ void mostraElencoDocumenti(const EsitoEsportazioneWord& esito) {
     TFElencoDocumenti::mostra()(d);
 }
 
-EsitoEsportazioneWord esportaContrattiWord(Host& host, const ParametriStampaContratti& parametri) {
+EsitoEsportazioneWord esportaContrattiWord(Host& host, const ParametriStampaContratti& parametri,
+                                           const std::function<void(int, int)>& avanzamento) {
     StampaContratti stampa(host.db(), host.user().IdUtente, host.user().DataLavoro,
                            bloccoDitta(host));
     if (!stampa.InitForm(parametri))
@@ -61,6 +62,7 @@ EsitoEsportazioneWord esportaContrattiWord(Host& host, const ParametriStampaCont
     const int decQuantita = ParametriImporti::daHost(host, nullptr).GetDecimali(formato::kQuantita);
     EsportaWordContratti export_(stampa, VESK_CfgModulo.PathWordContratti,
                                  host.company().path(QStringLiteral("modelli")), decQuantita);
+    export_.avanzamento = avanzamento;
     const EsitoEsportazioneWord esito = export_.esegui(testate, parametri.FlWord);
     mostraElencoDocumenti(esito);
     return esito;

@@ -41,7 +41,9 @@ void mostraElencoDocumenti(const EsitoEsportazioneWord& esito);
 /// the current user, the configuration's folder and the company's template folder
 /// ("modelli"); shows "Nessun documento da stampare" when nothing is selected and the list at
 /// the end.
-EsitoEsportazioneWord esportaContrattiWord(Host& host, const ParametriStampaContratti& parametri);
+EsitoEsportazioneWord esportaContrattiWord(
+    Host& host, const ParametriStampaContratti& parametri,
+    const std::function<void(int fatti, int totale)>& avanzamento = {});
 
 /// The parameters of the contract window's buttons "Contratto" (1) and "Disdetta Word" (2):
 /// that contract only (its type, number, customer, series and year), running on the working

@@ -188,7 +188,14 @@ std::unique_ptr<Report> Tfvesk0003d::preparaStampa() {
     Host& h = host();
     if (p.FlWord == 1 || p.FlWord == 2) {
         m_word = true;
-        m_esito = esportaContrattiWord(h, p);
+        // "Stampa in corso. Attendere... ": the bar moves contract by contract.
+        RunLog* log = m_log;
+        m_esito = esportaContrattiWord(h, p, [log](int fatti, int totale) {
+            if (log)
+                log->progress(fatti, totale);
+        });
+        if (log)
+            log->progress(1, 1);
         return {};
     }
     const QVariantMap ditta = bloccoDitta(h);
@@ -226,6 +233,11 @@ std::unique_ptr<Report> Tfvesk0003d::preparaStampa() {
 }
 
 void Tfvesk0003d::esegui(RunLog& log) {
+    m_log = &log;
+    struct Fine {
+        RunLog*& log;
+        ~Fine() { log = nullptr; }
+    } fine{m_log};
     TFDBChildParsStampa::esegui(log);
     if (!m_word)
         return;

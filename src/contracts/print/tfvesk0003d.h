@@ -33,6 +33,7 @@ protected:
 private:
     EsitoEsportazioneWord m_esito;
     bool m_word = false;
+    RunLog* m_log = nullptr; ///< the running batch, for the export's progress
 };
 
 /// Registers "Ristampa Contratti" under its class name.
