@@ -161,6 +161,11 @@ TEST_P(DocumentiTest, InvoicesMailedAsPdfToTheirCustomers) {
     SqlQuery clear(m_host->db(), QStringLiteral("UPDATE Clienti SET EMail = '' "
                                                 "WHERE IdContoTp = 'CL' AND IdConto = :c"));
     clear.bind(QStringLiteral(":c"), customers.at(1)).exec();
+    // The first invoice was made from a contract of the second customer, billed to the first:
+    // it goes to the customer it is addressed to, not to the contract's own.
+    SqlQuery contratto(m_host->db(), QStringLiteral("UPDATE FattureCliTeste SET IdClienteFattTp = "
+                                                    "'CL', IdClienteFatt = :c WHERE KFattCliT = :k"));
+    contratto.bind(QStringLiteral(":c"), customers.at(1)).bind(QStringLiteral(":k"), keys.at(0)).exec();
 
     QList<MessaggioEmail> sent;
     InvioFattureEmail invio;

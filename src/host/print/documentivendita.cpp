@@ -267,13 +267,11 @@ QStringList inviaFattureEmail(Host& host, const QList<int>& kFattCliT,
         }
         const QVariantMap& head = heads.first();
         const QString numero = estremi(head);
-        // The invoice goes to whom it is addressed: the invoice-to customer when there is one.
-        QString tp = recordValue(head, QStringLiteral("IdClienteFattTp")).toString();
-        QString conto = recordValue(head, QStringLiteral("IdClienteFatt")).toString();
-        if (conto.trimmed().isEmpty()) {
-            tp = recordValue(head, QStringLiteral("IdClienteTp")).toString();
-            conto = recordValue(head, QStringLiteral("IdCliente")).toString();
-        }
+        // The invoice goes to whom it is addressed, the customer printed on it: `IdCliente` is
+        // the one billed, and `IdClienteFatt` of an invoice made from a contract addressed to
+        // another customer holds the contract's own customer, who must not receive it.
+        const QString tp = recordValue(head, QStringLiteral("IdClienteTp")).toString();
+        const QString conto = recordValue(head, QStringLiteral("IdCliente")).toString();
         SqlQuery q(host.db(), QStringLiteral("SELECT EMail FROM Clienti "
                                              "WHERE IdContoTp = :tp AND IdConto = :c"));
         q.bind(QStringLiteral(":tp"), tp).bind(QStringLiteral(":c"), conto).exec();

@@ -48,8 +48,8 @@ struct InvioFattureEmail {
     std::function<bool(const MessaggioEmail& messaggio, QString* errore)> invia;
 };
 
-/// Mails each invoice as a PDF attachment to its invoice-to customer's e-mail address
-/// (`Clienti.EMail`; the customer's own when the head has no invoice-to customer), one
+/// Mails each invoice as a PDF attachment to the e-mail address (`Clienti.EMail`) of the
+/// customer it is addressed to (`IdCliente`, the one printed on it), one
 /// message per invoice. Returns one line per invoice sent ("Fattura 12/2026 inviata a
 /// x@y.it"); each invoice not sent (no address, unknown key, a failure of the server) adds a
 /// line to `errori` and the others still go. The PDFs are written in a temporary folder that
