@@ -18,8 +18,8 @@ struct LayoutFault {
     QString where, what;
 };
 
-FontSpec readFont(const QJsonObject& o, const QString& where) {
-    FontSpec f;
+FontStyle readFont(const QJsonObject& o, const QString& where) {
+    FontStyle f;
     if (o.isEmpty())
         return f;
     for (auto it = o.begin(); it != o.end(); ++it) {
@@ -205,7 +205,7 @@ ReportLayout ReportLayout::fromJson(const QByteArray& json, const QString& name)
             throw LayoutFault{QStringLiteral("page.margins"),
                               QStringLiteral("servono 4 margini (sinistro, alto, destro, basso)")};
         }
-        const FontSpec f = readFont(o.value(QStringLiteral("font")).toObject(), QString());
+        const FontStyle f = readFont(o.value(QStringLiteral("font")).toObject(), QString());
         if (!f.family.isEmpty())
             l.font.family = f.family;
         if (f.size > 0)

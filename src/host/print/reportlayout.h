@@ -12,7 +12,7 @@ namespace arv {
 /// section over a dataset, with groups, a detail band and child sections (sub-details) linked
 /// to their master record by a key.
 
-struct FontSpec {
+struct FontStyle {
     QString family;  ///< empty: the layout's font
     double size = 0; ///< 0: the layout's size
     bool bold = false;
@@ -31,7 +31,7 @@ struct ReportElement {
     QString file;          ///< Image: a file beside the layout (or in the company's folder)
     QString visible;       ///< visibility condition (see ReportBand::visible)
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
-    FontSpec font;
+    FontStyle font;
     double pen = 0.2;    ///< Line and Box: line width, 0 none
     QColor fill;         ///< Box: fill colour, invalid none
     bool border = false; ///< Field, Label, Memo: a box around
@@ -81,7 +81,7 @@ struct ReportLayout {
     QString pageSize = QStringLiteral("A4");
     bool landscape = false;
     double marginLeft = 10, marginTop = 10, marginRight = 10, marginBottom = 10;
-    FontSpec font{QStringLiteral("DejaVu Sans"), 9, false, false};
+    FontStyle font{QStringLiteral("DejaVu Sans"), 9, false, false};
     ReportBand title, pageHeader, pageFooter, summary;
     ReportSection main;
 

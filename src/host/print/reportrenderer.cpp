@@ -480,11 +480,11 @@ QImage ReportRenderer::imageOf(const ReportElement& e) {
     return m_images.value(path);
 }
 
-QFont ReportRenderer::fontOf(const FontSpec& spec) const {
-    QFont f(spec.family.isEmpty() ? m_layout.font.family : spec.family);
-    f.setPointSizeF(spec.size > 0 ? spec.size : m_layout.font.size);
-    f.setBold(spec.bold);
-    f.setItalic(spec.italic);
+QFont ReportRenderer::fontOf(const FontStyle& style) const {
+    QFont f(style.family.isEmpty() ? m_layout.font.family : style.family);
+    f.setPointSizeF(style.size > 0 ? style.size : m_layout.font.size);
+    f.setBold(style.bold);
+    f.setItalic(style.italic);
     f.setHintingPreference(QFont::PreferNoHinting);
     return f;
 }

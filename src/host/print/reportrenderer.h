@@ -47,7 +47,7 @@ private:
     QString fieldText(const ReportElement& e, const Scope* scope) const;
     QString memoText(const ReportElement& e, const Scope* scope) const;
     QImage imageOf(const ReportElement& e);
-    QFont fontOf(const FontSpec& spec) const;
+    QFont fontOf(const FontStyle& style) const;
     /// The height in millimetres a text needs in a width, word-wrapped.
     double textHeight(const QString& text, const QFont& font, double width) const;
 
