@@ -447,7 +447,7 @@ TEST_P(AppTest, AHolidayListACalendarUsesIsOpenedByItsCodeAndNotDeleted) {
     const QList<QJsonObject> values = r.events(QStringLiteral("value"));
     ASSERT_EQ(values.size(), 2) << r.out.toStdString();
     EXPECT_EQ(values.at(0).value(QStringLiteral("text")).toString(), QStringLiteral("NAZ"));
-    EXPECT_EQ(values.at(1).value(QStringLiteral("text")).toString(), QStringLiteral("8,30"));
+    EXPECT_EQ(values.at(1).value(QStringLiteral("text")).toString(), QStringLiteral("08:30"));
 }
 
 } // namespace

@@ -137,4 +137,55 @@ TEST(FieldText, TypedTextIsReadTheItalianWayOrRefusedWithTheFieldNamed) {
     }
 }
 
+TEST(FieldText, DatesAreReadAsClerksTypeThem) {
+    const FieldDef f = dateField("Data", "Data documento");
+    const int year = QDate::currentDate().year();
+    const struct {
+        const char* typed;
+        QDate expected; ///< invalid: refused
+        const char* refusal = "";
+    } cases[] = {
+        {"130226", QDate(2026, 2, 13)},
+        {"13022026", QDate(2026, 2, 13)},
+        {"13/2/26", QDate(2026, 2, 13)},
+        {"13.02.2026", QDate(2026, 2, 13)},
+        {"13-2-2026", QDate(2026, 2, 13)},
+        {"3/4", QDate(year, 4, 3)},
+        {"3.4", QDate(year, 4, 3)},
+        {"010180", QDate(1980, 1, 1)},
+        {"2026-02-13", QDate(2026, 2, 13)},
+        {"31/02/2026", QDate(), "Data inesistente"},
+        {"310226", QDate(), "Data inesistente"},
+        {"13/13", QDate(), "Data inesistente"},
+        {"13/2/202", QDate(), "Valore non valido"},
+        {"1302", QDate(), "Valore non valido"},
+        {"ieri", QDate(), "Valore non valido"},
+    };
+    for (const auto& c : cases) {
+        const QString typed = QString::fromLatin1(c.typed);
+        if (!c.expected.isValid()) {
+            try {
+                parseFieldText(f, typed);
+                ADD_FAILURE() << "accepted: " << c.typed;
+            } catch (const UserError& e) {
+                EXPECT_TRUE(e.text().startsWith(QString::fromLatin1(c.refusal)))
+                    << c.typed << ": " << e.text().toStdString();
+                EXPECT_TRUE(e.text().contains(QStringLiteral("Data documento")));
+            }
+            continue;
+        }
+        EXPECT_EQ(parseFieldText(f, typed).toDate(), c.expected) << c.typed;
+    }
+}
+
+TEST(FieldText, TimesOfDayShowAsHoursAndMinutes) {
+    const FieldDef f = timeField("OraIni", "Dalle");
+    for (const auto& [value, shown] : {std::pair{"8.3", "08:30"}, std::pair{"17", "17:00"},
+                                       std::pair{"0.05", "00:05"}, std::pair{"23.59", "23:59"}}) {
+        const QVariant v = QVariant::fromValue(*Decimal::parse(QString::fromLatin1(value)));
+        EXPECT_EQ(formatFieldText(f, v), QString::fromLatin1(shown));
+        EXPECT_TRUE(sameFieldValue(f, parseFieldText(f, formatFieldText(f, v)), v)) << value;
+    }
+}
+
 } // namespace

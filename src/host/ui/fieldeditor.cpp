@@ -1,6 +1,8 @@
 #include "fieldeditor.h"
 
+#include "datepicker.h"
 #include "lookupdialog.h"
+#include "platform/error.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -8,7 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QShortcut>
+#include <QKeyEvent>
 #include <QToolButton>
 
 namespace arv {
@@ -58,9 +60,7 @@ FieldEditor::FieldEditor(WindowController& controller, const FieldDef& field, QW
         row->addWidget(search);
         row->addWidget(m_description, 1);
         attachLookupCompleter(m_edit, controller, field.name);
-        auto* f4 = new QShortcut(QKeySequence(Qt::Key_F4), m_edit, nullptr, nullptr,
-                                 Qt::WidgetShortcut);
-        connect(f4, &QShortcut::activated, this, [this] { openSearch(); });
+        m_edit->installEventFilter(this);
         connect(search, &QToolButton::clicked, this, [this] { openSearch(); });
         connect(m_edit, &QLineEdit::editingFinished, this, [this] { commit(); });
         if (QCompleter* c = m_edit->completer())
@@ -78,8 +78,10 @@ FieldEditor::FieldEditor(WindowController& controller, const FieldDef& field, QW
         m_edit = new QLineEdit(parent);
         if (field.type == FieldType::Integer || field.type == FieldType::Decimal)
             m_edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        if (field.type == FieldType::Date)
+        if (field.type == FieldType::Date) {
             m_edit->setPlaceholderText(QStringLiteral("gg/mm/aaaa"));
+            m_edit->installEventFilter(this); // F4 or Alt+Down: the calendar
+        }
         if (field.type == FieldType::Text && field.length > 0)
             m_edit->setMaxLength(field.length);
         const int w = widthFor(m_edit, chars);
@@ -119,7 +121,12 @@ bool FieldEditor::openSearch() {
     if (!m_box || m_edit->isReadOnly())
         return false;
     const QString typed = m_edit->isModified() ? m_edit->text() : QString();
+    // The field is checked once a code is picked, never under the open list.
+    closeTypeAhead(m_edit);
+    m_searching = true;
     const auto code = LookupDialog::pick(m_controller, m_name, typed, m_edit->window());
+    m_searching = false;
+    m_edit->setFocus();
     if (!code)
         return true;
     m_edit->setText(*code);
@@ -182,8 +189,37 @@ void FieldEditor::discard() {
     refresh();
 }
 
+bool FieldEditor::openCalendar() {
+    const FieldDef* f = m_controller.anyField(m_name);
+    if (!m_edit || !f || f->type != FieldType::Date || m_edit->isReadOnly())
+        return false;
+    QDate start;
+    try {
+        start = parseFieldText(*f, m_edit->text()).toDate();
+    } catch (const Error&) {
+        // A date typed half-way: the calendar opens on today.
+    }
+    m_searching = true;
+    const auto picked = pickDate(start, m_edit);
+    m_searching = false;
+    m_edit->setFocus();
+    if (!picked)
+        return true;
+    m_edit->setText(formatFieldText(*f, *picked));
+    m_edit->setModified(true);
+    commit();
+    return true;
+}
+
+bool FieldEditor::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_edit && event->type() == QEvent::KeyPress &&
+        isSearchKey(static_cast<QKeyEvent*>(event)) && (m_box ? openSearch() : openCalendar()))
+        return true;
+    return QObject::eventFilter(watched, event);
+}
+
 bool FieldEditor::commit() {
-    if (!m_edit || m_busy || m_edit->isReadOnly())
+    if (!m_edit || m_busy || m_searching || m_edit->isReadOnly())
         return true;
     const QString typed = typedText();
     if (typed == m_controller.text(m_name)) {

@@ -36,8 +36,13 @@ public:
     bool isHidden() const;
     /// The widget that takes the keyboard focus.
     QWidget* focusWidget() const;
-    /// Opens the search list of a look-up field (F4); false for other fields.
+    /// Opens the search list of a look-up field (F4 or Alt+Down); false for other fields.
     bool openSearch();
+    /// Opens the calendar of a date field (F4 or Alt+Down); false for other fields.
+    bool openCalendar();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QString typedText() const;
@@ -51,6 +56,7 @@ private:
     QWidget* m_box = nullptr;       ///< a look-up: the code, the search button, the description
     QLabel* m_description = nullptr;
     bool m_busy = false;
+    bool m_searching = false; ///< a search list or calendar is open: no check meanwhile
 };
 
 } // namespace arv

@@ -152,6 +152,25 @@ void FormWidget::refresh() {
     }
 }
 
+bool FormWidget::focusFirstEditable() {
+    for (FieldEditor* e : m_editors) {
+        QWidget* w = e->focusWidget();
+        auto* edit = qobject_cast<QLineEdit*>(w);
+        if (e->isHidden() || !w->isEnabled() || (edit && edit->isReadOnly()))
+            continue;
+        if (m_tabs) {
+            for (int i = 0; i < m_tabs->count(); ++i)
+                if (m_tabs->widget(i)->isAncestorOf(w))
+                    m_tabs->setCurrentIndex(i);
+        }
+        w->setFocus(Qt::OtherFocusReason);
+        if (edit)
+            edit->selectAll();
+        return true;
+    }
+    return false;
+}
+
 bool FormWidget::commit() {
     for (FieldEditor* e : m_editors) {
         if (!e->commit())

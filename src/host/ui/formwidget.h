@@ -29,6 +29,9 @@ public:
     /// Drops every pending typed text.
     void discard();
     bool isEmpty() const { return m_editors.isEmpty(); }
+    /// Gives the keyboard focus to the first shown field that takes typing, bringing its tab
+    /// forward; false when there is none.
+    bool focusFirstEditable();
     /// The tabs of the sections, null when the form has one section.
     QTabWidget* tabs() const { return m_tabs; }
     /// The size that shows the largest section whole (a scroll area alone would hint a small

@@ -4,7 +4,9 @@
 #include <QCompleter>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -23,7 +25,10 @@ public:
     static constexpr int kPage = 100;
 
     LookupModel(const WindowController& controller, QString field, QObject* parent)
-        : QAbstractTableModel(parent), m_controller(controller), m_field(std::move(field)) {}
+        : QAbstractTableModel(parent), m_controller(controller), m_field(std::move(field)) {
+        if (const FieldDef* f = controller.anyField(m_field))
+            m_extra = f->lookup.extraColumns;
+    }
 
     void setFilter(const QString& text) {
         beginResetModel();
@@ -38,16 +43,22 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override {
         return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
     }
-    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 2; }
+    int columnCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : 2 + static_cast<int>(m_extra.size());
+    }
     QVariant data(const QModelIndex& index, int role) const override {
         const LookupChoice* c = choice(index.row());
         if (!c || (role != Qt::DisplayRole && role != Qt::EditRole))
             return {};
+        if (index.column() >= 2)
+            return c->extra.value(index.column() - 2);
         return index.column() == 0 ? c->code.toString() : c->text;
     }
     QVariant headerData(int section, Qt::Orientation o, int role) const override {
         if (o != Qt::Horizontal || role != Qt::DisplayRole)
             return {};
+        if (section >= 2)
+            return m_extra.value(section - 2).caption;
         return section == 0 ? QStringLiteral("Codice") : QStringLiteral("Descrizione");
     }
     bool canFetchMore(const QModelIndex& parent) const override {
@@ -72,6 +83,7 @@ private:
     QString m_field;
     QString m_filter;
     QList<LookupChoice> m_rows;
+    QList<LookupColumn> m_extra;
     bool m_complete = true;
 };
 
@@ -94,7 +106,13 @@ LookupDialog::LookupDialog(const WindowController& controller, const QString& fi
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_view->verticalHeader()->hide();
     m_view->horizontalHeader()->setStretchLastSection(true);
-    m_view->setColumnWidth(0, fontMetrics().averageCharWidth() * 16);
+    const int ch = fontMetrics().averageCharWidth();
+    m_view->setColumnWidth(0, ch * 16);
+    if (m_model->columnCount() > 2) {
+        m_view->setColumnWidth(1, ch * 40);
+        for (int c = 2; c < m_model->columnCount(); ++c)
+            m_view->setColumnWidth(c, ch * 20);
+    }
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Scegli"));
     buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Annulla"));
@@ -102,7 +120,7 @@ LookupDialog::LookupDialog(const WindowController& controller, const QString& fi
     layout->addWidget(m_filter);
     layout->addWidget(m_view, 1);
     layout->addWidget(buttons);
-    resize(560, 420);
+    resize(m_model->columnCount() > 2 ? 860 : 560, 420);
 
     m_debounce = new QTimer(this);
     m_debounce->setSingleShot(true);
@@ -164,20 +182,63 @@ std::optional<QString> LookupDialog::pick(const WindowController& controller, co
     return dialog.pickedCode();
 }
 
+namespace {
+
+/// F4 or Alt+Down typed while the type-ahead list is open go to the editor (its search list),
+/// as the list would otherwise keep them.
+class SearchKeyToEditor : public QObject {
+public:
+    SearchKeyToEditor(QLineEdit* edit, QWidget* popup) : QObject(popup), m_edit(edit) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress || !isSearchKey(static_cast<QKeyEvent*>(event)))
+            return QObject::eventFilter(watched, event);
+        static_cast<QWidget*>(parent())->hide();
+        if (m_edit)
+            QCoreApplication::sendEvent(m_edit, event);
+        return true;
+    }
+
+private:
+    QPointer<QLineEdit> m_edit;
+};
+
+} // namespace
+
+void closeTypeAhead(QLineEdit* edit) {
+    if (auto* timer = edit->findChild<QTimer*>(QStringLiteral("typeAhead"),
+                                               Qt::FindDirectChildrenOnly))
+        timer->stop();
+    if (QCompleter* c = edit->completer(); c && c->popup())
+        c->popup()->hide();
+}
+
+bool isSearchKey(const QKeyEvent* event) {
+    const auto mods = event->modifiers() & ~Qt::KeypadModifier;
+    return (event->key() == Qt::Key_F4 && mods == Qt::NoModifier) ||
+           (event->key() == Qt::Key_Down && mods == Qt::AltModifier);
+}
+
 void attachLookupCompleter(QLineEdit* edit, const WindowController& controller,
                            const QString& field) {
     auto* model = new QStandardItemModel(edit);
     auto* completer = new QCompleter(model, edit);
     completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
     completer->setCaseSensitivity(Qt::CaseInsensitive);
+    completer->setMaxVisibleItems(kTypeAheadRows);
     auto* popup = new QTreeView;
+    popup->setObjectName(QStringLiteral("typeAheadList"));
     popup->setHeaderHidden(true);
     popup->setRootIsDecorated(false);
     popup->setUniformRowHeights(true);
+    popup->setAllColumnsShowFocus(true);
     completer->setPopup(popup);
+    popup->installEventFilter(new SearchKeyToEditor(edit, popup));
     completer->setCompletionColumn(0);
     edit->setCompleter(completer);
     auto* timer = new QTimer(edit);
+    timer->setObjectName(QStringLiteral("typeAhead"));
     timer->setSingleShot(true);
     timer->setInterval(120);
     const WindowController* c = &controller;
@@ -186,13 +247,25 @@ void attachLookupCompleter(QLineEdit* edit, const WindowController& controller,
         model->clear();
         if (text.isEmpty())
             return;
-        for (const LookupChoice& choice : c->searchLookup(field, text, 0, 15))
-            model->appendRow({new QStandardItem(choice.code.toString()),
-                              new QStandardItem(choice.text)});
+        for (const LookupChoice& choice : c->searchLookup(field, text, 0, 15)) {
+            QList<QStandardItem*> row{new QStandardItem(choice.code.toString()),
+                                      new QStandardItem(choice.text)};
+            for (const QString& x : choice.extra)
+                row << new QStandardItem(x);
+            model->appendRow(row);
+        }
         if (model->rowCount() == 0)
             return;
-        popup->resizeColumnToContents(0);
-        completer->complete();
+        // Code, description and the extra columns side by side, wide enough to read them
+        // whatever the width of the field the list opens from.
+        int width = 8;
+        for (int col = 0; col < model->columnCount(); ++col) {
+            popup->resizeColumnToContents(col);
+            popup->setColumnWidth(col, qMin(popup->columnWidth(col) + 12, 360));
+            width += popup->columnWidth(col);
+        }
+        width = qMax(width + popup->verticalScrollBar()->sizeHint().width(), kTypeAheadWidth);
+        completer->complete(QRect(0, 0, width, edit->height()));
     });
     QObject::connect(edit, &QLineEdit::textEdited, timer, qOverload<>(&QTimer::start));
 }

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <optional>
 
+class QKeyEvent;
 class QLineEdit;
 class QTableView;
 class QTimer;
@@ -42,9 +43,22 @@ private:
     QTimer* m_debounce;
 };
 
+/// The keys that open a field's search list or calendar: F4, or Alt+Down.
+bool isSearchKey(const QKeyEvent* event);
+
+/// The type-ahead list is at least this wide (pixels) and shows this many rows before it
+/// scrolls.
+constexpr int kTypeAheadWidth = 400;
+constexpr int kTypeAheadRows = 10;
+
 /// Type-ahead on a look-up code editor: as the user types, the first matching codes (by code
-/// or description) pop up with their descriptions; picking one puts its code in the editor.
+/// or description) pop up in columns with their descriptions and the look-up's extra columns;
+/// picking one puts its code in the editor.
 void attachLookupCompleter(QLineEdit* edit, const WindowController& controller,
                            const QString& field);
+
+/// Closes the type-ahead list of an editor and drops a search still waiting to run, before a
+/// search list or a message takes the screen.
+void closeTypeAhead(QLineEdit* edit);
 
 } // namespace arv

@@ -1,6 +1,7 @@
 #include "recordlistview.h"
 
 #include "host/window/recordlist.h"
+#include "host/window/tfdbchild.h"
 #include "listactions.h"
 
 #include <QHBoxLayout>
@@ -232,6 +233,12 @@ RecordListPanel::RecordListPanel(WindowController& controller, QWidget* parent)
                 follow();
             });
     connect(&controller, &WindowController::listChanged, this, &RecordListPanel::follow);
+    // While a record is edited the filter takes no typing: what is typed belongs to the record.
+    if (auto* child = qobject_cast<TFDBChild*>(&controller)) {
+        const auto followState = [this, child] { m_filter->setEnabled(!child->isEditing()); };
+        connect(child, &WindowController::stateChanged, this, followState);
+        followState();
+    }
     m_view->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     // A code table's rows are its list: copy and export take them. A document's rows are its
     // own (its grid exports them), so its list of documents is handed over as rows of their own.

@@ -1,7 +1,9 @@
 #include "rowsgrid.h"
 
+#include "datepicker.h"
 #include "listactions.h"
 #include "lookupdialog.h"
+#include "platform/error.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -11,7 +13,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPalette>
-#include <QShortcut>
+#include <QPointer>
+#include <QSet>
 #include <QStyledItemDelegate>
 
 namespace arv {
@@ -25,6 +28,11 @@ bool fixedChoices(const FieldDef& f) {
 bool tableLookup(const FieldDef& f) {
     return f.type == FieldType::Lookup && !f.lookup.table.isEmpty();
 }
+
+/// The property of a code cell's editor naming its look-up field.
+constexpr const char* kLookupField = "arvLookupField";
+/// The property of a date cell's editor (F4 opens the calendar).
+constexpr const char* kDateField = "arvDateField";
 
 /// Editors of the cells: fixed choices in a list of names, codes of other tables with
 /// type-ahead and F4; Enter hands the text over and moves on.
@@ -46,14 +54,11 @@ public:
         auto* edit = qobject_cast<QLineEdit*>(w);
         if (f && edit && tableLookup(*f)) {
             attachLookupCompleter(edit, m_controller, f->name);
-            const QString name = f->name;
-            WindowController* c = &m_controller;
-            auto* f4 = new QShortcut(QKeySequence(Qt::Key_F4), edit, nullptr, nullptr,
-                                     Qt::WidgetShortcut);
-            QObject::connect(f4, &QShortcut::activated, edit, [edit, c, name] {
-                if (const auto code = LookupDialog::pick(*c, name, edit->text(), edit->window()))
-                    edit->setText(*code);
-            });
+            edit->setProperty(kLookupField, f->name);
+            edit->setToolTip(QStringLiteral("F4: cerca"));
+        } else if (f && edit && f->type == FieldType::Date) {
+            edit->setProperty(kDateField, true);
+            edit->setToolTip(QStringLiteral("gg/mm/aaaa (F4: calendario)"));
         }
         return w;
     }
@@ -66,32 +71,105 @@ public:
     }
     void setModelData(QWidget* editor, QAbstractItemModel* model,
                       const QModelIndex& index) const override {
+        // The controller's check may show a message: the editor's focus-out meanwhile must not
+        // hand the same text over a second time.
+        m_busy.insert(editor);
         if (auto* combo = qobject_cast<QComboBox*>(editor)) {
-            model->setData(index, combo->currentData(), Qt::EditRole);
-            return;
+            m_refused = !model->setData(index, combo->currentData(), Qt::EditRole);
+        } else if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
+            m_refused = !model->setData(index, edit->text(), Qt::EditRole);
+        } else {
+            QStyledItemDelegate::setModelData(editor, model, index);
+            m_refused = false;
         }
-        QStyledItemDelegate::setModelData(editor, model, index);
+        m_busy.remove(editor);
     }
     bool eventFilter(QObject* object, QEvent* event) override {
         auto* editor = qobject_cast<QWidget*>(object);
-        if (editor && event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            auto* edit = qobject_cast<QLineEdit*>(editor);
-            const bool popup = edit && edit->completer() && edit->completer()->popup() &&
-                               edit->completer()->popup()->isVisible();
-            if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !popup) {
-                Q_EMIT const_cast<RowsDelegate*>(this)->commitData(editor);
-                Q_EMIT const_cast<RowsDelegate*>(this)->closeEditor(
-                    editor, QAbstractItemDelegate::EditNextItem);
-                return true;
-            }
+        if (!editor)
+            return QStyledItemDelegate::eventFilter(object, event);
+        // While its search list is open or its text is being checked, the editor stays: the
+        // focus it loses to the list or to a message is not the end of the editing.
+        if ((event->type() == QEvent::FocusOut || event->type() == QEvent::Hide) &&
+            m_busy.contains(editor))
+            return false;
+        if (event->type() != QEvent::KeyPress)
+            return QStyledItemDelegate::eventFilter(object, event);
+        auto* key = static_cast<QKeyEvent*>(event);
+        auto* edit = qobject_cast<QLineEdit*>(editor);
+        if (edit && isSearchKey(key) && edit->property(kLookupField).isValid()) {
+            openSearch(edit);
+            return true;
+        }
+        if (edit && isSearchKey(key) && edit->property(kDateField).isValid()) {
+            openCalendar(edit);
+            return true;
+        }
+        const bool popup = edit && edit->completer() && edit->completer()->popup() &&
+                           edit->completer()->popup()->isVisible();
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !popup) {
+            handOver(editor);
+            return true;
         }
         return QStyledItemDelegate::eventFilter(object, event);
     }
 
 private:
+    /// Hands the editor's text to the row and moves on; a refused text stays in the editor.
+    void handOver(QWidget* editor) {
+        auto* self = const_cast<RowsDelegate*>(this);
+        m_refused = false;
+        Q_EMIT self->commitData(editor);
+        if (m_refused) {
+            editor->setFocus();
+            return;
+        }
+        Q_EMIT self->closeEditor(editor, QAbstractItemDelegate::EditNextItem);
+    }
+
+    /// The search list of a code cell: no check runs while it is open; the code picked fills
+    /// the cell and goes to the row, giving up keeps what was typed.
+    void openSearch(QLineEdit* edit) {
+        closeTypeAhead(edit);
+        QPointer<QLineEdit> guard(edit);
+        m_busy.insert(edit);
+        const auto code = LookupDialog::pick(m_controller, edit->property(kLookupField).toString(),
+                                             edit->text(), edit->window());
+        m_busy.remove(edit);
+        if (!guard)
+            return;
+        edit->setFocus();
+        if (!code)
+            return;
+        edit->setText(*code);
+        handOver(edit);
+    }
+
+    void openCalendar(QLineEdit* edit) {
+        const FieldDef date{.type = FieldType::Date};
+        QDate start;
+        try {
+            start = parseFieldText(date, edit->text()).toDate();
+        } catch (const Error&) {
+            // A date typed half-way: the calendar opens on today.
+        }
+        QPointer<QLineEdit> guard(edit);
+        m_busy.insert(edit);
+        const auto picked = pickDate(start, edit);
+        m_busy.remove(edit);
+        if (!guard)
+            return;
+        edit->setFocus();
+        if (!picked)
+            return;
+        edit->setText(formatFieldText(date, *picked));
+        handOver(edit);
+    }
+
     WindowController& m_controller;
     RowsModel* m_model;
+    mutable QSet<QWidget*> m_busy;
+    mutable bool m_refused = false;
 };
 
 } // namespace
@@ -136,6 +214,14 @@ QVariant RowsModel::data(const QModelIndex& index, int role) const {
     const FieldDef* f = fieldAt(index.column());
     if (!f || index.row() >= m_controller.rowCount())
         return {};
+    if (f->type == FieldType::Flag && !isDescription(index.column())) {
+        // A flag is a check box: no text, and Space or a click toggles it.
+        if (role == Qt::CheckStateRole)
+            return m_controller.rowValue(index.row(), f->name).toInt() != 0 ? Qt::Checked
+                                                                            : Qt::Unchecked;
+        if (role == Qt::DisplayRole || role == Qt::EditRole)
+            return {};
+    }
     if (role == Qt::DisplayRole || role == Qt::EditRole) {
         if (isDescription(index.column()))
             return m_controller.lookupText(f->name, m_controller.rowValue(index.row(), f->name));
@@ -186,13 +272,21 @@ Qt::ItemFlags RowsModel::flags(const QModelIndex& index) const {
     const FieldDef* f = fieldAt(index.column());
     if (f && !isDescription(index.column()) && m_controller.rowsEditable() &&
         !m_controller.isRowReadOnly(f->name))
-        flags |= Qt::ItemIsEditable;
+        flags |= f->type == FieldType::Flag ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable;
     return flags;
 }
 
 bool RowsModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     const FieldDef* f = fieldAt(index.column());
-    if (role != Qt::EditRole || !f || isDescription(index.column()))
+    if (!f || isDescription(index.column()))
+        return false;
+    if (role == Qt::CheckStateRole && f->type == FieldType::Flag) {
+        const bool on = value.toInt() == Qt::Checked;
+        if (m_controller.currentRow() != index.row() && !m_controller.selectRow(index.row()))
+            return false;
+        return m_controller.trySetRowText(f->name, on ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+    if (role != Qt::EditRole)
         return false;
     if (value.toString() == m_controller.rowText(index.row(), f->name))
         return true;
@@ -267,7 +361,8 @@ QModelIndex RowsGrid::nextEditable(const QModelIndex& from) const {
     for (; row < m_model->rowCount(); ++row, column = 0) {
         for (; column < columns; ++column) {
             const QModelIndex i = m_model->index(row, column);
-            if ((m_model->flags(i) & Qt::ItemIsEditable) && !isColumnHidden(column))
+            const auto takes = Qt::ItemIsEditable | Qt::ItemIsUserCheckable;
+            if ((m_model->flags(i) & takes) && !isColumnHidden(column))
                 return i;
         }
     }

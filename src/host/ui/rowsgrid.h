@@ -8,7 +8,8 @@
 namespace arv {
 
 /// The rows of a controller as a table model: the visible row fields as columns (a code of
-/// another table followed by its description, fixed choices by their names), the row number and
+/// another table followed by its description, fixed choices by their names, flags as check
+/// boxes that Space or a click toggles), the row number and
 /// its state as the vertical header ("*" changed, "+" new). Cells of editable rows hand their
 /// text to the controller, which may refuse it (shown through KMessage).
 class RowsModel : public QAbstractTableModel {

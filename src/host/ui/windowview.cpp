@@ -58,7 +58,19 @@ bool WindowView::runAction(const QString& name) {
     }
     const bool ok = m_controller->trigger(name);
     updateActions();
+    // A record to type: the cursor goes to its first field that takes typing.
+    const ActionDef* a = m_controller->findAction(name);
+    if (ok && a && (a->name == QLatin1String("Nuovo") || a->name == QLatin1String("Modifica")))
+        focusFirstField();
     return ok;
+}
+
+bool WindowView::focusFirstField() {
+    for (FormWidget* f : m_forms) {
+        if (f->focusFirstEditable())
+            return true;
+    }
+    return false;
 }
 
 void WindowView::closeEvent(QCloseEvent* event) {

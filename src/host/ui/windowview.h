@@ -44,6 +44,9 @@ public:
     bool runAction(const QString& name);
     /// Hands every pending typed text to the controller; false at the first refusal.
     bool commitEditors();
+    /// Puts the cursor in the first field that takes typing (after "Nuovo" and "Modifica");
+    /// false when no form has one.
+    bool focusFirstField();
     /// The next close happens without the controller's questions.
     void forceClose() { m_force = true; }
     /// A size that shows the window well when nothing is remembered.

@@ -4,6 +4,7 @@
 #include "platform/error.h"
 
 #include <QDate>
+#include <QRegularExpression>
 
 namespace arv {
 
@@ -50,7 +51,11 @@ int FieldDef::displayWidth() const {
         return width;
     switch (type) {
     case FieldType::Text:
-        return length > 0 ? qBound(6, length, 40) : 30;
+        // Short texts are mostly codes in capitals and digits, a third wider than the average
+        // letter: a tax code of 16 shows whole.
+        if (length > 0 && length <= 24)
+            return qMax(6, length + length / 3 + 1);
+        return length > 0 ? qMin(length, 40) : 30;
     case FieldType::Integer:
         return 8;
     case FieldType::Decimal:
@@ -165,8 +170,16 @@ FieldDef lookupField(const char* name, const char* caption, const char* table,
     f.lookup = LookupDef{.table = u8(table),
                          .codeColumn = u8(codeColumn),
                          .textColumn = u8(textColumn),
-                         .integerCode = integerCode};
+                         .integerCode = integerCode,
+                         .extraColumns = lookupExtraColumns(u8(table))};
     return f;
+}
+
+QList<LookupColumn> lookupExtraColumns(const QString& table) {
+    if (table.compare(QLatin1String("Clienti"), Qt::CaseInsensitive) == 0)
+        return {{QStringLiteral("Localita"), QStringLiteral("Località")},
+                {QStringLiteral("PartitaIVA"), QStringLiteral("Partita IVA")}};
+    return {};
 }
 
 FieldDef rangeField(const char* name, const char* caption, int length, const char* table,
@@ -231,16 +244,49 @@ QVariant parseTime(const FieldDef& f, const QString& t) {
     return parseDecimal(f, norm);
 }
 
+/// A year typed with two digits: up to twenty years ahead of today, else the century before.
+int fullYear(int year, int digits) {
+    if (digits > 2)
+        return year;
+    const int now = QDate::currentDate().year();
+    const int century = now / 100 * 100;
+    return century + year > now + 20 ? century - 100 + year : century + year;
+}
+
+/// Dates as clerks type them: "130226", "13022026", "13/2/26", "13.2.2026", "13-2" (this
+/// year), and the ISO form of scripts "2026-02-13". A date that does not exist ("31/02/2026")
+/// is refused as such, not as a wrong form.
 QVariant parseDate(const FieldDef& f, const QString& t) {
     if (t.isEmpty())
         return QDate();
-    for (const QString& fmt :
-         {QStringLiteral("dd/MM/yyyy"), QStringLiteral("d/M/yyyy"), QStringLiteral("yyyy-MM-dd")}) {
-        const QDate d = QDate::fromString(t, fmt);
-        if (d.isValid())
-            return d;
+    static const QRegularExpression iso(QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})$"));
+    static const QRegularExpression digits(QStringLiteral("^(\\d{2})(\\d{2})(\\d{2}|\\d{4})$"));
+    static const QRegularExpression parts(
+        QStringLiteral("^(\\d{1,2})[/.-](\\d{1,2})(?:[/.-](\\d{2}|\\d{4}))?$"));
+    int day = 0;
+    int month = 0;
+    int year = 0;
+    if (const auto isoDate = iso.match(t); isoDate.hasMatch()) {
+        year = isoDate.captured(1).toInt();
+        month = isoDate.captured(2).toInt();
+        day = isoDate.captured(3).toInt();
+    } else {
+        auto m = digits.match(t);
+        if (!m.hasMatch())
+            m = parts.match(t);
+        if (!m.hasMatch())
+            refuse(f, t, QStringLiteral("usare gg/mm/aaaa"));
+        day = m.captured(1).toInt();
+        month = m.captured(2).toInt();
+        const QString y = m.captured(3);
+        year = y.isEmpty() ? QDate::currentDate().year()
+                           : fullYear(y.toInt(), static_cast<int>(y.size()));
     }
-    refuse(f, t, QStringLiteral("usare gg/mm/aaaa"));
+    const QDate d(year, month, day);
+    if (!d.isValid())
+        throw UserError(QStringLiteral("Data inesistente per \"%1\": '%2'")
+                            .arg(f.caption.isEmpty() ? f.name : f.caption, t));
+    return d;
 }
 
 QVariant parseFlag(const FieldDef& f, const QString& t) {
@@ -252,6 +298,14 @@ QVariant parseFlag(const FieldDef& f, const QString& t) {
         l == QLatin1String("n") || l == QLatin1String("false"))
         return 0;
     refuse(f, t, QStringLiteral("usare sì o no"));
+}
+
+/// A time of day kept as hours.minutes (8,30) shown as "08:30".
+QString timeText(const Decimal& value) {
+    const QString plain = value.rounded(2).toItalian(2); // "8,30"; a time is never negative
+    const qsizetype comma = plain.indexOf(QLatin1Char(','));
+    const QString hours = plain.left(comma).remove(QLatin1Char('.'));
+    return hours.rightJustified(2, QLatin1Char('0')) + QLatin1Char(':') + plain.mid(comma + 1);
 }
 
 } // namespace
@@ -282,6 +336,8 @@ QString formatFieldText(const FieldDef& field, const QVariant& value) {
     case FieldType::Integer:
         return value.isNull() ? QString() : QString::number(value.toLongLong());
     case FieldType::Decimal:
+        if (field.timeOfDay)
+            return timeText(Decimal::fromVariant(value));
         return Decimal::fromVariant(value).toItalian(field.decimals);
     case FieldType::Date: {
         const QDate d = value.toDate();

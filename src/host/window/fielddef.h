@@ -22,6 +22,14 @@ enum class KeyGen { None, Next, Identity };
 struct LookupChoice {
     QVariant code;
     QString text;
+    QStringList extra{}; ///< the values of the look-up's extra columns, in their order
+};
+
+/// A column a look-up's lists show after the code and the description (a customer's town and
+/// VAT number, so that two firms of the same name are told apart).
+struct LookupColumn {
+    QString column; ///< a column of the look-up's table, from the description, never from input
+    QString caption;
 };
 
 /// Where a lookup field takes its codes: a table (read by the repository layer) or a fixed list.
@@ -33,6 +41,7 @@ struct LookupDef {
     bool integerCode = false;      ///< the codes are whole numbers
     QVariantMap where{};           ///< fixed values of other columns of the table ("SC" accounts)
     QString missing{};             ///< refusal of a code not in the table (empty: the generic one)
+    QList<LookupColumn> extraColumns{}; ///< shown in the type-ahead and search lists
     /// Searched and described, but not checked as it is typed: the bounds of a range ("Da
     /// cliente"), which need not be codes that exist, or a code the record's own rules check
     /// at save with a message of their own.
@@ -93,6 +102,9 @@ FieldDef lookupField(const char* name, const char* caption, const char* table,
 /// it, but any code is taken, as a range may start before the first code or end after the last.
 FieldDef rangeField(const char* name, const char* caption, int length, const char* table,
                     const char* codeColumn, const char* textColumn);
+/// The columns the lists of a look-up of `table` show beside code and description: town and
+/// VAT number for customers and suppliers ("Clienti"), none for other tables.
+QList<LookupColumn> lookupExtraColumns(const QString& table);
 /// A bound of a range of customers ("CL" accounts).
 FieldDef customerRangeField(const char* name, const char* caption, int length = 15);
 /// A whole number that admits the listed values, shown by their names.
@@ -137,10 +149,12 @@ struct ActionDef {
     QString icon{};     ///< a hint the view maps to an icon ("new", "save", "run", ...)
 };
 
-/// Reads a typed text into a field's value: Italian numbers ("1.234,56"), dates gg/mm/aaaa (or
-/// aaaa-mm-gg), flags sì/no/1/0. Throws UserError naming the field's caption and the text.
+/// Reads a typed text into a field's value: Italian numbers ("1.234,56"), dates as clerks type
+/// them (ggmmaa, ggmmaaaa, g/m/aa, g/m of this year, with "/", "." or "-"; aaaa-mm-gg), times
+/// of day "8:30", flags sì/no/1/0. Throws UserError naming the field's caption and the text
+/// ("Data inesistente ..." for a day that does not exist).
 QVariant parseFieldText(const FieldDef& field, const QString& text);
-/// The text a field shows and edits for a value (Italian form).
+/// The text a field shows and edits for a value (Italian form; a time of day as "08:30").
 QString formatFieldText(const FieldDef& field, const QVariant& value);
 /// Checks a value against the field's own rules (required, length); throws UserError.
 void checkFieldValue(const FieldDef& field, const QVariant& value);

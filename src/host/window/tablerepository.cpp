@@ -459,8 +459,13 @@ QList<LookupChoice> TableRepository::lookupSearch(Db& db, const LookupDef& looku
     const QString desc =
         sqlite ? lookup.textColumn : QStringLiteral("upper(%1)").arg(lookup.textColumn);
     const Where w = lookupWhere(lookup);
-    QString sql = QStringLiteral("SELECT %1 AS code, %2 AS text FROM %3 WHERE 1 = 1%4")
-                      .arg(lookup.codeColumn, lookup.textColumn, lookup.table, w.andClause());
+    // The extra columns come from the field's description, never from what was typed.
+    QString extra;
+    for (qsizetype i = 0; i < lookup.extraColumns.size(); ++i)
+        extra += QStringLiteral(", %1 AS x%2").arg(lookup.extraColumns.at(i).column).arg(i);
+    QString sql = QStringLiteral("SELECT %1 AS code, %2 AS text%5 FROM %3 WHERE 1 = 1%4")
+                      .arg(lookup.codeColumn, lookup.textColumn, lookup.table, w.andClause(),
+                           extra);
     if (!t.isEmpty())
         sql += QStringLiteral(" AND (%1 LIKE :any ESCAPE '!' OR %2 LIKE :any2 ESCAPE '!')"
                               " ORDER BY CASE WHEN %1 LIKE :start ESCAPE '!' THEN 0 ELSE 1 END, %3")
@@ -480,7 +485,10 @@ QList<LookupChoice> TableRepository::lookupSearch(Db& db, const LookupDef& looku
     while (q.next()) {
         const QVariant c = lookup.integerCode ? QVariant(q.integer(QStringLiteral("code")))
                                               : QVariant(q.text(QStringLiteral("code")));
-        out << LookupChoice{c, q.text(QStringLiteral("text"))};
+        LookupChoice choice{c, q.text(QStringLiteral("text"))};
+        for (qsizetype i = 0; i < lookup.extraColumns.size(); ++i)
+            choice.extra << q.text(QStringLiteral("x%1").arg(i));
+        out << choice;
     }
     return out;
 }
