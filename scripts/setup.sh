@@ -12,6 +12,7 @@ PACKAGES=(
     libpugixml-dev zlib1g-dev poppler-utils
     postgresql postgresql-client
     xvfb xauth fonts-dejavu-core xdg-utils
+    qt6-translations-l10n
 )
 
 missing=()

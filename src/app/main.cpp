@@ -11,8 +11,10 @@
 #include "companychooser.h"
 #include "host/desktop.h"
 #include "host/host.h"
+#include "host/italiano.h"
 #include "host/ui/printdialogs.h"
 #include "host/ui/dialogprompter.h"
+#include "host/ui/listactions.h"
 #include "host/ui/mainwindow.h"
 #include "host/ui/viewfactory.h"
 #include "host/ui/windowview.h"
@@ -21,6 +23,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QDesktopServices>
 #include <QLocale>
@@ -100,6 +103,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("arv"));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+    installaItaliano();
 
     AppOptions options;
     try {
@@ -145,7 +149,8 @@ int main(int argc, char** argv) {
         };
         TFVeskViewContrattiRinnovo::chiediFile() = []() -> std::optional<QString> {
             const QString file = QFileDialog::getSaveFileName(
-                nullptr, QStringLiteral("Risultato"), QStringLiteral("rinnovo.pdf"),
+                nullptr, QStringLiteral("Risultato"),
+                QDir(saveFolder()).filePath(QStringLiteral("rinnovo.pdf")),
                 QStringLiteral("PDF (*.pdf);;HTML (*.html)"));
             if (file.isEmpty())
                 return std::nullopt;

@@ -140,7 +140,17 @@ bool ShellWindowHost::openPopup(const QString& name) {
     return false;
 }
 
+bool ShellWindowHost::hasPopup(const QString& name) const {
+    Q_UNUSED(name);
+    return false;
+}
+
 void ShellWindowHost::addToolbarButton(const QString& caption, const QString& popup) {
+    // A pop-up not built yet shows its button disabled, as the menu shows such choices.
+    if (!hasPopup(popup)) {
+        m_shell.addToolButton(caption, popup, {});
+        return;
+    }
     WindowShell* shell = &m_shell;
     m_shell.addToolButton(caption, popup, [shell, popup] {
         ShellWindowHost host(*shell);

@@ -20,6 +20,8 @@ public:
     void runMenu(const QString& module, const QString& choice) override;
     /// No start-up pop-up exists yet in this program: false.
     bool openPopup(const QString& name) override;
+    /// Whether a pop-up of that name is built (none is yet).
+    bool hasPopup(const QString& name) const;
     void addToolbarButton(const QString& caption, const QString& popup) override;
 
 private:

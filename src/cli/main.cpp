@@ -1,4 +1,5 @@
 #include "commands.h"
+#include "host/italiano.h"
 #include "output.h"
 
 #include <unistd.h>
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
     }
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("vesk"));
+    arv::installaItaliano();
     // The arguments are decoded here rather than through QCoreApplication::arguments(), which
     // would turn bytes that are not UTF-8 into U+FFFD and store them so without a word.
     QStringList arguments;

@@ -1,5 +1,6 @@
 #include "listactions.h"
 
+#include "host/host.h"
 #include "host/kmessage.h"
 #include "host/print/elenco.h"
 #include "platform/error.h"
@@ -14,7 +15,6 @@
 #include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QPointer>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QTableView>
 #include <algorithm>
@@ -22,8 +22,6 @@
 namespace arv {
 
 namespace {
-
-const QString kFolderKey = QStringLiteral("esportazione/cartella");
 
 ExportPathChooser& chooserOverride() {
     static ExportPathChooser chooser;
@@ -69,19 +67,26 @@ void copyRows(const QTableView* grid, const WindowController& c) {
     QGuiApplication::clipboard()->setText(rowsAsText(c, selectedListRows(grid)));
 }
 
+} // namespace
+
+QString saveFolder() {
+    if (Host::hasCurrent()) {
+        const QString folder = Host::current().company().documentsFolder();
+        if (QDir().mkpath(folder))
+            return folder;
+    }
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+namespace {
+
 void exportList(QTableView* grid, WindowController& c, ExportFormat format) {
-    QSettings settings;
-    const QString folder =
-        settings
-            .value(kFolderKey, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-            .toString();
-    const QString suggested = QDir(folder).filePath(suggestedName(c, format));
+    const QString suggested = QDir(saveFolder()).filePath(suggestedName(c, format));
     const ExportPathChooser& chooser = chooserOverride();
     const QString path = chooser ? chooser(grid->window(), suggested, format)
                                  : askForPath(grid->window(), suggested, format);
     if (path.isEmpty())
         return;
-    settings.setValue(kFolderKey, QFileInfo(path).absolutePath());
 
     // The message comes after the wait cursor is gone.
     QString failure;

@@ -25,4 +25,8 @@ using ExportPathChooser =
 /// Replaces the save dialog (tests); an empty chooser restores the dialog.
 void setExportPathChooser(ExportPathChooser chooser);
 
+/// The folder save dialogs open in: the open company's documents folder (made when missing),
+/// else the user's documents.
+QString saveFolder();
+
 } // namespace arv

@@ -67,7 +67,7 @@ void MainWindow::buildMenus() {
     markMenu(file);
     const QStringList trailing = fillMenuBar(menuBar(), run, {QStringLiteral("Finestre")});
     QMenu* windows = menuBar()->addMenu(trailing.value(0));
-    windows->addAction(QStringLiteral("Sovrapponi"), m_mdi, &QMdiArea::cascadeSubWindows);
+    windows->addAction(QStringLiteral("Sovrapponi"), this, &MainWindow::cascade);
     windows->addAction(QStringLiteral("Affianca"), m_mdi, &QMdiArea::tileSubWindows);
     windows->addAction(QStringLiteral("Chiudi tutte"), m_mdi, &QMdiArea::closeAllSubWindows);
 
@@ -192,17 +192,44 @@ void MainWindow::place(QMdiSubWindow* sub, const QString& className, const Windo
         const QPoint at(qBound(0, saved.x(), qMax(0, area.width() - size.width())),
                         qBound(0, saved.y(), qMax(0, area.height() - size.height())));
         sub->setGeometry(QRect(at, size));
+    } else if (const QSize wanted = view.preferredSize().expandedTo(QSize(320, 240));
+               wanted.width() > area.width() || wanted.height() > area.height()) {
+        // A window larger than the area takes the whole area rather than hang past its edges.
+        sub->setGeometry(QRect(QPoint(0, 0), area));
     } else {
+        // Cascaded after the windows already open, never past the right or bottom edge.
         const int n = static_cast<int>(m_mdi->subWindowList().size()) - 1;
-        const QSize size =
-            view.preferredSize().boundedTo(area - QSize(20, 20)).expandedTo(QSize(320, 240));
-        sub->setGeometry(QRect(QPoint(12 + 24 * (n % 8), 12 + 24 * (n % 8)), size));
+        const int step = 12 + 24 * (n % 8);
+        sub->setGeometry(QRect(QPoint(qMin(step, area.width() - wanted.width()),
+                                      qMin(step, area.height() - wanted.height())),
+                               wanted));
     }
     if (m_remember && settings.value(key + QStringLiteral("/maximized")).toBool())
         sub->showMaximized();
     else
         sub->show();
     m_mdi->setActiveSubWindow(sub);
+}
+
+void MainWindow::cascade() {
+    // Each window one step below and to the right of the one before, shrunk where it would
+    // hang past the area's edges (Qt's own cascade keeps a size larger than the area).
+    const QSize area = m_mdi->viewport()->size();
+    int n = 0;
+    for (QMdiSubWindow* sub : m_mdi->subWindowList(QMdiArea::CreationOrder)) {
+        if (!sub->isVisible() || sub->isMinimized())
+            continue;
+        if (sub->isMaximized())
+            sub->showNormal();
+        const int step = 24 * (n++ % 8);
+        const QSize size = sub->size()
+                               .boundedTo(QSize(area.width() - step, area.height() - step))
+                               .expandedTo(sub->minimumSizeHint().boundedTo(area));
+        sub->setGeometry(QRect(QPoint(qMax(0, qMin(step, area.width() - size.width())),
+                                      qMax(0, qMin(step, area.height() - size.height()))),
+                               size));
+        sub->raise();
+    }
 }
 
 void MainWindow::remember(QMdiSubWindow* sub, const QString& className) {
@@ -227,6 +254,11 @@ void MainWindow::addToolButton(const QString& caption, const QString& icon,
                                std::function<void()> action) {
     QAction* a = m_moduleBar->addAction(actionIcon(icon), caption);
     a->setObjectName(icon);
+    if (!action) {
+        a->setEnabled(false);
+        a->setToolTip(notAvailableText());
+        return;
+    }
     connect(a, &QAction::triggered, this, [action] { action(); });
 }
 

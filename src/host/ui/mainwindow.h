@@ -45,6 +45,8 @@ public:
     /// The toolbar box where a choice code is typed ("Scelta:").
     QLineEdit* choiceBox() const { return m_choiceBox; }
     QMdiSubWindow* subWindowOf(const WindowController* window) const;
+    /// "Sovrapponi": the windows one below the other, each inside the area.
+    void cascade();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -1,5 +1,7 @@
 #include "printdialogs.h"
 
+#include "listactions.h"
+
 #include <QDir>
 #include <QFileDialog>
 #include <QPageLayout>
@@ -46,10 +48,8 @@ void installPrintDialogs(QWidget* parent, bool offscreen) {
     });
     setPrintChoosers(
         [owner](const QString& suggested) {
-            const QString folder =
-                QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
             return QFileDialog::getSaveFileName(owner, QStringLiteral("Salva PDF"),
-                                                QDir(folder).filePath(suggested),
+                                                QDir(saveFolder()).filePath(suggested),
                                                 QStringLiteral("Documenti PDF (*.pdf)"));
         },
         [owner]() -> QString {

@@ -18,6 +18,13 @@ const WindowClass* WindowRegistry::findClass(const QString& className) const {
     return it == m_classes.end() ? nullptr : &it->second;
 }
 
+QStringList WindowRegistry::classNames() const {
+    QStringList out;
+    for (const auto& [name, windowClass] : m_classes)
+        out << name;
+    return out;
+}
+
 void WindowRegistry::add(const QString& code, const WindowClass& windowClass, OpenMode mode,
                          const QString& area) {
     registerClass(windowClass);

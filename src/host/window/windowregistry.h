@@ -43,6 +43,8 @@ public:
     /// Registers (or replaces) a window class under its name.
     void registerClass(const WindowClass& windowClass);
     const WindowClass* findClass(const QString& className) const;
+    /// The names of every registered class, sorted.
+    QStringList classNames() const;
     /// Registers (or replaces) a host window a choice code opens, and its class.
     void add(const QString& code, const WindowClass& windowClass, OpenMode mode,
              const QString& area = {});

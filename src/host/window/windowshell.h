@@ -19,7 +19,8 @@ public:
                                   OpenMode mode) = 0;
     /// Closes a window at once, without its questions (a follow-up that found nothing).
     virtual void closeWindow(WindowController* window) = 0;
-    /// Places a button on the toolbar area the modules use; a headless shell has none.
+    /// Places a button on the toolbar area the modules use; a headless shell has none. An empty
+    /// `action` is a choice not built yet: its button shows disabled, as in the menu.
     virtual void addToolButton(const QString& caption, const QString& icon,
                                std::function<void()> action);
 };
