@@ -73,6 +73,16 @@ MasterTable& MasterTable::choice(const QString& column, const QString& label,
     return *this;
 }
 
+MasterTable& MasterTable::offers(const MasterTextChoices& choices) {
+    m_columns.last().textChoices = choices;
+    return *this;
+}
+
+MasterTable& MasterTable::proposes(const QVariant& value) {
+    m_columns.last().proposed = value;
+    return *this;
+}
+
 MasterTable& MasterTable::decimal(const QString& column, const QString& label, int decimals) {
     add(column, MasterColKind::Decimal, 0, 0, label);
     m_columns.last().decimals = decimals;

@@ -28,6 +28,8 @@ enum class MasterColKind {
 
 /// The values a small-integer column admits, with their captions.
 using MasterChoices = QList<QPair<int, QString>>;
+/// The codes a text column offers, with their captions.
+using MasterTextChoices = QList<QPair<QString, QString>>;
 
 struct MasterColumn {
     QString name;
@@ -38,6 +40,8 @@ struct MasterColumn {
     int decimals = 2;      ///< Decimal: the places a window keeps and shows
     bool flag = false;     ///< Small: 0 or 1, a yes/no
     MasterChoices choices; ///< Small: the values admitted (empty: any)
+    MasterTextChoices textChoices; ///< Code, Text: the codes the windows offer by name
+    QVariant proposed;             ///< the value a window proposes for a new record
     int since = 0;         ///< the schema step that added it (0: made with its table)
     QString section;       ///< the section (a tab of the windows' form) this column opens
     bool listed = false;   ///< a column of the windows' list of records
@@ -79,6 +83,12 @@ public:
     /// A small-integer column that admits only the listed values.
     MasterTable& choice(const QString& column, const QString& label, const MasterChoices& choices,
                         int defaultValue = 0);
+    /// The text column described last offers these codes by their names in the windows (the
+    /// code is what is stored; a code not in the list is kept as it is).
+    MasterTable& offers(const MasterTextChoices& choices);
+    /// The column described last starts with `value` in a new record of the windows (the
+    /// table's own default is unchanged).
+    MasterTable& proposes(const QVariant& value);
     MasterTable& decimal(const QString& column, const QString& label = {}, int decimals = 2);
     MasterTable& date(const QString& column, const QString& label = {});
     MasterTable& identity(const QString& column);

@@ -15,6 +15,14 @@ QStringList statements(const QList<MasterTable>& tables, const Dialect& dialect)
 
 } // namespace
 
+MasterChoices documentKinds() {
+    // Kind 0 is the delivery note among sales documents and the intervention in the settings
+    // the module reads for its interventions.
+    return {{0, QStringLiteral("DDT / interventi")}, {1, QStringLiteral("Fattura")},
+            {2, QStringLiteral("Ordine")},          {4, QStringLiteral("Offerta")},
+            {11, QStringLiteral("Nota di credito")}};
+}
+
 const QList<MasterTable>& masterTables() {
     static const QList<MasterTable> all =
         partyTables() + itemTables() + financeTables() + accountingTables() + crmTables() +

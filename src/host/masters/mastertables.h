@@ -20,6 +20,9 @@ std::vector<HostMigration> masterMigrations();
 /// The ALTER TABLE statements of every master column added by schema step `step`.
 QStringList masterColumnsAdded(const Dialect& dialect, int step);
 
+/// The kinds of sales documents a causal, a row type or a setting is for, by name.
+MasterChoices documentKinds();
+
 /// The groups of tables, one schema step each.
 QList<MasterTable> partyTables();      ///< accounts, customers, destinations, contacts, agents
 QList<MasterTable> itemTables();       ///< units, articles, price lists, agreements, promotions

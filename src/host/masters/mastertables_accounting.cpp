@@ -44,7 +44,7 @@ MasterTable codeTable(const QString& table, const QString& description, const QS
 
 MasterTable tipiRigoCfg() {
     MasterTable t(QStringLiteral("TipiRigoCfg"), QStringLiteral("Tipi rigo per tipo documento"));
-    t.small(QStringLiteral("FlTipoDocumento"), QStringLiteral("Tipo documento"))
+    t.choice(QStringLiteral("FlTipoDocumento"), QStringLiteral("Tipo documento"), documentKinds())
         .text(QStringLiteral("IdCausale"), 3, QStringLiteral("Causale"))
         .small(QStringLiteral("TipoRigo"), QStringLiteral("Tipo rigo"))
         .choice(QStringLiteral("FlClasseRigo"), QStringLiteral("Classe"), rowClasses())
@@ -190,7 +190,10 @@ QList<MasterTable> analyticTables() {
                        QStringLiteral("Il tipo ricavo %1 è usato negli articoli"));
     out << MasterTable(QStringLiteral("ConfigContiCR"),
                        QStringLiteral("Assegnazione conti dei righi"))
-               .small(QStringLiteral("FlTipoDocumento"), QStringLiteral("Tipo documento"))
+               .choice(QStringLiteral("FlTipoDocumento"), QStringLiteral("Tipo documento"),
+                       MasterChoices{{-1, QStringLiteral("Tutti i documenti")}} + documentKinds() +
+                           MasterChoices{{9000, QStringLiteral("Interventi e chiamate")},
+                                         {9001, QStringLiteral("Contratti")}})
                .text(QStringLiteral("IdCausale"), 3, QStringLiteral("Causale"))
                .choice(QStringLiteral("FlLivello01"), QStringLiteral("Livello 1"), accountLevels())
                .choice(QStringLiteral("FlLivello02"), QStringLiteral("Livello 2"), accountLevels())
@@ -270,9 +273,14 @@ QList<MasterTable> accountingTables() {
                        QStringLiteral("Causali dei documenti di vendita"))
                .code(QStringLiteral("IdCausale"), 3, QStringLiteral("Causale"))
                .text(QStringLiteral("DsCausale"), 60, QStringLiteral("Descrizione"))
-               .small(QStringLiteral("FlTipoDocumento"), QStringLiteral("Tipo documento"))
-               .small(QStringLiteral("FlTipoRegistro"), QStringLiteral("Tipo registro"))
-               .small(QStringLiteral("SerieRegistro"), QStringLiteral("Sezionale IVA"))
+               .choice(QStringLiteral("FlTipoDocumento"), QStringLiteral("Tipo documento"),
+                       documentKinds())
+               .choice(QStringLiteral("FlTipoRegistro"), QStringLiteral("Tipo registro"),
+                       {{0, QStringLiteral("Nessun registro")},
+                        {1, QStringLiteral("Fatture di vendita")},
+                        {2, QStringLiteral("Note di credito")},
+                        {3, QStringLiteral("Corrispettivi")}})
+               .small(QStringLiteral("SerieRegistro"), QStringLiteral("Sezionale IVA (serie)"))
                .flag(QStringLiteral("FlRicFiscale"), QStringLiteral("Ricevuta fiscale"))
                .flag(QStringLiteral("FlRichiediDestDiversa"),
                      QStringLiteral("Richiede destinazione"))
@@ -314,7 +322,16 @@ QList<MasterTable> accountingTables() {
     out << tipiRigoCfg() << protContabili();
     out << analyticTables();
     out << MasterTable(QStringLiteral("ContiFissi"), QStringLiteral("Conti e codici fissi"))
-               .code(QStringLiteral("IdCampo"), 30, QStringLiteral("Nome"))
+               .code(QStringLiteral("IdCampo"), 30, QStringLiteral("Conto o codice"))
+               .offers({{QStringLiteral("IdRicavoForfait"), QStringLiteral("Ricavo forfettario")},
+                        {QStringLiteral("IdCostoForfait"), QStringLiteral("Costo forfettario")},
+                        {QStringLiteral("IdContoOmaggi"), QStringLiteral("Conto omaggi")},
+                        {QStringLiteral("IdIvaOmaggi"), QStringLiteral("IVA sugli omaggi")},
+                        {QStringLiteral("IdIvaDefault"), QStringLiteral("Codice IVA predefinito")},
+                        {QStringLiteral("IdTipoRicavo"), QStringLiteral("Tipo ricavo predefinito")},
+                        {QStringLiteral("IdContoCCR"), QStringLiteral("Centro di costo e ricavo")},
+                        {QStringLiteral("IdVoceCR"), QStringLiteral("Voce di costo e ricavo")},
+                        {QStringLiteral("IdCommessa"), QStringLiteral("Commessa")}})
                .text(QStringLiteral("IdCausaleCont"), 3, QStringLiteral("Causale contabile"))
                .text(QStringLiteral("Valore"), 20, QStringLiteral("Valore"))
                .key({QStringLiteral("IdCampo"), QStringLiteral("IdCausaleCont")});

@@ -207,6 +207,11 @@ QList<MasterTable> financeTables() {
                .code(QStringLiteral("IdTipoMovimento"), 2, QStringLiteral("Tipo movimento"))
                .text(QStringLiteral("DsTipoMovimento"), 40, QStringLiteral("Descrizione"))
                .text(QStringLiteral("FlTipoPagamento"), 2, QStringLiteral("Tipo pagamento"))
+               .offers({{QStringLiteral("RD"), QStringLiteral("Rimessa diretta")},
+                        {QStringLiteral("BO"), QStringLiteral("Bonifico")},
+                        {QStringLiteral("RB"), QStringLiteral("Ricevuta bancaria")},
+                        {QStringLiteral("RI"), QStringLiteral("RID / SDD")},
+                        {QStringLiteral("CO"), QStringLiteral("Contanti")}})
                .key({QStringLiteral("IdTipoMovimento")})
                .usedBy(QStringLiteral("Pagamenti"), {QStringLiteral("IdTipoMovimento")},
                        QStringLiteral("Il tipo movimento %1 è usato nei pagamenti"));

@@ -131,6 +131,7 @@ MasterTable clienti() {
     MasterTable t(QStringLiteral("Clienti"), QStringLiteral("Clienti e fornitori"));
     t.section(QStringLiteral("Anagrafica"))
         .code(QStringLiteral("IdContoTp"), 2, QStringLiteral("Tipo conto"))
+        .proposes(QStringLiteral("CL")) // customers are entered far more often than suppliers
         .code(QStringLiteral("IdConto"), 8, QStringLiteral("Codice"));
     addressColumns(t);
     t.section(QStringLiteral("Dati fiscali"))
@@ -321,7 +322,9 @@ QList<MasterTable> partyTables() {
                .text(QStringLiteral("DsAgente"), 60, QStringLiteral("Nome"))
                .text(QStringLiteral("IdContoTp"), 2, QStringLiteral("Tipo conto"))
                .text(QStringLiteral("IdConto"), 8, QStringLiteral("Conto fornitore"))
-               .small(QStringLiteral("FlTipoProvvig"), QStringLiteral("Maturazione provvigioni"))
+               .choice(QStringLiteral("FlTipoProvvig"), QStringLiteral("Maturazione provvigioni"),
+                       {{0, QStringLiteral("Alla fatturazione")},
+                        {1, QStringLiteral("All'incasso")}})
                .decimal(QStringLiteral("PercProvvigione"), QStringLiteral("Provvigione %"))
                .text(QStringLiteral("Telefono1"), 20, QStringLiteral("Telefono"))
                .text(QStringLiteral("EMail"), 120, QStringLiteral("E-mail"))

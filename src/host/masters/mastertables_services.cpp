@@ -11,6 +11,7 @@ namespace {
 MasterTable traduzioni() {
     MasterTable t(QStringLiteral("Traduzioni"), QStringLiteral("Traduzioni"));
     t.code(QStringLiteral("Tabella"), 30, QStringLiteral("Tabella"))
+        .offers({{QStringLiteral("Articoli"), QStringLiteral("Articoli")}})
         .code(QStringLiteral("Codice"), 30, QStringLiteral("Codice"))
         .small(QStringLiteral("IdLingua"), QStringLiteral("Lingua"))
         .text(QStringLiteral("Descrizione"), 255, QStringLiteral("Descrizione"))

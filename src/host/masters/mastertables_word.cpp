@@ -15,8 +15,9 @@ MasterTable modelliWordT() {
     t.identity(QStringLiteral("KModelloT"))
         .code(QStringLiteral("IdModello"), 3, QStringLiteral("Modello"))
         .text(QStringLiteral("DsModello"), 60, QStringLiteral("Descrizione"))
-        .small(QStringLiteral("FlTipoDocumento"), QStringLiteral("Tipo documento (120 contratti)"),
-               120)
+        .choice(QStringLiteral("FlTipoDocumento"), QStringLiteral("Tipo documento"),
+                MasterChoices{{120, QStringLiteral("Contratti e disdette")}} + documentKinds(),
+                120)
         .listed({QStringLiteral("IdModello"), QStringLiteral("DsModello"),
                  QStringLiteral("FlTipoDocumento")})
         .userCode(QStringLiteral("IdModello"))

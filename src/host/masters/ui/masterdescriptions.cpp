@@ -65,6 +65,13 @@ FieldDef fieldOf(const MasterTable& t, const MasterColumn& c) {
         f.hidden = true;
         break;
     }
+    if (!c.textChoices.isEmpty()) {
+        // Codes offered by name: a list of the names, the code stored.
+        f.type = FieldType::Lookup;
+        f.defaultValue = QString::fromLatin1("");
+        for (const auto& [code, caption] : c.textChoices)
+            f.lookup.choices.append({code, caption});
+    }
     for (const MasterLookup& l : t.lookups()) {
         if (l.columns.size() != 1 || l.columns.first() != c.name || f.type == FieldType::Lookup)
             continue;
@@ -76,12 +83,15 @@ FieldDef fieldOf(const MasterTable& t, const MasterColumn& c) {
         f.lookup.table = target->name();
         f.lookup.codeColumn = code->name;
         f.lookup.textColumn = describingColumn(*target);
+        f.lookup.extraColumns = lookupExtraColumns(target->name());
         f.lookup.integerCode =
             code->kind != MasterColKind::Code && code->kind != MasterColKind::Text;
         f.defaultValue = f.lookup.integerCode ? QVariant() : QVariant(QString::fromLatin1(""));
         for (const auto& [column, value] : l.targetValues)
             f.lookup.where.insert(column, value);
     }
+    if (c.proposed.isValid())
+        f.defaultValue = c.proposed;
     f.section = c.section;
     f.inList = c.listed;
     return f;

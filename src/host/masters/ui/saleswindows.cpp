@@ -60,6 +60,7 @@ void lookupOn(FieldDef& f, const char* table, const char* code, const char* text
     f.lookup.codeColumn = s(code);
     f.lookup.textColumn = s(text);
     f.lookup.integerCode = integerCode;
+    f.lookup.extraColumns = lookupExtraColumns(f.lookup.table);
     f.defaultValue = integerCode ? QVariant() : QVariant(QString());
 }
 
