@@ -46,13 +46,13 @@ int cmdDemo(CommandContext& ctx) {
     const DemoSummary summary = generaDatiDemo(host.db(), host.config(), o);
     for (const auto& [table, rows] : summary.rows)
         printJson(QJsonObject{{QStringLiteral("table"), table}, {QStringLiteral("rows"), rows}});
+    // Contracts over the customers just made, their amounts in the host's own settings.
+    Masters masters(host);
+    const ConversioneValutaHost conversione(masters.currencies());
+    const ParametriImporti importi = ParametriImporti::daHost(host, &conversione);
     if (contratti > 0) {
-        // Contracts over the customers just made, their amounts in the host's own settings.
-        Masters masters(host);
-        const ConversioneValutaHost conversione(masters.currencies());
         const EsitoDemoContratti c =
-            creaContrattiDemo(host.db(), static_cast<quint32>(o.seed), contratti,
-                              ParametriImporti::daHost(host, &conversione));
+            creaContrattiDemo(host.db(), static_cast<quint32>(o.seed), contratti, importi);
         printJson(QJsonObject{{QStringLiteral("event"), QStringLiteral("demo.contracts")},
                               {QStringLiteral("types"), c.tipi},
                               {QStringLiteral("contracts"), c.contratti},
@@ -61,7 +61,8 @@ int cmdDemo(CommandContext& ctx) {
     }
     if (contratti > 0) {
         // Monthly fees due in every month of the year, so that any month can be invoiced.
-        const int canoni = creaCanoniDemo(host.db(), host.config(), o.year, o.customers);
+        const int canoni =
+            creaCanoniDemo(host.db(), host.config(), o.year, o.customers, importi);
         printJson(QJsonObject{{QStringLiteral("event"), QStringLiteral("demo.fees")},
                               {QStringLiteral("rows"), canoni}});
     }

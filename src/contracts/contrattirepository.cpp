@@ -175,6 +175,16 @@ bool ContrattiRepository::numeroUsato(int anno, int serie, const QString& idCont
     return q.next() && q.integer(QStringLiteral("n")) > 0;
 }
 
+QString ContrattiRepository::ultimoNumero(int anno, int serie) {
+    // Numbers are text: the longer one is the higher one, as in the window's list.
+    SqlQuery q(m_db, QStringLiteral("SELECT IdContratto FROM PAST_ContrattiT WHERE Anno = :a "
+                                    "AND Serie = :s ORDER BY LENGTH(IdContratto) DESC, "
+                                    "IdContratto DESC") +
+                         m_db.dialect().limit(1));
+    q.bind(QStringLiteral(":a"), anno).bind(QStringLiteral(":s"), serie).exec();
+    return q.next() ? q.text(QStringLiteral("IdContratto")).trimmed() : QString();
+}
+
 QList<ContrattiR> ContrattiRepository::righe(int kContrattiT) {
     SqlQuery q(m_db, recordsql::select<ContrattiR>(QStringLiteral(
                          " WHERE KContrattiT = :k ORDER BY NumOrdine, KContrattiR")));

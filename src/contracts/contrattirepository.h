@@ -41,6 +41,9 @@ public:
     int chiaveContratto(int anno, int serie, const QString& idContratto);
     /// Whether another head than `escluso` has this year, series and number.
     bool numeroUsato(int anno, int serie, const QString& idContratto, int escluso = 0);
+    /// The highest number of this year and series (the longer text is the higher number);
+    /// empty when the series has no contract.
+    QString ultimoNumero(int anno, int serie);
 
     // Rows, in contract order (`NumOrdine`, then `KContrattiR`).
     QList<ContrattiR> righe(int kContrattiT);

@@ -66,6 +66,15 @@ const QPair<const char*, const char*> kCategorie[] = {{"UFF", "Uffici"},
 const char* const kArticoli[] = {"COPIATRICE-A3", "STAMPANTE-LASER", "REGISTRATORE-RT",
                                  "SCANNER-DOC",   "CENTRALINO-IP",   "PLOTTER-A0"};
 
+/// The host's machines, or invented articles when it has none.
+QList<ArticoloContratto> articoliDemo(Db& db) {
+    QList<ArticoloContratto> out = articoliContratto(db);
+    if (out.isEmpty())
+        for (const char* a : kArticoli)
+            out.append({QString::fromLatin1(a)});
+    return out;
+}
+
 void creaTabelle(TabelleContrattiRepository& tab, EsitoDemoContratti& esito) {
     for (const TipoDemo& t : kTipi) {
         if (tab.tipoContratto(QString::fromLatin1(t.id)))
@@ -133,7 +142,7 @@ QList<QPair<QString, QString>> clienti(Db& db) {
 }
 
 /// A row of the contract for its whole period, with a random article and price.
-ContrattiR rigaBase(const ContrattiT& t, Caso& caso) {
+ContrattiR rigaBase(const ContrattiT& t, Caso& caso, const QList<ArticoloContratto>& articoli) {
     ContrattiR r;
     r.IdContoTp = t.IdContoTp;
     r.IdConto = t.IdConto;
@@ -143,14 +152,10 @@ ContrattiR rigaBase(const ContrattiT& t, Caso& caso) {
     r.Mese = r.DaData.month();
     r.Anno = r.DaData.year();
     r.AnnoCompetenza = r.Anno;
-    const int a = caso.tra(0, 5);
-    r.IdProdotto = QString::fromLatin1(kArticoli[a]);
-    r.DsCodProdotto = r.IdProdotto;
-    r.Descrizione = QStringLiteral("Canone %1").arg(QString::fromLatin1(kArticoli[a]).toLower());
-    r.IdUm = QStringLiteral("NR");
+    articoli.at(caso.tra(0, static_cast<int>(articoli.size()) - 1)).assegna(r);
+    r.Descrizione = QStringLiteral("Canone %1").arg(r.IdProdotto.toLower());
     r.Quantita = Decimal(1);
     r.Prezzo = caso.importo(120, 2400, 2);
-    r.IdIva = QStringLiteral("22");
     r.Periodi = 1;
     r.FlRinnovoAutomatico = 1;
     r.MatricolaProduttore = QStringLiteral("SN%1").arg(caso.tra(100000, 999999));
@@ -163,14 +168,14 @@ ContrattiR rigaBase(const ContrattiT& t, Caso& caso) {
 
 /// The rows of one contract, by its type.
 QList<ContrattiR> righeDi(const ContrattiT& t, int tipo, Caso& caso, const GiorniNoleggio& giorni,
-                          const ParametriImporti& p) {
+                          const ParametriImporti& p, const QList<ArticoloContratto>& articoli) {
     QList<ContrattiR> out;
-    ContrattiR r = rigaBase(t, caso);
+    ContrattiR r = rigaBase(t, caso, articoli);
     switch (tipo) {
     case 1: { // rentals: a monthly fee and rentals of the three kinds
         out.append(r);
         for (int kind = noleggio::kGiorniSolari; kind <= noleggio::kPrezzoGiornaliero; ++kind) {
-            ContrattiR n = rigaBase(t, caso);
+            ContrattiR n = rigaBase(t, caso, articoli);
             n.Descrizione = QStringLiteral("Noleggio %1").arg(n.IdProdotto.toLower());
             n.FlNoleggio = kind;
             n.Prezzo = kind == noleggio::kPrezzoGiornaliero ? caso.importo(300, 900, 2)
@@ -190,7 +195,7 @@ QList<ContrattiR> righeDi(const ContrattiT& t, int tipo, Caso& caso, const Giorn
         r.QtaCopieUt = Decimal(caso.tra(0, 4000));
         r.ValCopieUt = KRound(r.QtaCopieUt * r.Prezzo, p.GetDecimali(formato::kImporto));
         out.append(r);
-        ContrattiR c = rigaBase(t, caso);
+        ContrattiR c = rigaBase(t, caso, articoli);
         c.Descrizione = QStringLiteral("Eccedenza copie a colori");
         c.IdTipoContatore = 2;
         c.PrezzoContatore = Decimal::fromString(QStringLiteral("0.045"));
@@ -213,7 +218,7 @@ QList<ContrattiR> righeDi(const ContrattiT& t, int tipo, Caso& caso, const Giorn
     default:
         out.append(r);
         if (caso.su(50)) {
-            ContrattiR s = rigaBase(t, caso);
+            ContrattiR s = rigaBase(t, caso, articoli);
             s.Descrizione = QStringLiteral("Assistenza software");
             out.append(s);
         }
@@ -241,6 +246,50 @@ int frazionaPrima(const ContrattiT& t, QList<ContrattiR>& righe, int periodi, co
 
 } // namespace
 
+void ArticoloContratto::assegna(ContrattiR& riga) const {
+    riga.IdProdotto = id;
+    riga.DsCodProdotto = id;
+    riga.IdUm = um;
+    riga.IdIva = iva;
+    riga.IdTipoRicavo = tipoRicavo;
+    riga.IdContoRicavoTp = conto.isEmpty() ? QString() : QStringLiteral("SC");
+    riga.IdContoRicavo = conto;
+    riga.IdContoCCR = centro;
+    riga.IdVoceCR = voce;
+}
+
+QList<ArticoloContratto> articoliContratto(Db& db, const QString& id) {
+    QList<ArticoloContratto> out;
+    if (!db.tableExists(QStringLiteral("Articoli")) || !db.tableExists(QStringLiteral("TipiRicavo")))
+        return out;
+    SqlQuery q(db, QStringLiteral("SELECT A.IdProdotto, A.IdUM1, A.IdIva, A.IdTipoRicavo, "
+                                  "A.IdContoRicavo, R.IdContoRicavo AS ContoTipo, R.IdContoCCR, "
+                                  "R.IdVoceCR FROM Articoli A LEFT JOIN TipiRicavo R "
+                                  "ON R.IdTipoRicavo = A.IdTipoRicavo WHERE ") +
+                         (id.isEmpty() ? QStringLiteral("A.FlGesMatricole <> 0 AND A.FlStato = 0")
+                                       : QStringLiteral("A.IdProdotto = :id")) +
+                         QStringLiteral(" ORDER BY A.IdProdotto"));
+    if (!id.isEmpty())
+        q.bind(QStringLiteral(":id"), id);
+    q.exec();
+    const auto oppure = [](const QString& v, const QString& altro) {
+        return v.trimmed().isEmpty() ? altro : v.trimmed();
+    };
+    while (q.next()) {
+        ArticoloContratto a;
+        a.id = q.text(QStringLiteral("IdProdotto"));
+        a.um = oppure(q.text(QStringLiteral("IdUM1")), a.um);
+        a.iva = oppure(q.text(QStringLiteral("IdIva")), a.iva);
+        a.tipoRicavo = q.text(QStringLiteral("IdTipoRicavo")).trimmed();
+        a.conto = oppure(q.text(QStringLiteral("ContoTipo")),
+                         q.text(QStringLiteral("IdContoRicavo")).trimmed());
+        a.centro = q.text(QStringLiteral("IdContoCCR")).trimmed();
+        a.voce = q.text(QStringLiteral("IdVoceCR")).trimmed();
+        out.append(a);
+    }
+    return out;
+}
+
 EsitoDemoContratti creaContrattiDemo(Db& db, quint32 seme, int contratti,
                                      const ParametriImporti& p) {
     EsitoDemoContratti esito;
@@ -250,6 +299,7 @@ EsitoDemoContratti creaContrattiDemo(Db& db, quint32 seme, int contratti,
     creaTabelle(tab, esito);
     const GiorniNoleggio giorni(tab.dateFestivita());
     const QList<QPair<QString, QString>> conti = clienti(db);
+    const QList<ArticoloContratto> articoli = articoliDemo(db);
     ContrattiRepository repo(db);
     NumerazioneDocumenti numeri(db);
     const int kTipiN = static_cast<int>(std::size(kTipi));
@@ -296,7 +346,7 @@ EsitoDemoContratti creaContrattiDemo(Db& db, quint32 seme, int contratti,
         numeri.SalvaNumDoc(static_cast<int>(TipoProtocollo::Contratti), t.Anno, false, t.Data, 0,
                            numero, t.Serie);
 
-        QList<ContrattiR> righe = righeDi(t, tipo, caso, giorni, p);
+        QList<ContrattiR> righe = righeDi(t, tipo, caso, giorni, p, articoli);
         int numOrdine = 0;
         for (ContrattiR& r : righe) {
             r.KContrattiT = t.KContrattiT;

@@ -62,8 +62,11 @@ void calcolaQuantitaNoleggio(ContrattiR& riga, const ContrattiT& testa,
             riga.Quantita = Decimal(giorni.giorniLavorativi(riga.DaData, riga.DataDisdNoleggio));
         break;
     case noleggio::kPrezzoGiornaliero: {
-        if (const auto n = giorniCompresi(riga.DaData, riga.DataDisdNoleggio))
-            riga.Quantita = Decimal(*n);
+        // Until a cancellation date sets the days, the row is billed at its period price.
+        const auto giorniNoleggio = giorniCompresi(riga.DaData, riga.DataDisdNoleggio);
+        if (!giorniNoleggio)
+            break;
+        riga.Quantita = Decimal(*giorniNoleggio);
         // The period price becomes a daily price only once: FlNoleggioRic remembers it.
         const auto periodo = giorniCompresi(riga.DaData, riga.AData);
         if (testa.FlGi_Me_An == static_cast<int>(UnitaDurata::Mesi) && riga.FlNoleggioRic == 0 &&

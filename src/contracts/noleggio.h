@@ -33,8 +33,9 @@ bool VESK_ControlloGiornoNoleggio(const QDate& data);
 /// Sets the quantity of a rental row from its period, by rental kind (`FlNoleggio`):
 /// 1 calendar days from `DaData` to the cancellation date, or to `AData` when not cancelled (a
 /// cancellation also stops automatic renewal); 2 working days from `DaData` to the
-/// cancellation date; 3 calendar days to the cancellation date, and on contracts in months the
-/// period price becomes a daily price once (`FlNoleggioRic`), rounded to 2 decimals.
+/// cancellation date; 3 calendar days to the cancellation date, and then, on contracts in
+/// months, the period price becomes a daily price once (`FlNoleggioRic`), rounded to 2
+/// decimals: without a cancellation date a kind-3 row keeps its quantity and period price.
 /// A quantity or price is computed only when both dates it needs are set and the end is not
 /// before the start; otherwise it is left as it was.
 void calcolaQuantitaNoleggio(ContrattiR& riga, const ContrattiT& testa,

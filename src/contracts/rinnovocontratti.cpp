@@ -439,7 +439,10 @@ void RinnovoContratti::rinnovaContratto(Contesto& c, const ContrattiT& testa,
             n.IdDivisa = testa.IdDivisa;
             n.DaData = s;
             n.AData = e;
-            n.FlNoleggioRic = 0;
+            // A daily price stays daily: dividing it again by the new period would bill a
+            // fraction of a day.
+            if (n.FlNoleggio != noleggio::kPrezzoGiornaliero)
+                n.FlNoleggioRic = 0;
             if (n.FlNoleggio == noleggio::kGiorniSolari)
                 calcolaQuantitaNoleggio(n, testa, GiorniNoleggio());
             if (vecchia.FlAdeguamento == 0 && !testa.IdTbRicPrezzo.isEmpty() &&

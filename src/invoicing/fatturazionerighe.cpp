@@ -397,13 +397,20 @@ bool TFVeskDMFatturazioneContratti::GeneraRighe(ContrattoDaFatturare& c, Gruppo&
             r.set(QStringLiteral("AnnoCompetenza"), 0);
             r.set(QStringLiteral("MeseCompetenza"), 0);
             r.set(QStringLiteral("DataCompetenza"), QDate());
-            QString contoTp = cr.IdContoRicavoTp, conto = cr.IdContoRicavo;
-            if (conto.trimmed().isEmpty() && art) {
-                conto = art->text(QStringLiteral("IdContoRicavo"));
-                contoTp = conto.isEmpty() ? QString() : QStringLiteral("SC");
-            }
+            QString conto = cr.IdContoRicavo.trimmed();
+            if (conto.isEmpty() && art)
+                conto = art->text(QStringLiteral("IdContoRicavo")).trimmed();
+            // A revenue account is a general-ledger one: rows written by the contract window
+            // carry the account alone.
+            const QString contoTp = conto.isEmpty()                   ? QString()
+                                    : cr.IdContoRicavoTp.trimmed().isEmpty()
+                                        ? QStringLiteral("SC")
+                                        : cr.IdContoRicavoTp.trimmed();
             r.set(QStringLiteral("IdContoTp"), contoTp);
             r.set(QStringLiteral("IdConto"), conto);
+            // A row typed without a unit is billed in its article's first unit.
+            if (cr.IdUm.trimmed().isEmpty() && art)
+                r.set(QStringLiteral("IdUM"), art->text(QStringLiteral("IdUM1")));
             r.set(QStringLiteral("Note01"), QString());
             QString note = cr.Note02;
             if (s.cfg.FlEstremiRataContratto && frazionata && cr.NrRataFrazionata > 0) {

@@ -125,6 +125,71 @@ TEST_P(FinestraContrattiTest, NewRowsNumberAboveEveryStoredRowWithKeysNoStoredRo
     EXPECT_EQ(repo.riga(finita.KContrattiR)->NumOrdine, 5000);
 }
 
+TEST_P(FinestraContrattiTest, ATypedArticleGivesTheRowItsUnitAndRevenueAccountType) {
+    auto w = apri();
+    ASSERT_TRUE(w->trigger(QStringLiteral("Nuovo")));
+    w->setValue(QStringLiteral("IdConto"), m_cliente);
+    w->setValue(QStringLiteral("IdContratto"), QStringLiteral("31"));
+    ASSERT_TRUE(w->trigger(QStringLiteral("AggiungiRiga")));
+    // Kilometres: a unit no default would give.
+    w->setRowValue(QStringLiteral("IdProdotto"), QStringLiteral("TRASF-KM"));
+    EXPECT_EQ(w->rowValue(0, QStringLiteral("IdUm")).toString(), QStringLiteral("KM"));
+    w->setRowValue(QStringLiteral("Prezzo"), QVariant::fromValue(D("0.6")));
+    ASSERT_TRUE(w->trigger(QStringLiteral("Salva"))) << mostrati().toStdString();
+    const ContrattiR r =
+        ContrattiRepository(db()).righe(w->value(QStringLiteral("KContrattiT")).toInt()).first();
+    EXPECT_EQ(r.IdUm, QStringLiteral("KM"));
+    EXPECT_FALSE(r.IdContoRicavo.isEmpty());
+    EXPECT_EQ(r.IdContoRicavoTp, QStringLiteral("SC"));
+}
+
+TEST_P(FinestraContrattiTest, DiscountsBeyondAHundredPercentAreRefusedAsTheyAreTyped) {
+    const int k = contratto(QStringLiteral("13"), {1024});
+    auto w = apri(k);
+    w->selectRow(0);
+    const struct {
+        const char* valore;
+        bool preso;
+    } casi[] = {{"100", true}, {"-100", true}, {"12.5", true}, {"100.01", false}, {"-101", false}};
+    for (const auto& c : casi) {
+        const QVariant v = QVariant::fromValue(D(c.valore));
+        for (const char* campo : {"Sconto1", "Sconto2", "ScontoPagamento"}) {
+            const QString f = QString::fromLatin1(campo);
+            const QVariant prima = w->value(f);
+            if (c.preso) {
+                w->setValue(f, v);
+                EXPECT_EQ(w->value(f).value<Decimal>(), D(c.valore)) << campo << c.valore;
+            } else {
+                EXPECT_THROW(w->setValue(f, v), UserError) << campo << c.valore;
+                EXPECT_EQ(w->value(f).value<Decimal>(), prima.value<Decimal>()) << campo;
+            }
+        }
+        for (const char* campo : {"Sconto1", "Sconto3"}) {
+            const QString f = QString::fromLatin1(campo);
+            if (c.preso) {
+                w->setRowValue(f, v);
+                EXPECT_EQ(w->rowValue(0, f).value<Decimal>(), D(c.valore)) << campo << c.valore;
+            } else {
+                EXPECT_THROW(w->setRowValue(f, v), UserError) << campo << c.valore;
+            }
+        }
+    }
+}
+
+TEST_P(FinestraContrattiTest, AMissingNumberNamesTheLastOfTheSeries) {
+    VESK_CfgModulo.FlContratti = 0;
+    contratto(QStringLiteral("9"), {});
+    contratto(QStringLiteral("12"), {});
+    auto w = apri();
+    nuovoConRiga(*w);
+    EXPECT_FALSE(w->trigger(QStringLiteral("Salva")));
+    EXPECT_TRUE(mostrati().contains(QStringLiteral(
+        "Numero contratto non impostato! Ultimo numero della serie 0 del %1: 12")
+                                        .arg(m_oggi.year())))
+        << mostrati().toStdString();
+    EXPECT_TRUE(w->isEditing());
+}
+
 TEST_P(FinestraContrattiTest, AHeadDiscountRewritesTheRowsNetNetOnSave) {
     const int k = contratto(QStringLiteral("7"), {1024});
     auto w = apri(k);

@@ -243,6 +243,10 @@ TEST(Noleggio, FourKindsWithHolidays) {
         {"working days", 2, d(2024, 7, 1), d(2024, 7, 31), d(2024, 7, 7), "4", "310"},
         {"working days, not cancelled", 2, d(2024, 7, 1), d(2024, 7, 31), QDate(), "5", "310"},
         {"daily price", 3, d(2024, 7, 1), d(2024, 7, 31), d(2024, 7, 10), "10", "10"},
+        // Without a cancellation date the row keeps its monthly quantity and price.
+        {"daily price, not cancelled", 3, d(2024, 7, 1), d(2024, 7, 31), QDate(), "5", "310"},
+        {"daily price, cancelled before the start", 3, d(2024, 7, 10), d(2024, 7, 31),
+         d(2024, 7, 1), "5", "310"},
         // Faults mended: an end before the start or a missing date leaves the row alone.
         {"cancelled before the start", 1, d(2024, 7, 10), d(2024, 7, 31), d(2024, 7, 1), "5",
          "310"},
@@ -276,11 +280,19 @@ TEST(Noleggio, DailyPriceOnceAndOnlyOnMonthlyContracts) {
     r.FlNoleggio = 3;
     r.DaData = d(2024, 7, 1);
     r.AData = d(2024, 9, 30); // 92 days
+    r.Quantita = D("1");
     r.Prezzo = D("1000");
     calcolaQuantitaNoleggio(r, t, GiorniNoleggio());
+    EXPECT_EQ(r.Prezzo, D("1000")) << "no cancellation date: the period price stands";
+    EXPECT_EQ(r.FlNoleggioRic, 0);
+    r.DataDisdNoleggio = d(2024, 7, 20);
+    calcolaQuantitaNoleggio(r, t, GiorniNoleggio());
+    EXPECT_EQ(r.Quantita, D("20"));
     EXPECT_EQ(r.Prezzo, D("10.87"));
     EXPECT_EQ(r.FlNoleggioRic, 1);
+    r.DataDisdNoleggio = d(2024, 7, 25);
     calcolaQuantitaNoleggio(r, t, GiorniNoleggio());
+    EXPECT_EQ(r.Quantita, D("25"));
     EXPECT_EQ(r.Prezzo, D("10.87"));
 
     t.FlGi_Me_An = 2;

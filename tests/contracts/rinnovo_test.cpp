@@ -1,4 +1,5 @@
 #include "contracts/contrattirepository.h"
+#include "contracts/noleggio.h"
 #include "contracts/rinnovocontratti.h"
 #include "contracts/tabellecontrattirepository.h"
 #include "contracts/ui/finestracontratti.h"
@@ -245,6 +246,28 @@ TEST_P(RinnovoTest, SplitInstalmentsRenewTogetherAndAQuarterWithinTheYearKeepsIt
     EXPECT_EQ(scritte[0].Prezzo, D("1000"));
     EXPECT_EQ(scritte[0].PrezzoIstat, D("0"));
     EXPECT_EQ(scritte[0].Mese, 4);
+}
+
+TEST_P(RinnovoTest, ARentalAlreadyAtADailyPriceIsNotDividedAgain) {
+    const ContrattiT t = contratto(QStringLiteral("5"), false);
+    ContrattiR r = riga(t, QDate(2024, 1, 1), QDate(2024, 12, 31));
+    r.FlNoleggio = noleggio::kPrezzoGiornaliero;
+    r.DataDisdNoleggio = QDate(2024, 1, 20);
+    calcolaQuantitaNoleggio(r, t, GiorniNoleggio());
+    ASSERT_EQ(r.Prezzo, D("2.73")); // 1000 over 366 days
+    ContrattiRepository(db()).aggiornaRiga(r);
+
+    ASSERT_TRUE(rinnova(parametri(QDate(2024, 12, 31))).scritto);
+    const QList<ContrattiR> scritte = nuove(t.KContrattiT);
+    ASSERT_EQ(scritte.size(), 1);
+    ContrattiR rinnovata = scritte[0];
+    EXPECT_EQ(rinnovata.Prezzo, D("2.73"));
+    EXPECT_EQ(rinnovata.FlNoleggioRic, 1);
+    // The next cancellation date, typed in the window, counts days at the same daily price.
+    rinnovata.DataDisdNoleggio = QDate(2025, 1, 10);
+    calcolaQuantitaNoleggio(rinnovata, t, GiorniNoleggio());
+    EXPECT_EQ(rinnovata.Quantita, D("10"));
+    EXPECT_EQ(rinnovata.Prezzo, D("2.73"));
 }
 
 TEST_P(RinnovoTest, KeepingTheInvoiceMonthKeepsTheOldMonth) {

@@ -272,6 +272,43 @@ TEST_P(FatturazioneRigheTest, RegisterDatesAskAndStop) {
     EXPECT_EQ(fatture(), 1);
 }
 
+TEST_P(FatturazioneRigheTest, InvoiceRowsCarryTheUnitAndTheAccountType) {
+    SqlQuery a(db(), QStringLiteral("SELECT IdUM1 FROM Articoli WHERE IdProdotto = :p"));
+    a.bind(QStringLiteral(":p"), m_articolo).exec();
+    ASSERT_TRUE(a.next());
+    const QString unita = a.text(QStringLiteral("IdUM1"));
+    ASSERT_FALSE(unita.isEmpty());
+    const int k = contratto(m_clienti[0], QStringLiteral("8"));
+    const struct {
+        const char* um;
+        const char* contoTp;
+        const char* conto;
+        QString umFattura;
+        const char* contoTpFattura;
+    } casi[] = {
+        // A row typed in the contract window: unit and account alone.
+        {"", "", "58010003", unita, "SC"},
+        {"KM", "SC", "58010003", QStringLiteral("KM"), "SC"},
+    };
+    for (const auto& c : casi) {
+        ContrattiR r = ContrattiRepository(db()).riga(riga(k, "100")).value();
+        r.IdUm = QString::fromLatin1(c.um);
+        r.IdContoRicavoTp = QString::fromLatin1(c.contoTp);
+        r.IdContoRicavo = QString::fromLatin1(c.conto);
+        ContrattiRepository(db()).aggiornaRiga(r);
+    }
+    ASSERT_TRUE(esegui(parametri()));
+    SqlQuery q(db(), QStringLiteral("SELECT IdUM, IdContoTp, IdConto FROM FattureCliRighe "
+                                    "WHERE IdProdotto <> '' ORDER BY NumOrdine"));
+    q.exec();
+    for (const auto& c : casi) {
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.text(QStringLiteral("IdUM")), c.umFattura);
+        EXPECT_EQ(q.text(QStringLiteral("IdContoTp")), QString::fromLatin1(c.contoTpFattura));
+        EXPECT_EQ(q.text(QStringLiteral("IdConto")), QString::fromLatin1(c.conto));
+    }
+}
+
 ARV_INSTANTIATE_BACKENDS(FatturazioneRigheTest);
 
 } // namespace

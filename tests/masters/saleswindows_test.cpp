@@ -129,6 +129,34 @@ TEST_P(SalesWindowsTest, ANewInvoiceGetsItsNumberPricedRowsVatAndTotals) {
     EXPECT_TRUE(shown().isEmpty()) << shown().toStdString();
 }
 
+TEST_P(SalesWindowsTest, DiscountsBeyondAHundredPercentAreRefusedAsTheyAreTyped) {
+    const struct {
+        const char* text;
+        const char* stored; ///< null: refused, the previous value stays
+    } cases[] = {{"100", "100"}, {"-100", "-100"}, {"100,01", nullptr}, {"-150", nullptr}};
+    for (const char* code : {"HOSTFATTURE", "HOSTBOLLE", "HOSTOFFERTE"}) {
+        auto w = open(QString::fromLatin1(code));
+        enter(*w, {{"A1", "3"}});
+        for (const auto& c : cases) {
+            const QString text = QString::fromLatin1(c.text);
+            const Decimal prima = w->rowValue(0, QStringLiteral("Sconto1")).value<Decimal>();
+            if (c.stored) {
+                w->setRowText(QStringLiteral("Sconto1"), text);
+                w->setText(QStringLiteral("ScontoPagamento"), text);
+                EXPECT_EQ(w->rowValue(0, QStringLiteral("Sconto1")).value<Decimal>(),
+                          Decimal::fromString(QString::fromLatin1(c.stored)))
+                    << code << " " << c.text;
+                continue;
+            }
+            EXPECT_THROW(w->setRowText(QStringLiteral("Sconto1"), text), UserError)
+                << code << " " << c.text;
+            EXPECT_THROW(w->setText(QStringLiteral("Sconto2"), text), UserError)
+                << code << " " << c.text;
+            EXPECT_EQ(w->rowValue(0, QStringLiteral("Sconto1")).value<Decimal>(), prima);
+        }
+    }
+}
+
 TEST_P(SalesWindowsTest, DeletingARowRewritesOnlyWhatChanged) {
     auto w = open();
     enter(*w, {{"A1", "3"}, {"A2", "2"}});

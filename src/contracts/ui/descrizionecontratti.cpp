@@ -145,6 +145,7 @@ DocumentDescription contrattiDescription(const ParametriImporti& p) {
     for (FieldDef& g : f)
         if (g.type == FieldType::Integer && !g.defaultValue.isValid() && !g.key)
             g.defaultValue = 0;
+    boundDiscounts(f);
     h.fields = f;
     h.userCode = QStringLiteral("IdContratto");
     h.searchColumns = {QStringLiteral("IdContratto"), QStringLiteral("DsContratto"),
@@ -194,6 +195,7 @@ DocumentDescription contrattiDescription(const ParametriImporti& p) {
         }
     }
     r.fields = ordinati + r.fields;
+    boundDiscounts(r.fields);
     d.linkColumns = {QStringLiteral("KContrattiT")};
     d.orderColumn = QStringLiteral("NumOrdine");
     return d;

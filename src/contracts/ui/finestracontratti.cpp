@@ -295,8 +295,9 @@ void TFVeskViewContratti::onRowValueChanged(const FieldDef& field) {
                                                             {r.IdProdotto})) {
             if (r.Descrizione.isEmpty() && a->has(QStringLiteral("DsProdotto1")))
                 r.Descrizione = a->text(QStringLiteral("DsProdotto1")).left(60);
-            if (a->has(QStringLiteral("IdUm")))
-                r.IdUm = a->text(QStringLiteral("IdUm"));
+            // The article's first unit is the one it is sold and priced in.
+            if (a->has(QStringLiteral("IdUM1")))
+                r.IdUm = a->text(QStringLiteral("IdUM1"));
             if (a->has(QStringLiteral("IdIva")))
                 r.IdIva = a->text(QStringLiteral("IdIva"));
             if (a->has(QStringLiteral("IdTipoRicavo")))
@@ -640,6 +641,8 @@ void TFVeskViewContratti::controllaContoRicavo(ContrattiR& r) {
     }
     if (r.IdContoRicavo.trimmed().isEmpty())
         throw UserError(QStringLiteral("Conto di ricavo non specificato in tabella contropartite"));
+    // Revenue accounts are general-ledger accounts: the invoice row carries the type beside it.
+    r.IdContoRicavoTp = QStringLiteral("SC");
     if (!masters.store().exists(QStringLiteral("PianoConti"),
                                 {QStringLiteral("SC"), r.IdContoRicavo.trimmed()}))
         throw UserError(QStringLiteral("Conto di ricavo non valido"));
@@ -653,8 +656,22 @@ void TFVeskViewContratti::ControlliTesta() {
     const MasterStore& store = sessione().masters->store();
     if (t.IdConto.isEmpty() || !store.exists(QStringLiteral("Clienti"), {t.IdContoTp, t.IdConto}))
         throw UserError(QStringLiteral("Codice cliente non valido"));
-    if (t.IdContratto.trimmed().isEmpty())
-        throw UserError(QStringLiteral("Numero contratto non impostato!"));
+    if (t.IdContratto.trimmed().isEmpty()) {
+        // The clerk types the next number: the last one of the series tells which it is.
+        const QString ultimo =
+            ContrattiRepository(Host::current().db()).ultimoNumero(t.Anno, t.Serie);
+        throw UserError(
+            ultimo.isEmpty()
+                ? QStringLiteral("Numero contratto non impostato! Nessun contratto nella serie "
+                                 "%1 del %2")
+                      .arg(t.Serie)
+                      .arg(t.Anno)
+                : QStringLiteral("Numero contratto non impostato! Ultimo numero della serie %1 "
+                                 "del %2: %3")
+                      .arg(t.Serie)
+                      .arg(t.Anno)
+                      .arg(ultimo));
+    }
     int tipoDest = t.FlTipoDest;
     if (tipoDest == 1 && t.IdDestinazione == 0)
         tipoDest = 0;

@@ -360,6 +360,30 @@ void checkFieldValue(const FieldDef& field, const QVariant& value) {
         throw UserError(
             QStringLiteral("Il campo \"%1\" supera %2 caratteri").arg(caption).arg(field.length));
     }
+    if (field.type == FieldType::Decimal && (field.minimum || field.maximum)) {
+        const Decimal v = Decimal::fromVariant(value);
+        const auto testo = [&](const Decimal& d) { return d.toItalian(field.decimals, false); };
+        if (field.minimum && field.maximum && (v < *field.minimum || v > *field.maximum))
+            throw UserError(QStringLiteral("Il campo \"%1\" deve essere compreso tra %2 e %3")
+                                .arg(caption, testo(*field.minimum), testo(*field.maximum)));
+        if (field.minimum && v < *field.minimum)
+            throw UserError(QStringLiteral("Il campo \"%1\" non può essere inferiore a %2")
+                                .arg(caption, testo(*field.minimum)));
+        if (field.maximum && v > *field.maximum)
+            throw UserError(QStringLiteral("Il campo \"%1\" non può superare %2")
+                                .arg(caption, testo(*field.maximum)));
+    }
+}
+
+void boundDiscounts(QList<FieldDef>& fields) {
+    static const QRegularExpression sconto(QStringLiteral("^(Sconto[1-5]|ScontoPagamento)$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    for (FieldDef& f : fields) {
+        if (f.type != FieldType::Decimal || !sconto.match(f.name).hasMatch())
+            continue;
+        f.minimum = Decimal(-100);
+        f.maximum = Decimal(100);
+    }
 }
 
 bool sameFieldValue(const FieldDef& field, const QVariant& a, const QVariant& b) {

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "platform/decimal.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
 #include <initializer_list>
+#include <optional>
 
 namespace arv {
 
@@ -72,6 +75,10 @@ struct FieldDef {
     QString section{};
     bool inList = false;   ///< a column of the window's list of records
     bool timeOfDay = false; ///< Decimal hours.minutes: "8:30", "8.30" and "8,30" all read 8,30
+    /// Decimal fields: the lowest and the highest value taken, refused as it is typed (unset:
+    /// no bound).
+    std::optional<Decimal> minimum{};
+    std::optional<Decimal> maximum{};
 
     /// The value of a blank field of this type.
     QVariant emptyValue() const;
@@ -109,6 +116,9 @@ QList<LookupColumn> lookupExtraColumns(const QString& table);
 FieldDef customerRangeField(const char* name, const char* caption, int length = 15);
 /// A whole number that admits the listed values, shown by their names.
 FieldDef choiceField(const char* name, const char* caption, const QList<LookupChoice>& choices);
+/// Bounds the discount percentages among `fields` (`Sconto1`…`Sconto5`, `ScontoPagamento`) to
+/// -100…100: a discount beyond that would turn a price negative or more than double it.
+void boundDiscounts(QList<FieldDef>& fields);
 
 /// The fields of a record, found by name without case (PostgreSQL folds names to lower case and
 /// script writers type them as they like).

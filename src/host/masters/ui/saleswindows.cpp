@@ -154,6 +154,8 @@ DocumentDescription salesDescription(const SalesWindow& w) {
     lookupOn(*fieldNamed(r, "IdUM"), "UnitaMisura", "IdUm", "DsUm");
     for (const char* c : {"ImportoLordo", "ImportoNetto", "ImportoNN"})
         fieldNamed(r, c)->readOnly = true;
+    boundDiscounts(h);
+    boundDiscounts(r);
     d.orderColumn = QStringLiteral("NumOrdine");
     return d;
 }
