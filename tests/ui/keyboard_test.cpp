@@ -2,6 +2,7 @@
 // focus on "Nuovo" and "Modifica", the list's filter while a record is edited.
 
 #include "host/kmessage.h"
+#include "host/ui/fieldeditor.h"
 #include "host/ui/formwidget.h"
 #include "host/ui/lookupdialog.h"
 #include "host/ui/rowsgrid.h"
@@ -284,6 +285,33 @@ TEST_P(KeyboardTest, NuovoAndModificaPutTheCursorInTheFirstFieldAndTheFilterStay
     ASSERT_TRUE(QApplication::focusWidget());
     EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("NumDoc"));
     ASSERT_TRUE(view->runAction(QStringLiteral("Annulla")));
+}
+
+TEST(CodeBoxes, ShortCodeBoxesShowTheirWholeCode) {
+    uiApp();
+    // Codes are capitals and digits, wider than the average letter the widths are counted in.
+    const struct {
+        FieldDef field;
+        const char* code;
+    } cases[] = {{textField("CodiceFiscale", "Codice fiscale", 16), "MRTMTT25D09F205Z"},
+                 {textField("CodiceCIG", "CIG", 10), "Z4B2F8A0C1"},
+                 {textField("CodiceCUP", "CUP", 15), "J81B22000450006"},
+                 {textField("IdConto", "Conto", 8), "58020001"}};
+    FieldSet fields;
+    for (const auto& tc : cases)
+        fields.append(tc.field);
+    struct Codes : TfdlgBase {
+        explicit Codes(const FieldSet& f) : TfdlgBase(f) {}
+    } c(fields);
+    for (const auto& tc : cases) {
+        QWidget box;
+        FieldEditor editor(c, tc.field, &box);
+        auto* edit = qobject_cast<QLineEdit*>(editor.focusWidget());
+        ASSERT_TRUE(edit);
+        EXPECT_GE(edit->minimumWidth(),
+                  edit->fontMetrics().horizontalAdvance(QString::fromLatin1(tc.code)) + 8)
+            << tc.code;
+    }
 }
 
 ARV_INSTANTIATE_BACKENDS(KeyboardTest);

@@ -78,6 +78,11 @@ MasterTable& MasterTable::offers(const MasterTextChoices& choices) {
     return *this;
 }
 
+MasterTable& MasterTable::named(const MasterChoices& names) {
+    m_columns.last().names = names;
+    return *this;
+}
+
 MasterTable& MasterTable::proposes(const QVariant& value) {
     m_columns.last().proposed = value;
     return *this;

@@ -40,6 +40,7 @@ struct MasterColumn {
     int decimals = 2;      ///< Decimal: the places a window keeps and shows
     bool flag = false;     ///< Small: 0 or 1, a yes/no
     MasterChoices choices; ///< Small: the values admitted (empty: any)
+    MasterChoices names;   ///< Small: names the windows show for known values (any admitted)
     MasterTextChoices textChoices; ///< Code, Text: the codes the windows offer by name
     QVariant proposed;             ///< the value a window proposes for a new record
     int since = 0;         ///< the schema step that added it (0: made with its table)
@@ -86,6 +87,9 @@ public:
     /// The text column described last offers these codes by their names in the windows (the
     /// code is what is stored; a code not in the list is kept as it is).
     MasterTable& offers(const MasterTextChoices& choices);
+    /// The small-integer column described last shows these values by name in the windows, while
+    /// any value is admitted (kinds of documents the modules add their own to).
+    MasterTable& named(const MasterChoices& names);
     /// The column described last starts with `value` in a new record of the windows (the
     /// table's own default is unchanged).
     MasterTable& proposes(const QVariant& value);

@@ -44,7 +44,8 @@ MasterTable codeTable(const QString& table, const QString& description, const QS
 
 MasterTable tipiRigoCfg() {
     MasterTable t(QStringLiteral("TipiRigoCfg"), QStringLiteral("Tipi rigo per tipo documento"));
-    t.choice(QStringLiteral("FlTipoDocumento"), QStringLiteral("Tipo documento"), documentKinds())
+    t.small(QStringLiteral("FlTipoDocumento"), QStringLiteral("Tipo documento"))
+        .named(documentKinds())
         .text(QStringLiteral("IdCausale"), 3, QStringLiteral("Causale"))
         .small(QStringLiteral("TipoRigo"), QStringLiteral("Tipo rigo"))
         .choice(QStringLiteral("FlClasseRigo"), QStringLiteral("Classe"), rowClasses())
@@ -190,8 +191,8 @@ QList<MasterTable> analyticTables() {
                        QStringLiteral("Il tipo ricavo %1 è usato negli articoli"));
     out << MasterTable(QStringLiteral("ConfigContiCR"),
                        QStringLiteral("Assegnazione conti dei righi"))
-               .choice(QStringLiteral("FlTipoDocumento"), QStringLiteral("Tipo documento"),
-                       MasterChoices{{-1, QStringLiteral("Tutti i documenti")}} + documentKinds() +
+               .small(QStringLiteral("FlTipoDocumento"), QStringLiteral("Tipo documento"))
+               .named(MasterChoices{{-1, QStringLiteral("Tutti i documenti")}} + documentKinds() +
                            MasterChoices{{9000, QStringLiteral("Interventi e chiamate")},
                                          {9001, QStringLiteral("Contratti")}})
                .text(QStringLiteral("IdCausale"), 3, QStringLiteral("Causale"))
@@ -273,13 +274,13 @@ QList<MasterTable> accountingTables() {
                        QStringLiteral("Causali dei documenti di vendita"))
                .code(QStringLiteral("IdCausale"), 3, QStringLiteral("Causale"))
                .text(QStringLiteral("DsCausale"), 60, QStringLiteral("Descrizione"))
-               .choice(QStringLiteral("FlTipoDocumento"), QStringLiteral("Tipo documento"),
-                       documentKinds())
-               .choice(QStringLiteral("FlTipoRegistro"), QStringLiteral("Tipo registro"),
-                       {{0, QStringLiteral("Nessun registro")},
-                        {1, QStringLiteral("Fatture di vendita")},
-                        {2, QStringLiteral("Note di credito")},
-                        {3, QStringLiteral("Corrispettivi")}})
+               .small(QStringLiteral("FlTipoDocumento"), QStringLiteral("Tipo documento"))
+               .named(documentKinds())
+               .small(QStringLiteral("FlTipoRegistro"), QStringLiteral("Tipo registro"))
+               .named({{0, QStringLiteral("Nessun registro")},
+                       {1, QStringLiteral("Fatture di vendita")},
+                       {2, QStringLiteral("Note di credito")},
+                       {3, QStringLiteral("Corrispettivi")}})
                .small(QStringLiteral("SerieRegistro"), QStringLiteral("Sezionale IVA (serie)"))
                .flag(QStringLiteral("FlRicFiscale"), QStringLiteral("Ricevuta fiscale"))
                .flag(QStringLiteral("FlRichiediDestDiversa"),

@@ -322,9 +322,9 @@ QList<MasterTable> partyTables() {
                .text(QStringLiteral("DsAgente"), 60, QStringLiteral("Nome"))
                .text(QStringLiteral("IdContoTp"), 2, QStringLiteral("Tipo conto"))
                .text(QStringLiteral("IdConto"), 8, QStringLiteral("Conto fornitore"))
-               .choice(QStringLiteral("FlTipoProvvig"), QStringLiteral("Maturazione provvigioni"),
-                       {{0, QStringLiteral("Alla fatturazione")},
-                        {1, QStringLiteral("All'incasso")}})
+               .small(QStringLiteral("FlTipoProvvig"), QStringLiteral("Maturazione provvigioni"))
+               .named({{0, QStringLiteral("Alla fatturazione")},
+                       {1, QStringLiteral("All'incasso")}})
                .decimal(QStringLiteral("PercProvvigione"), QStringLiteral("Provvigione %"))
                .text(QStringLiteral("Telefono1"), 20, QStringLiteral("Telefono"))
                .text(QStringLiteral("EMail"), 120, QStringLiteral("E-mail"))

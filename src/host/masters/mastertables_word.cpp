@@ -15,9 +15,8 @@ MasterTable modelliWordT() {
     t.identity(QStringLiteral("KModelloT"))
         .code(QStringLiteral("IdModello"), 3, QStringLiteral("Modello"))
         .text(QStringLiteral("DsModello"), 60, QStringLiteral("Descrizione"))
-        .choice(QStringLiteral("FlTipoDocumento"), QStringLiteral("Tipo documento"),
-                MasterChoices{{120, QStringLiteral("Contratti e disdette")}} + documentKinds(),
-                120)
+        .small(QStringLiteral("FlTipoDocumento"), QStringLiteral("Tipo documento"), 120)
+        .named(MasterChoices{{120, QStringLiteral("Contratti e disdette")}} + documentKinds())
         .listed({QStringLiteral("IdModello"), QStringLiteral("DsModello"),
                  QStringLiteral("FlTipoDocumento")})
         .userCode(QStringLiteral("IdModello"))

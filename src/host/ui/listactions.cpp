@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QPointer>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTableView>
 #include <algorithm>
@@ -22,6 +23,8 @@
 namespace arv {
 
 namespace {
+
+const QString kFolderKey = QStringLiteral("esportazione/cartella");
 
 ExportPathChooser& chooserOverride() {
     static ExportPathChooser chooser;
@@ -81,12 +84,16 @@ QString saveFolder() {
 namespace {
 
 void exportList(QTableView* grid, WindowController& c, ExportFormat format) {
-    const QString suggested = QDir(saveFolder()).filePath(suggestedName(c, format));
+    // The folder chosen last, else the company's documents.
+    QSettings settings;
+    const QString folder = settings.value(kFolderKey, saveFolder()).toString();
+    const QString suggested = QDir(folder).filePath(suggestedName(c, format));
     const ExportPathChooser& chooser = chooserOverride();
     const QString path = chooser ? chooser(grid->window(), suggested, format)
                                  : askForPath(grid->window(), suggested, format);
     if (path.isEmpty())
         return;
+    settings.setValue(kFolderKey, QFileInfo(path).absolutePath());
 
     // The message comes after the wait cursor is gone.
     QString failure;

@@ -44,10 +44,10 @@ FieldDef fieldOf(const MasterTable& t, const MasterColumn& c) {
     case MasterColKind::Integer:
         f.type = c.flag ? FieldType::Flag : FieldType::Integer;
         f.defaultValue = c.defaultInt;
-        if (!c.choices.isEmpty()) {
+        if (!c.choices.isEmpty() || !c.names.isEmpty()) {
             f.type = FieldType::Lookup;
             f.lookup.integerCode = true;
-            for (const auto& [code, caption] : c.choices)
+            for (const auto& [code, caption] : c.choices.isEmpty() ? c.names : c.choices)
                 f.lookup.choices.append({code, caption});
         }
         break;
