@@ -125,6 +125,9 @@ TEST_P(ControlliContrattiTest, RowsAreCheckedWhenTheSaveWritesThem) {
     } casi[] = {
         {"UPDATE PAST_ContrattiR SET TipoRigo = 99 WHERE KContrattiR = :k", nullptr,
          "Riga 1: Tipo rigo non valido"},
+        // A row without a type would never be billed.
+        {"UPDATE PAST_ContrattiR SET TipoRigo = 0 WHERE KContrattiR = :k", nullptr,
+         "Riga 1: Tipo rigo non valido"},
         {"UPDATE PAST_ContrattiR SET IdTipoRicavo = 'ZZ' WHERE KContrattiR = :k", "FlTipiRicavo",
          "Riga 1: Tipo ricavo errato "},
         {"UPDATE PAST_ContrattiR SET IdContoRicavo = '00000000' WHERE KContrattiR = :k", nullptr,
