@@ -27,6 +27,8 @@ protected:
         for (ContrattiR r : righe) {
             r.KContrattiT = t.KContrattiT;
             r.NumOrdine = (++n) * 1024;
+            if (r.TipoRigo == 0)
+                r.TipoRigo = 1;
             r.IdProdotto = m_articolo;
             if (r.Descrizione.isEmpty())
                 r.Descrizione = QStringLiteral("Canone %1").arg(n);

@@ -178,18 +178,18 @@ TEST_P(FatturazioneRigheTest, PriceIndexIncreaseIsBilledOnAValuedAdjustmentRow) 
     // the head discount applies to the invoice as a whole.
     struct Caso {
         const char* sconto;
+        const char* fattore; // what is left of an amount after the head discount
         const char* istat1;
         const char* istat2;
-        const char* istatN;   // each row's increase net of the head discount
         const char* netto;    // each revalued row's amount on the invoice
         const char* adeguamento;
         const char* adeguamentoNN;
         const char* imponibile;
     };
     int n = 0;
-    for (const Caso& c : {Caso{"0", "30", "30", "30", "1000", "60", "60", "2060"},
-                          Caso{"10", "30", "30", "27", "1000", "60", "54", "1854"},
-                          Caso{"0", "4", "-4", "-4", nullptr, nullptr, nullptr, "2060"}}) {
+    for (const Caso& c : {Caso{"0", "1", "30", "30", "1000", "60", "60", "2060"},
+                          Caso{"10", "0.9", "30", "30", "1000", "60", "54", "1854"},
+                          Caso{"0", "1", "4", "-4", nullptr, nullptr, nullptr, "2060"}}) {
         SCOPED_TRACE(std::string(c.sconto) + "/" + c.istat2);
         for (const char* t : {"FattureCliRighe", "FattureCliTot", "FattureCliTeste"})
             db().exec(QStringLiteral("DELETE FROM ") + QString::fromLatin1(t));
@@ -197,7 +197,7 @@ TEST_P(FatturazioneRigheTest, PriceIndexIncreaseIsBilledOnAValuedAdjustmentRow) 
         SqlQuery h(db(), QStringLiteral("UPDATE PAST_ContrattiT SET IdTbRicPrezzo = 'IDX', "
                                         "Sconto1 = :s WHERE KContrattiT = :k"));
         h.bind(QStringLiteral(":s"), D(c.sconto)).bind(QStringLiteral(":k"), k).exec();
-        const Decimal fattore = (Decimal(100) - D(c.sconto)) / Decimal(100);
+        const Decimal fattore = D(c.fattore);
         for (const char* istat : {c.istat1, c.istat2}) {
             const int kr = riga(k, "1030");
             SqlQuery u(db(), QStringLiteral("UPDATE PAST_ContrattiR SET ImportoIstat = :i, "
