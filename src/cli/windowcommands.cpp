@@ -240,7 +240,9 @@ void followRunLog(WindowController& w) {
     batch->runLog().setListener([](const RunLog::Line& line) {
         const bool error = line.kind == RunLog::Kind::Error;
         printJson(QJsonObject{
-            {QStringLiteral("event"), error ? QStringLiteral("error") : QStringLiteral("result")},
+            {QStringLiteral("event"), line.warning ? QStringLiteral("warning")
+                                      : error      ? QStringLiteral("error")
+                                                   : QStringLiteral("result")},
             {QStringLiteral("pane"),
              error ? QStringLiteral("Errori") : QStringLiteral("Risultati")},
             {QStringLiteral("text"), line.text},
@@ -352,7 +354,8 @@ public:
         if (auto* batch = qobject_cast<TFDBChildPars*>(&w);
             batch && actionName == QLatin1String("Esegui")) {
             o.insert(QStringLiteral("results"), batch->runLog().results().size());
-            o.insert(QStringLiteral("errors"), batch->runLog().errors().size());
+            o.insert(QStringLiteral("errors"), batch->runLog().errorCount());
+            o.insert(QStringLiteral("warnings"), batch->runLog().warningCount());
             ok = ok && !batch->lastRunFailed();
         }
         printJson(o);
@@ -507,7 +510,8 @@ int cmdRun(CommandContext& ctx) {
             {QStringLiteral("event"), QStringLiteral("run.finished")},
             {QStringLiteral("code"), code},
             {QStringLiteral("Risultati"), QJsonArray::fromStringList(batch->runLog().results())},
-            {QStringLiteral("Errori"), QJsonArray::fromStringList(batch->runLog().errors())}});
+            {QStringLiteral("Errori"), QJsonArray::fromStringList(batch->runLog().errors())},
+            {QStringLiteral("stato"), batch->stateText()}});
         return ok ? 0 : 1;
     } catch (const LineFailure& e) {
         complain(e.text);

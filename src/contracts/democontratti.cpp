@@ -124,19 +124,30 @@ void creaTabelle(TabelleContrattiRepository& tab, EsitoDemoContratti& esito) {
                                       QStringLiteral("Festività nazionale"));
 }
 
-QList<QPair<QString, QString>> clienti(Db& db) {
-    QList<QPair<QString, QString>> out;
+/// A demo customer and the payment terms and bank data its contracts take from it.
+struct ClienteDemo {
+    QString first, second; ///< account type and code
+    QString IdPagamento, IdContoBonifici;
+    int IdBanca = 0, IdAgenzia = 0;
+};
+
+QList<ClienteDemo> clienti(Db& db) {
+    QList<ClienteDemo> out;
     if (db.tableExists(QStringLiteral("Clienti"))) {
-        SqlQuery q(db, QStringLiteral("SELECT IdContoTp, IdConto FROM Clienti "
+        SqlQuery q(db, QStringLiteral("SELECT IdContoTp, IdConto, IdPagamento, IdContoBonifici, "
+                                      "IdBanca, IdAgenzia FROM Clienti "
                                       "WHERE IdContoTp = :tp ORDER BY IdConto"));
         q.bind(QStringLiteral(":tp"), QStringLiteral("CL")).exec();
         while (q.next())
-            out.append({q.text(QStringLiteral("IdContoTp")), q.text(QStringLiteral("IdConto"))});
+            out.append({q.text(QStringLiteral("IdContoTp")), q.text(QStringLiteral("IdConto")),
+                        q.text(QStringLiteral("IdPagamento")),
+                        q.text(QStringLiteral("IdContoBonifici")),
+                        q.integer(QStringLiteral("IdBanca")),
+                        q.integer(QStringLiteral("IdAgenzia"))});
     }
     if (out.isEmpty()) {
         for (int i = 1; i <= 60; ++i)
-            out.append(
-                {QStringLiteral("CL"), QStringLiteral("C%1").arg(i, 5, 10, QLatin1Char('0'))});
+            out.append({QStringLiteral("CL"), QStringLiteral("C%1").arg(i, 5, 10, QLatin1Char('0'))});
     }
     return out;
 }
@@ -298,7 +309,7 @@ EsitoDemoContratti creaContrattiDemo(Db& db, quint32 seme, int contratti,
     TabelleContrattiRepository tab(db);
     creaTabelle(tab, esito);
     const GiorniNoleggio giorni(tab.dateFestivita());
-    const QList<QPair<QString, QString>> conti = clienti(db);
+    const QList<ClienteDemo> conti = clienti(db);
     const QList<ArticoloContratto> articoli = articoliDemo(db);
     ContrattiRepository repo(db);
     NumerazioneDocumenti numeri(db);
@@ -318,6 +329,11 @@ EsitoDemoContratti creaContrattiDemo(Db& db, quint32 seme, int contratti,
         const auto& conto = conti.at(caso.tra(0, static_cast<int>(conti.size()) - 1));
         t.IdContoTp = conto.first;
         t.IdConto = conto.second;
+        // An invoice without payment terms has no due dates: contracts take the customer's.
+        t.IdPagamento = conto.IdPagamento;
+        t.IdContoBonifici = conto.IdContoBonifici;
+        t.IdBanca = conto.IdBanca;
+        t.IdAgenzia = conto.IdAgenzia;
         t.IdTipoContratto = QString::fromLatin1(td.id);
         t.DsContratto =
             QStringLiteral("%1 %2").arg(QString::fromLatin1(td.descrizione), conto.second);

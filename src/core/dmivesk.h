@@ -4,6 +4,7 @@
 
 #include "host/host.h"
 #include "host/masters/pricing.h"
+#include "host/masters/rowtypes.h"
 #include "platform/decimal.h"
 
 #include <QDate>
@@ -141,7 +142,7 @@ public:
 
     /// Document kinds priced by AssegnaPrezzoRigoDoc: interventions and calls, contracts.
     static constexpr int kDocInterventi = 9000;
-    static constexpr int kDocContratti = 9001;
+    static constexpr int kDocContratti = kTipoDocumentoContratti;
     /// Prices a document row (`Prezzo`, `Sconto1`..`Sconto5`) from the host's price lists.
     /// Call kind 0: the article's own discounts first, then the list's price and discounts;
     /// kind 1: only when a promotion or a quantity agreement applies; kind 2: nothing is written,

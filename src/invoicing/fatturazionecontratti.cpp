@@ -3,6 +3,7 @@
 #include "fatturazionestato.h"
 
 #include "contracts/recordsql.h"
+#include "core/dmivesk.h"
 #include "host/configstore.h"
 #include "host/hostsettings.h"
 #include "host/kmessage.h"
@@ -121,6 +122,12 @@ std::optional<int> TFVeskDMFatturazioneContratti::tipoRaggruppamento(int flRaggF
 
 bool TFVeskDMFatturazioneContratti::destinazioneAmministrativa(int flRaggFattura) {
     return flRaggFattura == 0 || (flRaggFattura / 10) % 10 == 1;
+}
+
+QString TFVeskDMFatturazioneContratti::testoTipoRigoIstatMancante() {
+    return QStringLiteral("Non è stato trovato il tipo rigo per la descrizione valorizzata. "
+                          "Occorre configurare la tabella dei tipi rigo Fattura prima di "
+                          "proseguire.");
 }
 
 QString TFVeskDMFatturazioneContratti::tabellaTeste() const {
@@ -408,7 +415,7 @@ bool TFVeskDMFatturazioneContratti::GenerazioneGruppoFatture(
                     ricalcolaSaldiProgressivi(m_db, tipo, codice);
                     sp.release();
                 } catch (const Error&) {
-                    log.error(QStringLiteral("Conto: %1-%2 : Errore in calcolo saldi progressivi")
+                    log.warning(QStringLiteral("Conto: %1-%2 : Errore in calcolo saldi progressivi")
                                   .arg(tipo, codice),
                               RunLog::Style::Underline);
                 }
@@ -483,12 +490,14 @@ void TFVeskDMFatturazioneContratti::elaboraContratto(ContrattoDaFatturare& c, Gr
         intestatario.text(QStringLiteral("PartitaIVA")).trimmed().isEmpty() &&
         intestatario.text(QStringLiteral("CodiceFiscale")).trimmed().isEmpty()) {
         // Skipped: nothing of the contract was touched, the run goes on.
-        log.error(QStringLiteral("Contratto %1: Cliente %2 - Partita IVA e codice fiscale non "
-                                 "presenti sul cliente")
+        log.warning(QStringLiteral("Contratto %1: Cliente %2 - Partita IVA e codice fiscale non "
+                                   "presenti sul cliente")
                       .arg(rif, codice),
                   RunLog::Style::Bold);
         return;
     }
+    if (!controllaRighe(c, log))
+        return;
     const int flRagg = intestatario.integer(QStringLiteral("FlRaggFattura"));
     g.destinazioneAmm = destinazioneAmministrativa(flRagg);
     const QString idCausale = t.IdCausaleFat.trimmed().isEmpty() ? s.p.IdCausaleFatt : t.IdCausaleFat;
@@ -523,6 +532,30 @@ void TFVeskDMFatturazioneContratti::elaboraContratto(ContrattoDaFatturare& c, Gr
     }
     if (!s.provvisoria && !g.listaConti.contains({t.IdContoTp, t.IdConto}))
         g.listaConti.append({t.IdContoTp, t.IdConto});
+}
+
+bool TFVeskDMFatturazioneContratti::controllaRighe(const ContrattoDaFatturare& c, RunLog& log) {
+    bool valorizzate = false;
+    for (const ContrattiR& r : c.righe) {
+        const std::optional<TipoRigoInfo> tipo = tipoRigo(r.TipoRigo);
+        if (tipo && tipo->EsportaFat) {
+            valorizzate = valorizzate || tipo->valorizzato();
+            continue;
+        }
+        if (conValore(r))
+            log.warning(QStringLiteral("Contratto %1: il rigo \"%2\" dal %3 al %4 ha un importo ma "
+                                       "il tipo rigo %5 non è riportato in fattura: rigo non "
+                                       "fatturato")
+                            .arg(riferimentoContratto(c.testa), r.Descrizione, dataTesto(r.DaData),
+                                 dataTesto(r.AData))
+                            .arg(r.TipoRigo),
+                        RunLog::Style::Underline);
+    }
+    // Headings alone make no invoice: no number is taken, the rows stay due.
+    if (!valorizzate)
+        log.result(QStringLiteral("Contratto %1: nessun rigo valorizzato da fatturare")
+                       .arg(riferimentoContratto(c.testa)));
+    return valorizzate;
 }
 
 std::optional<MasterRecord> TFVeskDMFatturazioneContratti::cliente(const QString& idConto) {
@@ -560,7 +593,9 @@ std::optional<MasterRecord> TFVeskDMFatturazioneContratti::articolo(const QStrin
 std::optional<TipoRigoInfo> TFVeskDMFatturazioneContratti::tipoRigo(int tipo) {
     auto it = m_s->tipiRigo.find(tipo);
     if (it == m_s->tipiRigo.end())
-        it = m_s->tipiRigo.insert(tipo, m_masters.rowTypes().TRGetTipoRigo(tipo, 0));
+        // Contract rows are of the contracts document: its settings say what is carried.
+        it = m_s->tipiRigo.insert(
+            tipo, m_masters.rowTypes().TRGetTipoRigo(tipo, TDMIVESK::kDocContratti));
     return *it;
 }
 

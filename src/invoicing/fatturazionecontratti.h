@@ -92,6 +92,10 @@ public:
     /// The head table of the last run (FattureCliTeste or FattureCliTProv).
     QString tabellaTeste() const;
 
+    /// Why an index adjustment without its own article cannot be billed: the invoices have no
+    /// valued row type without article ("Descrizione valorizzata") configured.
+    static QString testoTipoRigoIstatMancante();
+
     /// Reads the grouping digit of `FlRaggFattura`: 0 none, 1 by customer, 2 by customer and
     /// destination; nullopt for a digit that is refused.
     static std::optional<int> tipoRaggruppamento(int flRaggFattura);
@@ -105,6 +109,7 @@ private:
     bool GenerazioneGruppoFatture(const QString& idConto, QList<ContrattoDaFatturare*>& contratti,
                                   RunLog& log);
     void elaboraContratto(ContrattoDaFatturare& c, Gruppo& g, RunLog& log);
+    bool controllaRighe(const ContrattoDaFatturare& c, RunLog& log);
     bool CheckRaggruppa(ContrattoDaFatturare& c, Gruppo& g, QString& errore, RunLog& log);
     bool AggiornaTestaFattura(const ContrattoDaFatturare& c, Gruppo& g);
     bool GeneraNuovaFattura(ContrattoDaFatturare& c, Gruppo& g, RunLog& log);

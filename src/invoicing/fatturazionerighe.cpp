@@ -3,6 +3,8 @@
 #include "fatturazionestato.h"
 
 #include "contracts/tabellecontrattirepository.h"
+#include "core/dmivesk.h"
+#include "core/modulo.h"
 #include "host/masters/masters.h"
 #include "host/numeric.h"
 #include "platform/error.h"
@@ -309,8 +311,9 @@ bool TFVeskDMFatturazioneContratti::GeneraRighe(ContrattoDaFatturare& c, Gruppo&
         for (const ContrattiR& cr : c.righe) {
             const std::optional<TipoRigoInfo> tipo = tipoRigo(cr.TipoRigo);
             if (!tipo || !tipo->EsportaFat) {
-                // Not carried: only marked, with the last row this contract wrote.
-                if (definitiva)
+                // Not carried: a row without value is only marked, with the last row this
+                // contract wrote; one with a value stays due (reported before the invoice).
+                if (definitiva && !conValore(cr))
                     marcaRiga(cr, h, g.ultimoRigo);
                 continue;
             }
@@ -318,7 +321,7 @@ bool TFVeskDMFatturazioneContratti::GeneraRighe(ContrattoDaFatturare& c, Gruppo&
             if (tipo->valorizzato() && tipo->FlClasseRigo != 2 &&
                 KRound(cr.Prezzo, g.decPrezzo).isZero() &&
                 !(art && art->integer(QStringLiteral("FlPrezzoZero")) == 1))
-                log.error(QStringLiteral("Contratto %1: il prezzo dell'articolo %2 è zero")
+                log.warning(QStringLiteral("Contratto %1: il prezzo dell'articolo %2 è zero")
                               .arg(riferimentoContratto(t), cr.IdProdotto),
                           RunLog::Style::Underline);
             if (!ScriviIntestazioneContratto(c, g, {}, {}, 1, &cr))
@@ -332,10 +335,11 @@ bool TFVeskDMFatturazioneContratti::GeneraRighe(ContrattoDaFatturare& c, Gruppo&
                 if (!conAdeguamento) {
                     conAdeguamento = true;
                     adeg.intestazione = rigaDescrittiva(g, QString(), QString());
-                    adeg.intestazione->set(QStringLiteral("TipoRigo"), 2);
                 }
-                adeg.ImportoIstat += istatN;
-                adeg.ControvaloreIstat += cvIstatN;
+                adeg.ImportoIstat += istat;
+                adeg.ImportoIstatN += istatN;
+                adeg.ControvaloreIstat += cvIstat;
+                adeg.ControvaloreIstatN += cvIstatN;
                 if (!adeg.DataInizioComp.isValid() || adeg.DataInizioComp > cr.DaData)
                     adeg.DataInizioComp = cr.DaData;
                 if (!adeg.DataFineComp.isValid() || adeg.DataFineComp < cr.AData)
@@ -387,10 +391,12 @@ bool TFVeskDMFatturazioneContratti::GeneraRighe(ContrattoDaFatturare& c, Gruppo&
                 r.set(QString::fromLatin1(col), QVariant::fromValue(KRound(v, g.decValore)));
             };
             importo("ImportoLordo", cr.ControValoreLFat - istat);
-            importo("ImportoNetto", cr.ControValoreNFat - istatN);
+            // The increase is taken from each amount at its own level: the row-discounted
+            // one from the net, the head-discounted one from the net of head discounts.
+            importo("ImportoNetto", cr.ControValoreNFat - istat);
             importo("ImportoNN", cr.ControValoreNNFat - istatN);
             importo("ControValoreL", cr.ControValoreNFat - cvIstat);
-            importo("ControValoreN", cr.ControValoreNFat - cvIstatN);
+            importo("ControValoreN", cr.ControValoreNFat - cvIstat);
             importo("ControValoreNN", cr.ControValoreNNFat - cvIstatN);
             for (const char* c2 : {"IdClienteTp", "IdCliente", "IdDestinazione"})
                 r.set(QString::fromLatin1(c2), h.value(QString::fromLatin1(c2)));
@@ -435,7 +441,7 @@ bool TFVeskDMFatturazioneContratti::GeneraRighe(ContrattoDaFatturare& c, Gruppo&
                 marcaRiga(cr, h, r.integer(QStringLiteral("KFattCliR")));
         }
         AggiungeRigheImpianti(c, g);
-        if (conAdeguamento && !adeg.ImportoIstat.isZero())
+        if (conAdeguamento && !(adeg.ImportoIstat.isZero() && adeg.ImportoIstatN.isZero()))
             scriviAdeguamento(c, g, adeg);
         return true;
     } catch (const Error& e) {
@@ -485,12 +491,19 @@ void TFVeskDMFatturazioneContratti::scriviAdeguamento(const ContrattoDaFatturare
     Stato& s = *m_s;
     const RecordDocumento& h = *g.testa;
     RecordDocumento& r = *a.intestazione;
-    // The index table's own name with the start of the period, else the configured text.
+    // The same text as the renewal's adjustment row: the index description of the contract's
+    // price table at the start of the period.
     QString descrizione = s.cfg.DsRigaIstat;
-    if (const auto ind = TabelleContrattiRepository(m_db).tabellaIndici(c.testa.IdTbRicPrezzo))
-        descrizione = QStringLiteral("Adeguamento %1 dal %2")
-                          .arg(ind->DsTbRicPrezzo, dataTesto(a.DataInizioComp));
-    r.set(QStringLiteral("Descrizione"), descrizione);
+    if (!c.testa.IdTbRicPrezzo.trimmed().isEmpty()) {
+        const QString chiave =
+            c.testa.IdTbRicPrezzo + QLatin1Char('|') + a.DataInizioComp.toString(Qt::ISODate);
+        auto it = s.descrizioniIstat.find(chiave);
+        if (it == s.descrizioniIstat.end())
+            it = s.descrizioniIstat.insert(
+                chiave, DMIVESK().VESK_DescrizioneIstat(c.testa.IdTbRicPrezzo, a.DataInizioComp));
+        descrizione = *it;
+    }
+    r.set(QStringLiteral("Descrizione"), descrizione.left(80));
     const QString esenzione = h.text(QStringLiteral("IdEsenzione"));
     const std::optional<MasterRecord> art = articolo(s.cfg.IdProdottoIstat);
     if (art) {
@@ -506,19 +519,35 @@ void TFVeskDMFatturazioneContratti::scriviAdeguamento(const ContrattoDaFatturare
             r.set(QStringLiteral("IdConto"), conto);
         }
     } else {
-        r.set(QStringLiteral("TipoRigo"), 2);
+        // A valued row without article: its amount is billed like any other row's.
+        const QString causale = h.text(QStringLiteral("IdCausale"));
+        auto tipo = s.tipiIstat.find(causale);
+        if (tipo == s.tipiIstat.end())
+            tipo = s.tipiIstat.insert(causale, m_masters.rowTypes().TRGetTipoRigoDefault(
+                                                   1, RuoloTipoRigo::DescrizioneProdotto, causale));
+        if (!*tipo)
+            throw GruppoInterrotto{
+                QStringLiteral("Contratto %1: adeguamento ISTAT non fatturabile").arg(g.rifContratto),
+                testoTipoRigoIstatMancante()};
+        r.set(QStringLiteral("TipoRigo"), **tipo);
         r.set(QStringLiteral("IdIva"), esenzione.isEmpty() ? s.cfg.IdIvaIstat : esenzione);
         r.set(QStringLiteral("IdTipoRicavo"), s.cfg.IdTipoRicavoIstat);
         r.set(QStringLiteral("IdContoTp"), QStringLiteral("SC"));
         r.set(QStringLiteral("IdConto"), s.cfg.IdContoIstat);
     }
     r.set(QStringLiteral("Quantita"), QVariant::fromValue(Decimal(1)));
+    // The sums of what the revalued rows gave up: the increase at the row's level, and at the
+    // level net of head discounts.
     const Decimal imp = KRound(a.ImportoIstat, g.decValore);
-    const Decimal cv = KRound(a.ControvaloreIstat, g.decValore);
-    for (const char* c2 : {"Prezzo", "ImportoLordo", "ImportoNetto", "ImportoNN"})
+    const Decimal impN = KRound(a.ImportoIstatN, g.decValore);
+    for (const char* c2 : {"Prezzo", "ImportoLordo", "ImportoNetto"})
         r.set(QString::fromLatin1(c2), QVariant::fromValue(imp));
-    for (const char* c2 : {"ControValoreL", "ControValoreN", "ControValoreNN"})
-        r.set(QString::fromLatin1(c2), QVariant::fromValue(cv));
+    r.set(QStringLiteral("ImportoNN"), QVariant::fromValue(impN));
+    const Decimal cv = KRound(a.ControvaloreIstat, g.decValore);
+    r.set(QStringLiteral("ControValoreL"), QVariant::fromValue(cv));
+    r.set(QStringLiteral("ControValoreN"), QVariant::fromValue(cv));
+    r.set(QStringLiteral("ControValoreNN"),
+          QVariant::fromValue(KRound(a.ControvaloreIstatN, g.decValore)));
     if (s.competenza == 1) {
         r.set(QStringLiteral("DataInizioComp"), h.date(QStringLiteral("DataInizioComp")));
         r.set(QStringLiteral("DataFineComp"), h.date(QStringLiteral("DataFineComp")));

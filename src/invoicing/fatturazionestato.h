@@ -36,6 +36,8 @@ struct TFVeskDMFatturazioneContratti::Stato {
     QHash<QString, DecimaliDivisa> decimali;
     QHash<QString, Decimal> cambi;
     QHash<QString, std::optional<Pagamento>> pagamenti;
+    QHash<QString, QString> descrizioniIstat;         ///< "table|date" -> index description
+    QHash<QString, std::optional<int>> tipiIstat;     ///< causal -> valued type of the adjustment
     std::unique_ptr<RegistroIva> registro;
     std::unique_ptr<NumerazioneProvvisoria> provvisori;
     std::unique_ptr<TotaliDocumento> totali;
@@ -68,9 +70,17 @@ struct GruppoInterrotto {
 /// An index adjustment collected for one contract on one invoice (cdsTotAdeguamento).
 struct Adeguamento {
     std::optional<RecordDocumento> intestazione; ///< the heading row, written at the end
-    Decimal ImportoIstat, ControvaloreIstat;
+    Decimal ImportoIstat, ImportoIstatN;           ///< increases: row level, net of head discounts
+    Decimal ControvaloreIstat, ControvaloreIstatN;
     QDate DataInizioComp, DataFineComp;
 };
+
+/// Whether a due contract row bills something: a row with a value whose type is not carried
+/// must not be marked invoiced.
+inline bool conValore(const ContrattiR& r) {
+    return !r.Prezzo.isZero() || !r.ControValoreLFat.isZero() || !r.ControValoreNFat.isZero() ||
+           !r.ControValoreNNFat.isZero() || !r.ImportoIstat.isZero();
+}
 
 /// What lives for one customer group, and the invoice being filled.
 struct TFVeskDMFatturazioneContratti::Gruppo {

@@ -300,12 +300,12 @@ bool TFVeskDMFatturazioneContratti::GeneraNuovaFattura(ContrattoDaFatturare& c, 
         if (conto.trimmed().isEmpty()) {
             conto = cli.text(QStringLiteral("IdContoBonifici"));
             if (!conto.trimmed().isEmpty())
-                log.error(QStringLiteral("Contratto %1: Assegnato c/to bonifici da anagrafica "
+                log.warning(QStringLiteral("Contratto %1: Assegnato c/to bonifici da anagrafica "
                                          "cliente, non specificato sul contratto")
                               .arg(rif));
         }
         if (conto.trimmed().isEmpty())
-            log.error(QStringLiteral("Fattura %1: c/to bonifici non specificato su "
+            log.warning(QStringLiteral("Fattura %1: c/to bonifici non specificato su "
                                      "contratto/anagrafica cliente")
                           .arg(rifF));
         h.set(QStringLiteral("IdContoBonifici"), conto);
@@ -315,12 +315,12 @@ bool TFVeskDMFatturazioneContratti::GeneraNuovaFattura(ContrattoDaFatturare& c, 
             banca = cli.integer(QStringLiteral("IdBanca"));
             agenzia = cli.integer(QStringLiteral("IdAgenzia"));
             if (banca != 0 || agenzia != 0)
-                log.error(QStringLiteral("Contratto %1: Assegnato abi/cab da anagrafica cliente, "
+                log.warning(QStringLiteral("Contratto %1: Assegnato abi/cab da anagrafica cliente, "
                                          "non specificate sul contratto")
                               .arg(rif));
         }
         if (banca == 0 || agenzia == 0)
-            log.error(QStringLiteral("Fattura %1: codici abi/cab non specificati su "
+            log.warning(QStringLiteral("Fattura %1: codici abi/cab non specificati su "
                                      "contratto/anagrafica cliente")
                           .arg(rifF));
         h.set(QStringLiteral("IdBanca"), banca);
@@ -357,6 +357,13 @@ bool TFVeskDMFatturazioneContratti::GeneraNuovaFattura(ContrattoDaFatturare& c, 
     auto pag = s.pagamenti.find(t.IdPagamento);
     if (pag == s.pagamenti.end())
         pag = s.pagamenti.insert(t.IdPagamento, m_masters.payments().pagamento(t.IdPagamento));
+    // Without terms the invoice has no due dates: it is written, and the user told.
+    if (t.IdPagamento.trimmed().isEmpty())
+        log.warning(QStringLiteral("Fattura %1: pagamento non specificato sul contratto %2")
+                        .arg(rifF, rif));
+    else if (!*pag)
+        log.warning(QStringLiteral("Fattura %1: pagamento %2 del contratto %3 inesistente")
+                        .arg(rifF, t.IdPagamento, rif));
     Decimal spese;
     if (cli.integer(QStringLiteral("FlSpeseIncasso")) == 1 && *pag && !(*pag)->SpeseIncasso.isZero())
         spese = KRound(Decimal((*pag)->NumeroRate) * (*pag)->SpeseIncasso, g.decValore);

@@ -2,9 +2,11 @@
 
 namespace arv {
 
-void RunLog::append(Kind kind, const QString& text, Style style) {
-    Line line{kind, text, QDateTime::currentDateTime(), style};
-    if (kind == Kind::Error)
+void RunLog::append(Kind kind, const QString& text, Style style, bool warning) {
+    Line line{kind, text, QDateTime::currentDateTime(), style, warning};
+    if (warning)
+        ++m_warningCount;
+    else if (kind == Kind::Error)
         ++m_errorCount;
     m_lines.append(line);
     if (m_listener)
@@ -19,9 +21,14 @@ void RunLog::error(const QString& text, Style style) {
     append(Kind::Error, text, style);
 }
 
+void RunLog::warning(const QString& text, Style style) {
+    append(Kind::Error, text, style, true);
+}
+
 void RunLog::clear() {
     m_lines.clear();
     m_errorCount = 0;
+    m_warningCount = 0;
     m_cancel = false;
 }
 

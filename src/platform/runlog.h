@@ -23,18 +23,25 @@ public:
         QString text;
         QDateTime at;
         Style style = Style::Normal;
+        bool warning = false; ///< an Error-pane line that does not make the run fail
     };
     using Listener = std::function<void(const Line&)>;
     using ProgressListener = std::function<void(qint64 done, qint64 total)>;
 
     void result(const QString& text, Style style = Style::Normal);
     void error(const QString& text, Style style = Style::Normal);
+    /// A line of the error pane for something the user should check while the run still
+    /// succeeds (a default taken from the customer, a missing payment): counted apart, so
+    /// that `hasErrors()` stays false.
+    void warning(const QString& text, Style style = Style::Normal);
     void clear();
 
     const QList<Line>& lines() const { return m_lines; }
     QStringList results() const;
     QStringList errors() const;
     bool hasErrors() const { return m_errorCount > 0; }
+    int errorCount() const { return m_errorCount; }
+    int warningCount() const { return m_warningCount; }
 
     void setListener(Listener listener) { m_listener = std::move(listener); }
     void setProgressListener(ProgressListener listener) { m_progress = std::move(listener); }
@@ -45,10 +52,11 @@ public:
     bool cancelRequested() const { return m_cancel; }
 
 private:
-    void append(Kind kind, const QString& text, Style style);
+    void append(Kind kind, const QString& text, Style style, bool warning = false);
 
     QList<Line> m_lines;
     int m_errorCount = 0;
+    int m_warningCount = 0;
     bool m_cancel = false;
     Listener m_listener;
     ProgressListener m_progress;

@@ -27,6 +27,8 @@ protected:
         for (ContrattiR r : righe) {
             r.KContrattiT = t.KContrattiT;
             r.NumOrdine = (++n) * 1024;
+            if (r.TipoRigo == 0)
+                r.TipoRigo = 1;
             r.IdProdotto = m_articolo;
             if (r.Descrizione.isEmpty())
                 r.Descrizione = QStringLiteral("Canone %1").arg(n);
@@ -124,6 +126,9 @@ TEST_P(ControlliContrattiTest, RowsAreCheckedWhenTheSaveWritesThem) {
         const char* messaggio;
     } casi[] = {
         {"UPDATE PAST_ContrattiR SET TipoRigo = 99 WHERE KContrattiR = :k", nullptr,
+         "Riga 1: Tipo rigo non valido"},
+        // A row without a type would never be billed.
+        {"UPDATE PAST_ContrattiR SET TipoRigo = 0 WHERE KContrattiR = :k", nullptr,
          "Riga 1: Tipo rigo non valido"},
         {"UPDATE PAST_ContrattiR SET IdTipoRicavo = 'ZZ' WHERE KContrattiR = :k", "FlTipiRicavo",
          "Riga 1: Tipo ricavo errato "},

@@ -26,6 +26,7 @@ protected:
             ContrattiR r;
             r.KContrattiT = t.KContrattiT;
             r.NumOrdine = n;
+            r.TipoRigo = 1;
             r.IdProdotto = m_articolo;
             r.Descrizione = QStringLiteral("Canone %1").arg(n);
             r.DaData = t.Data;
@@ -94,6 +95,8 @@ TEST_P(FinestraContrattiTest, NewRowsNumberAboveEveryStoredRowWithKeysNoStoredRo
     ASSERT_TRUE(w->trigger(QStringLiteral("AggiungiRiga")));
     EXPECT_EQ(w->rowValue(0, QStringLiteral("NumOrdine")).toInt(), 1024);
     EXPECT_EQ(w->rowValue(1, QStringLiteral("NumOrdine")).toInt(), 2048);
+    // The contracts document's product type.
+    EXPECT_EQ(w->rowValue(0, QStringLiteral("TipoRigo")).toInt(), 1);
     EXPECT_LT(w->rowValue(1, QStringLiteral("KContrattiR")).toInt(), 0);
     EXPECT_NE(w->rowValue(0, QStringLiteral("KContrattiR")), w->rowValue(1, QStringLiteral("KContrattiR")));
     ASSERT_TRUE(w->trigger(QStringLiteral("Annulla")));

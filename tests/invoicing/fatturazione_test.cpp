@@ -154,6 +154,7 @@ TEST_P(FatturazioneRunTest, CustomerWithoutTaxCodesIsSkippedAndTheRunGoesOn) {
     EXPECT_TRUE(esegui(parametri(), log));
     EXPECT_EQ(fatture(), 1);
     ASSERT_EQ(log.errors().size(), 1);
+    EXPECT_EQ(log.warningCount(), 1); // the run succeeds: a warning, not an error
     EXPECT_EQ(log.errors().first(),
               QStringLiteral("Contratto MAN-50/1  DEL: 01/01/2026 - Assistenza 50: Cliente %1 - "
                              "Partita IVA e codice fiscale non presenti sul cliente")

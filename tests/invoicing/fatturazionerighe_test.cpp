@@ -2,6 +2,9 @@
 
 #include "fatturazionetest.h"
 
+#include "contracts/tabellecontrattirepository.h"
+#include "host/numeric.h"
+#include "host/sales/registroiva.h"
 #include "platform/error.h"
 
 using namespace arv;
@@ -68,6 +71,20 @@ TEST_P(FatturazioneRigheTest, AppendedContractsContinueTheNumberingWithTheirText
     t.exec();
     ASSERT_TRUE(t.next());
     EXPECT_EQ(t.decimal(QStringLiteral("TotImponibile")).toString(), QStringLiteral("150"));
+}
+
+TEST_P(FatturazioneRigheTest, AnIssuedInvoiceReceivesNoMoreRows) {
+    riga(contratto(m_clienti[0], QStringLiteral("1")), "100");
+    ASSERT_TRUE(esegui(parametri()));
+    ASSERT_EQ(m_ultime.size(), 1);
+    const int prima = m_ultime.first();
+    segnaFatturaEmessa(db(), prima);
+    riga(contratto(m_clienti[0], QStringLiteral("2")), "30");
+    ASSERT_TRUE(esegui(parametri()));
+    EXPECT_EQ(fatture(), 2);
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) AS n FROM FattureCliRighe WHERE KFattCliT = %1")
+                        .arg(prima)),
+              1);
 }
 
 TEST_P(FatturazioneRigheTest, PartOfARowIsInvoicedAtQuantityOneWithItsDiscounts) {
@@ -141,75 +158,188 @@ TEST_P(FatturazioneRigheTest, SplitInstalmentNamesItsNumber) {
     EXPECT_EQ(f[0].Note02, QStringLiteral("Trimestre\nRata Nr. 2/4"));
 }
 
-TEST_P(FatturazioneRigheTest, PriceIndexAmountsBecomeOneAdjustmentRow) {
+TEST_P(FatturazioneRigheTest, PriceIndexIncreaseIsBilledOnAValuedAdjustmentRow) {
     VESK_CfgModulo.FlAdeguamento = 1;
     VESK_CfgModulo.IdContoIstat = QStringLiteral("58010003");
     VESK_CfgModulo.IdIvaIstat = QStringLiteral("22");
-    VESK_CfgModulo.DsRigaIstat = QStringLiteral("Adeguamento ISTAT");
+    VESK_CfgModulo.DsRigaIstat = QStringLiteral("Testo di riserva");
+    TabelleContrattiRepository tab(db());
+    tab.inserisciTabellaIndici({QStringLiteral("IDX"), QStringLiteral("Indice di prova"),
+                                QStringLiteral("P")});
+    IndRicPrezziR v;
+    v.IdTbRicPrezzo = QStringLiteral("IDX");
+    v.DataValidita = QDate(kAnno, 1, 1);
+    v.ValoreIndice = D("3");
+    v.Descrizione = QStringLiteral("Adeguamento ISTAT 2025");
+    tab.inserisciValoreIndice(v);
+    const int valorizzato = *m_masters->rowTypes().TRGetTipoRigoDefault(
+        1, RuoloTipoRigo::DescrizioneProdotto);
+    // Rows of 1000 revalued to 1030 (the increase, net and net of head discounts, per row);
+    // the head discount applies to the invoice as a whole.
     struct Caso {
+        const char* sconto;
+        const char* fattore; // what is left of an amount after the head discount
         const char* istat1;
         const char* istat2;
-        int righe;
+        const char* netto;    // each revalued row's amount on the invoice
         const char* adeguamento;
+        const char* adeguamentoNN;
+        const char* imponibile;
     };
     int n = 0;
-    for (const Caso& c : {Caso{"3", "2", 3, "5"}, Caso{"4", "-4", 2, nullptr},
-                          Caso{"0", "0", 2, nullptr}}) {
-        SCOPED_TRACE(c.istat1);
-        db().exec(QStringLiteral("DELETE FROM FattureCliRighe"));
-        db().exec(QStringLiteral("DELETE FROM FattureCliTot"));
-        db().exec(QStringLiteral("DELETE FROM FattureCliTeste"));
+    for (const Caso& c : {Caso{"0", "1", "30", "30", "1000", "60", "60", "2060"},
+                          Caso{"10", "0.9", "30", "30", "1000", "60", "54", "1854"},
+                          Caso{"0", "1", "4", "-4", nullptr, nullptr, nullptr, "2060"}}) {
+        SCOPED_TRACE(std::string(c.sconto) + "/" + c.istat2);
+        for (const char* t : {"FattureCliRighe", "FattureCliTot", "FattureCliTeste"})
+            db().exec(QStringLiteral("DELETE FROM ") + QString::fromLatin1(t));
         const int k = contratto(m_clienti[0], QString::number(++n));
+        SqlQuery h(db(), QStringLiteral("UPDATE PAST_ContrattiT SET IdTbRicPrezzo = 'IDX', "
+                                        "Sconto1 = :s WHERE KContrattiT = :k"));
+        h.bind(QStringLiteral(":s"), D(c.sconto)).bind(QStringLiteral(":k"), k).exec();
+        const Decimal fattore = D(c.fattore);
         for (const char* istat : {c.istat1, c.istat2}) {
-            const int kr = riga(k, "105");
+            const int kr = riga(k, "1030");
             SqlQuery u(db(), QStringLiteral("UPDATE PAST_ContrattiR SET ImportoIstat = :i, "
                                             "ImportoIstatN = :i2, ControValoreIstat = :i3, "
-                                            "ControValoreIstatN = :i4 WHERE KContrattiR = :k"));
+                                            "ControValoreIstatN = :i4, ControValoreNNFat = :nn "
+                                            "WHERE KContrattiR = :k"));
+            const Decimal istatN = D(istat) * fattore;
             u.bind(QStringLiteral(":i"), D(istat))
-                .bind(QStringLiteral(":i2"), D(istat))
+                .bind(QStringLiteral(":i2"), istatN)
                 .bind(QStringLiteral(":i3"), D(istat))
-                .bind(QStringLiteral(":i4"), D(istat))
+                .bind(QStringLiteral(":i4"), istatN)
+                .bind(QStringLiteral(":nn"), D("1030") * fattore)
                 .bind(QStringLiteral(":k"), kr)
                 .exec();
         }
         ASSERT_TRUE(esegui(parametri()));
-        const QList<RigaFattura> f = righeFattura();
-        ASSERT_EQ(f.size(), c.righe);
-        if (c.adeguamento) {
-            // The adjustment heading stands before the rows, which carry the amount without it.
-            EXPECT_EQ(f[0].Descrizione, QStringLiteral("Adeguamento ISTAT"));
-            EXPECT_EQ(f[0].ImportoNetto, QString::fromLatin1(c.adeguamento));
-            EXPECT_EQ(f[0].TipoRigo, 2);
-            EXPECT_EQ(f[1].ImportoNetto, QStringLiteral("102"));
-            EXPECT_EQ(f[1].Prezzo, QStringLiteral("102"));
-            EXPECT_EQ(f[1].Quantita, QStringLiteral("1"));
-        } else if (QString::fromLatin1(c.istat1) == QLatin1String("0")) {
-            EXPECT_EQ(f[0].ImportoNetto, QStringLiteral("105"));
+        SqlQuery q(db(), QStringLiteral("SELECT TipoRigo, Descrizione, Quantita, Prezzo, "
+                                        "ImportoNetto, ImportoNN FROM FattureCliRighe "
+                                        "ORDER BY NumOrdine"));
+        q.exec();
+        struct Riga {
+            int tipo;
+            QString descrizione;
+            Decimal quantita, prezzo, netto, nn;
+        };
+        QList<Riga> f;
+        while (q.next())
+            f.append({q.integer(QStringLiteral("TipoRigo")), q.text(QStringLiteral("Descrizione")),
+                      q.decimal(QStringLiteral("Quantita")), q.decimal(QStringLiteral("Prezzo")),
+                      q.decimal(QStringLiteral("ImportoNetto")),
+                      q.decimal(QStringLiteral("ImportoNN"))});
+        SqlQuery t(db(), QStringLiteral("SELECT TotImponibile FROM FattureCliTeste"));
+        t.exec();
+        ASSERT_TRUE(t.next());
+        EXPECT_EQ(t.decimal(QStringLiteral("TotImponibile")), D(c.imponibile));
+        // The printed rows add up: quantity x price is each row's amount.
+        Decimal merce;
+        for (const Riga& r : f) {
+            EXPECT_EQ(KRound(r.quantita * r.prezzo, 2), r.netto) << r.descrizione.toStdString();
+            merce += r.netto;
+        }
+        EXPECT_EQ(merce, D("2060"));
+        if (!c.adeguamento) {
+            ASSERT_EQ(f.size(), 2); // the increases cancel out: no adjustment row
+            continue;
+        }
+        ASSERT_EQ(f.size(), 3);
+        // The adjustment stands before the rows it comes from, with the index's own text.
+        EXPECT_EQ(f[0].descrizione, QStringLiteral("Adeguamento ISTAT 2025"));
+        EXPECT_EQ(f[0].tipo, valorizzato);
+        EXPECT_EQ(f[0].netto, D(c.adeguamento));
+        EXPECT_EQ(f[0].nn, D(c.adeguamentoNN));
+        for (int i : {1, 2}) {
+            EXPECT_EQ(f[i].netto, D(c.netto));
+            EXPECT_EQ(f[i].nn, D(c.netto) * fattore);
         }
     }
 }
 
-TEST_P(FatturazioneRigheTest, RowsNotCarriedAreOnlyMarked) {
+TEST_P(FatturazioneRigheTest, AnAdjustmentWithoutAValuedRowTypeStopsItsGroup) {
+    VESK_CfgModulo.FlAdeguamento = 1;
+    db().exec(QStringLiteral("UPDATE TipiRigoCfg SET FlTipoDefault = 0 WHERE FlTipoDocumento = 1 "
+                             "AND FlTipoDefault = 4"));
+    const int k = contratto(m_clienti[0], QStringLiteral("1"));
+    const int kr = riga(k, "1030");
+    db().exec(QStringLiteral("UPDATE PAST_ContrattiR SET ImportoIstat = 30, ImportoIstatN = 30 "
+                             "WHERE KContrattiR = %1")
+                  .arg(kr));
+    const int numero = ultimoNumero();
+    RunLog log;
+    EXPECT_FALSE(esegui(parametri(), log));
+    EXPECT_TRUE(log.errors().contains(TFVeskDMFatturazioneContratti::testoTipoRigoIstatMancante()))
+        << log.errors().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(fatture(), 0);
+    EXPECT_EQ(ultimoNumero(), numero);
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) AS n FROM PAST_ContrattiR WHERE KTestaDoc <> 0")),
+              0);
+}
+
+TEST_P(FatturazioneRigheTest, RowsNotCarriedAreMarkedOnlyWithoutValue) {
     // Type 3 is not carried into invoices from contracts.
     db().exec(QStringLiteral("UPDATE TipiRigoCfg SET FlEsportaFat = 0 WHERE TipoRigo = 3 AND "
-                             "FlTipoDocumento = 0"));
+                             "FlTipoDocumento = %1")
+                  .arg(kTipoDocumentoContratti));
     const int k = contratto(m_clienti[0], QStringLiteral("5"));
-    const int primo = riga(k, "100");
+    const int fatturata = riga(k, "100");
     const int spese = riga(k, "7");
-    db().exec(QStringLiteral("UPDATE PAST_ContrattiR SET TipoRigo = 3 WHERE KContrattiR = %1").arg(spese));
-    ASSERT_TRUE(esegui(parametri()));
+    const int nota = riga(k, "0");
+    const int senzaTipo = riga(k, "9");
+    db().exec(QStringLiteral("UPDATE PAST_ContrattiR SET TipoRigo = 3 WHERE KContrattiR IN (%1, %2)")
+                  .arg(spese)
+                  .arg(nota));
+    db().exec(QStringLiteral("UPDATE PAST_ContrattiR SET TipoRigo = 0 WHERE KContrattiR = %1")
+                  .arg(senzaTipo));
+    RunLog log;
+    ASSERT_TRUE(esegui(parametri(), log));
+    EXPECT_FALSE(log.hasErrors());
+    EXPECT_EQ(log.warningCount(), 2) << log.errors().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(righeFattura().size(), 1);
     SqlQuery q(db(), QStringLiteral("SELECT KContrattiR, KRigoDoc, KTestaDoc FROM PAST_ContrattiR "
                                     "ORDER BY NumOrdine"));
     q.exec();
-    ASSERT_TRUE(q.next());
-    const int rigoFattura = q.integer(QStringLiteral("KRigoDoc"));
-    EXPECT_NE(rigoFattura, 0);
-    ASSERT_TRUE(q.next());
-    EXPECT_EQ(q.integer(QStringLiteral("KContrattiR")), spese);
-    EXPECT_NE(q.integer(QStringLiteral("KTestaDoc")), 0);
-    EXPECT_EQ(q.integer(QStringLiteral("KRigoDoc")), rigoFattura);
-    Q_UNUSED(primo);
+    QHash<int, QPair<int, int>> marcate; // row -> (invoice, invoice row)
+    while (q.next())
+        marcate.insert(q.integer(QStringLiteral("KContrattiR")),
+                       {q.integer(QStringLiteral("KTestaDoc")), q.integer(QStringLiteral("KRigoDoc"))});
+    // The billed row and the row without value are invoiced, the latter with the last row
+    // written; the rows with a value stay due, each named in a warning.
+    EXPECT_NE(marcate.value(fatturata).second, 0);
+    EXPECT_EQ(marcate.value(nota), marcate.value(fatturata));
+    for (int r : {spese, senzaTipo})
+        EXPECT_EQ(marcate.value(r).first, 0) << r;
+    EXPECT_EQ(log.errors().filter(QStringLiteral("Contratto MAN-5/1")).size(), 2);
+    EXPECT_TRUE(log.errors().first().contains(QStringLiteral("\"Canone\" dal 01/12/2026 al "
+                                                             "31/12/2026")))
+        << log.errors().first().toStdString();
+}
+
+TEST_P(FatturazioneRigheTest, AContractWithoutValuedRowsMakesNoInvoice) {
+    db().exec(QStringLiteral("UPDATE TipiRigoCfg SET FlEsportaFat = 0 WHERE TipoRigo = 1 AND "
+                             "FlTipoDocumento = %1")
+                  .arg(kTipoDocumentoContratti));
+    const int k = contratto(m_clienti[0], QStringLiteral("7"));
+    const int prodotto = riga(k, "100");
+    const int titolo = riga(k, "0");
+    db().exec(QStringLiteral("UPDATE PAST_ContrattiR SET TipoRigo = 2, IdProdotto = '' WHERE "
+                             "KContrattiR = %1")
+                  .arg(titolo));
+    VESK_CfgModulo.FlEstremiContratto = 3; // headings would be written
+    const int numero = ultimoNumero();
+    RunLog log;
+    ASSERT_TRUE(esegui(parametri(), log));
+    EXPECT_FALSE(log.hasErrors()) << log.errors().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(log.warningCount(), 1); // the product row not carried
+    EXPECT_EQ(fatture(), 0);
+    EXPECT_EQ(ultimoNumero(), numero);
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) AS n FROM PAST_ContrattiR WHERE KTestaDoc <> 0")),
+              0);
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) AS n FROM PAST_ContrattiR WHERE KContrattiR = "
+                                   "%1 AND KTestaDoc = 0")
+                        .arg(prodotto)),
+              1);
 }
 
 TEST_P(FatturazioneRigheTest, InvoiceToAndDestinationBlocks) {

@@ -119,6 +119,41 @@ TEST_P(FatturazioneVeskTest, ARunWithErrorsEndsWithExitCodeOne) {
     EXPECT_TRUE(out.contains(QStringLiteral("Codica causale fattura non valida"))) << out.toStdString();
 }
 
+TEST_P(FatturazioneVeskTest, ARunWithWarningsOnlyEndsWithExitCodeZero) {
+    QString out;
+    ASSERT_EQ(esegui(base() << QStringLiteral("demo") << QStringLiteral("--customers")
+                            << QStringLiteral("2") << QStringLiteral("--contracts")
+                            << QStringLiteral("1"),
+                     &out),
+              0)
+        << out.toStdString();
+    std::unique_ptr<Db> db = m_company->connect();
+    // Demo contracts are paid as their customers are.
+    EXPECT_EQ(conta(*db, QStringLiteral("SELECT COUNT(*) AS n FROM PAST_ContrattiT T JOIN Clienti C "
+                                        "ON C.IdContoTp = T.IdContoTp AND C.IdConto = T.IdConto "
+                                        "WHERE T.IdPagamento <> C.IdPagamento")),
+              0);
+    // Transfers without the contract's bank account take the customer's, and one contract
+    // has no payment terms at all: both are warnings, the invoices are written.
+    SqlQuery(*db, QStringLiteral("UPDATE PAST_ContrattiT SET IdPagamento = 'B30', "
+                                 "IdContoBonifici = ''"))
+        .exec();
+    SqlQuery(*db, QStringLiteral("UPDATE Clienti SET IdContoBonifici = '18010001'")).exec();
+    SqlQuery(*db, QStringLiteral("UPDATE PAST_ContrattiT SET IdPagamento = '' WHERE KContrattiT "
+                                 "= (SELECT MIN(R.KContrattiT) FROM PAST_ContrattiR R WHERE "
+                                 "R.Anno = 2026 AND R.Mese = 3)"))
+        .exec();
+    EXPECT_EQ(esegui(marzo(), &out), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("Assegnato c/to bonifici da anagrafica cliente")))
+        << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("pagamento non specificato sul contratto")))
+        << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral(" avvisi\""))) << out.toStdString();
+    EXPECT_GT(conta(*db, QStringLiteral("SELECT COUNT(*) AS n FROM FattureCliTeste WHERE "
+                                        "DataDocumento = '2026-03-31'")),
+              0);
+}
+
 ARV_INSTANTIATE_BACKENDS(FatturazioneVeskTest);
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "host/masters/demodata.h"
 #include "host/masters/mastertables.h"
+#include "host/masters/rowtypes.h"
 #include "host/masters/taxcodes.h"
 #include "mastersfixture.h"
 #include "platform/error.h"
@@ -104,6 +105,12 @@ TEST_P(DemoTest, TheDemoDataAnswersTheServices) {
     EXPECT_EQ(m.accounting().esercizioAl(day)->Esercizio, 2026);
     EXPECT_EQ(m.rowTypes().TRGetTipoRigoDefault(0, RuoloTipoRigo::Descrittivo), 2);
     EXPECT_EQ(m.rowTypes().TRGetTipoRigoDefault(1, RuoloTipoRigo::Prodotto), 1);
+    // New contract rows take the product type; index adjustments a valued type of invoices.
+    EXPECT_EQ(m.rowTypes().TRGetTipoRigoDefault(kTipoDocumentoContratti, RuoloTipoRigo::Prodotto),
+              1);
+    const auto istat = m.rowTypes().TRGetTipoRigoDefault(1, RuoloTipoRigo::DescrizioneProdotto);
+    ASSERT_TRUE(istat);
+    EXPECT_TRUE(m.rowTypes().TRGetTipoRigo(*istat, 1)->valorizzato());
     EXPECT_TRUE(m.payments().CheckPagamento(QStringLiteral("R36"), QStringLiteral("RB")));
     EXPECT_EQ(PaymentService::scadenze(*m.payments().pagamento(QStringLiteral("R36")), day).size(),
               3);

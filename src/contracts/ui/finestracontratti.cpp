@@ -197,8 +197,14 @@ void TFVeskViewContratti::appendRow() {
     r.Anno = r.DaData.year();
     r.AnnoCompetenza = r.DaData.year();
     r.Periodi = 1;
-    if (const auto tipoRigo = sessione().masters->rowTypes().TRGetTipoRigoDefault(
-            TDMIVESK::kDocContratti, RuoloTipoRigo::Prodotto))
+    // The contracts document's product type; a company that configured only its invoices'
+    // row types gets theirs.
+    const RowTypeService& tipi = sessione().masters->rowTypes();
+    std::optional<int> tipoRigo =
+        tipi.TRGetTipoRigoDefault(TDMIVESK::kDocContratti, RuoloTipoRigo::Prodotto);
+    if (!tipoRigo)
+        tipoRigo = tipi.TRGetTipoRigoDefault(1, RuoloTipoRigo::Prodotto);
+    if (tipoRigo)
         r.TipoRigo = *tipoRigo;
     if (const auto tipo = TabelleContrattiRepository(Host::current().db())
                               .tipoContratto(t.IdTipoContratto)) {
@@ -568,10 +574,8 @@ void TFVeskViewContratti::ControllaRighe(int i) {
     ContrattiR r = recordDaValori<ContrattiR>(rows().values(i));
     Masters& masters = *sessione().masters;
     const MasterStore& store = masters.store();
-    // Rows written before row types were kept carry none (0); a type given must be one the
-    // host allows in contracts.
-    if (r.TipoRigo != 0 &&
-        !masters.rowTypes().TRGetTipoRigo(r.TipoRigo, TDMIVESK::kDocContratti))
+    // A row without a type (0) or of a type contracts do not allow would never be billed.
+    if (!masters.rowTypes().TRGetTipoRigo(r.TipoRigo, TDMIVESK::kDocContratti))
         throw UserError(QStringLiteral("Tipo rigo non valido"));
     if (r.FlCopie != 0 && r.IdTipoContatore != 0)
         throw UserError(QStringLiteral("Attenzione. non è possibile Abilitare una gestione Monte "

@@ -1,6 +1,7 @@
 #include "demogenerator.h"
 #include "mastersettings.h"
 #include "mastertables.h"
+#include "rowtypes.h"
 #include "platform/error.h"
 #include "platform/transaction.h"
 #include "taxcodes.h"
@@ -526,8 +527,8 @@ void Generator::rowTypes() {
                 .set("FlRichiediUm", t.unit)
                 .set("FlQtaUnitaria", t.unitQty)
                 .set("FlMovMag", t.stock));
-        // Delivery notes, invoices, offers and credit notes take every type.
-        for (int kind : {0, 1, 4, 11})
+        // Delivery notes, invoices, offers, credit notes and contracts take every type.
+        for (int kind : {0, 1, 4, 11, kTipoDocumentoContratti})
             add(Row("TipiRigoCfg")
                     .set("FlTipoDocumento", kind)
                     .set("TipoRigo", t.type)

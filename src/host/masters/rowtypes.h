@@ -6,6 +6,10 @@
 
 namespace arv {
 
+/// The document kind of the module's contracts in the row-type settings (TipiRigoCfg): its
+/// settings say which types a contract row may take and which are carried into invoices.
+inline constexpr int kTipoDocumentoContratti = 9001;
+
 /// The uses a document kind gives its row types, for the rows the programs write themselves.
 enum class RuoloTipoRigo {
     Nessuno = 0,

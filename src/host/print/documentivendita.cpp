@@ -7,6 +7,7 @@
 #include "host/mail/messaggioemail.h"
 #include "host/mail/smtpsender.h"
 #include "host/masters/masters.h"
+#include "host/sales/registroiva.h"
 #include "host/sales/totalidocumento.h"
 #include "platform/error.h"
 #include "platform/sqlquery.h"
@@ -233,8 +234,10 @@ std::unique_ptr<Report> reportDocumentiVendita(Host& host, TipoDocumentoVendita 
 
 void stampaDocumentoVendita(Host& host, TipoDocumentoVendita tipo, int key,
                             const PrintTarget& target) {
-    std::unique_ptr<Report> report = reportDocumentiVendita(host, tipo, {key});
-    stampaReport(*report, target);
+    stampaReport(*reportDocumentiVendita(host, tipo, {key}), target);
+    // Paper and PDF leave the firm: the invoice is issued. A preview is only looked at.
+    if (tipo == TipoDocumentoVendita::Fattura && target.output != PrintOutput::Preview)
+        segnaFatturaEmessa(host.db(), key);
 }
 
 QString nomePdfDocumentoVendita(Host& host, TipoDocumentoVendita tipo, int key) {
@@ -285,7 +288,9 @@ QStringList inviaFattureEmail(Host& host, const QList<int>& kFattCliT,
             const QString pdf =
                 QDir(dir.path())
                     .filePath(nomePdfDocumentoVendita(host, TipoDocumentoVendita::Fattura, key));
-            stampaDocumentoVendita(host, TipoDocumentoVendita::Fattura, key, PrintTarget::pdf(pdf));
+            // The attachment alone does not issue the invoice: the message sent does.
+            stampaReport(*reportDocumentiVendita(host, TipoDocumentoVendita::Fattura, {key}),
+                         PrintTarget::pdf(pdf));
             MessaggioEmail m;
             m.mittenteNome = invio.mittenteNome;
             m.mittenteIndirizzo = invio.mittenteIndirizzo;
@@ -302,8 +307,10 @@ QStringList inviaFattureEmail(Host& host, const QList<int>& kFattCliT,
                 ok = sender.invia(m);
                 why = sender.ultimoErrore();
             }
-            if (ok)
+            if (ok) {
+                segnaFatturaEmessa(host.db(), key);
                 sent << QStringLiteral("Fattura %1 inviata a %2").arg(numero, email);
+            }
             else
                 failed << QStringLiteral("Fattura %1: %2").arg(numero, why);
         } catch (const Error& e) {

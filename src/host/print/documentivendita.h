@@ -30,7 +30,8 @@ std::unique_ptr<Report> reportDocumentiVendita(Host& host, TipoDocumentoVendita 
                                                const QList<int>& keys);
 
 /// Prints one document (`key` is KFattCliT, KBolleCliT or KOfferteCliT) to the preview, a
-/// printer or a PDF file.
+/// printer or a PDF file. An invoice sent to a printer or a PDF is marked issued
+/// (`segnaFatturaEmessa`); the preview changes nothing.
 void stampaDocumentoVendita(Host& host, TipoDocumentoVendita tipo, int key,
                             const PrintTarget& target);
 
@@ -52,7 +53,7 @@ struct InvioFattureEmail {
 /// customer it is addressed to (`IdCliente`, the one printed on it), one
 /// message per invoice. Returns one line per invoice sent ("Fattura 12/2026 inviata a
 /// x@y.it"); each invoice not sent (no address, unknown key, a failure of the server) adds a
-/// line to `errori` and the others still go. The PDFs are written in a temporary folder that
+/// line to `errori` and the others still go. Each invoice sent is marked issued. The PDFs are written in a temporary folder that
 /// is removed at the end.
 QStringList inviaFattureEmail(Host& host, const QList<int>& kFattCliT,
                               const InvioFattureEmail& invio, QString* errori);

@@ -192,4 +192,19 @@ int NumerazioneProvvisoria::prossimo(int anno, int serie, TipoRegistroIva tipo) 
     return *it;
 }
 
+void segnaFatturaEmessa(Db& db, int kFattCliT) {
+    WriteTx tx(db);
+    SqlQuery q(db, QStringLiteral("SELECT FlStampa FROM FattureCliTeste WHERE KFattCliT = :k"));
+    q.bind(QStringLiteral(":k"), kFattCliT).exec();
+    if (!q.next())
+        throw UserError(QStringLiteral("Documento non trovato"));
+    const bool emessa = q.integer(QStringLiteral("FlStampa")) != 0;
+    q.finish();
+    if (emessa)
+        return;
+    SqlQuery u(db, QStringLiteral("UPDATE FattureCliTeste SET FlStampa = 1 WHERE KFattCliT = :k"));
+    u.bind(QStringLiteral(":k"), kFattCliT).exec();
+    tx.commit();
+}
+
 } // namespace arv

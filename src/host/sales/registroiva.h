@@ -82,4 +82,10 @@ private:
     QHash<QString, int> m_progressivi;
 };
 
+/// Marks an invoice (KFattCliT of FattureCliTeste) issued, `FlStampa` 1, in its own
+/// transaction: printed on paper or to PDF, mailed or exported. An issued invoice receives no
+/// more rows from an invoicing run, which makes a new one instead. Marking it again changes
+/// nothing. Throws UserError "Documento non trovato" for a key that names no invoice.
+void segnaFatturaEmessa(Db& db, int kFattCliT);
+
 } // namespace arv

@@ -32,9 +32,12 @@ QString TFDBChildPars::stateText() const {
         return QStringLiteral("Elaborazione in corso");
     if (!m_ran)
         return QStringLiteral("Pronto");
-    return QStringLiteral("Elaborazione terminata: %1 risultati, %2 errori")
-        .arg(m_log.results().size())
-        .arg(m_log.errors().size());
+    QString testo = QStringLiteral("Elaborazione terminata: %1 risultati, %2 errori")
+                        .arg(m_log.results().size())
+                        .arg(m_log.errorCount());
+    if (m_log.warningCount() > 0)
+        testo += QStringLiteral(", %1 avvisi").arg(m_log.warningCount());
+    return testo;
 }
 
 void TFDBChildPars::runBatch() {
