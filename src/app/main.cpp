@@ -18,6 +18,7 @@
 #include "host/ui/mainwindow.h"
 #include "host/ui/viewfactory.h"
 #include "host/ui/windowview.h"
+#include "host/window/dialogcontroller.h"
 #include "moduleentry.h"
 #include "platform/error.h"
 
@@ -29,8 +30,10 @@
 #include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPainter>
 #include <QPixmap>
 #include <QStyleFactory>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <cstdio>
 
@@ -73,8 +76,35 @@ int offscreenRun(MainWindow& window, const AppOptions& options) {
         complain(QStringLiteral("nessuna finestra aperta"));
         return 1;
     }
-    // Actions on the window in front, as its buttons would run them (a batch run, a page).
-    for (const QString& action : options.actions) {
+    // Actions on the window in front, as its buttons would run them (a batch run, a page). A
+    // modal dialog the last one opens is what the screenshot shows; it is then closed
+    // unconfirmed, as nobody is there to answer it.
+    bool dialogTaken = false;
+    QTimer watch;
+    watch.setInterval(100);
+    QObject::connect(&watch, &QTimer::timeout, &watch, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || dialogTaken)
+            return;
+        dialogTaken = true;
+        // At a given size the dialog is shown over the main window, as the user sees it.
+        QPixmap picture = modal->grab();
+        if (options.size.isValid()) {
+            QPixmap whole = window.grab();
+            QPainter painter(&whole);
+            painter.drawPixmap((whole.width() - picture.width()) / 2,
+                               (whole.height() - picture.height()) / 2, picture);
+            painter.end();
+            picture = whole;
+        }
+        if (!options.screenshot.isEmpty() && !picture.save(options.screenshot, "PNG"))
+            complain(QStringLiteral("impossibile scrivere %1").arg(options.screenshot));
+        modal->close();
+    });
+    for (qsizetype i = 0; i < options.actions.size(); ++i) {
+        const QString& action = options.actions.at(i);
+        if (i + 1 == options.actions.size())
+            watch.start();
         auto* view = front ? qobject_cast<WindowView*>(front->widget()) : nullptr;
         if (!view || !view->runAction(action)) {
             complain(QStringLiteral("azione non eseguita: %1").arg(action));
@@ -82,7 +112,8 @@ int offscreenRun(MainWindow& window, const AppOptions& options) {
         }
         QApplication::processEvents();
     }
-    if (options.screenshot.isEmpty())
+    watch.stop();
+    if (options.screenshot.isEmpty() || dialogTaken)
         return 0;
     QWidget* target = front && !options.size.isValid() ? static_cast<QWidget*>(front) : &window;
     const QPixmap picture = target->grab();
@@ -117,6 +148,12 @@ int main(int argc, char** argv) {
     registerInterventionViews();
     // The contract window's split dialog is modal here; vesk confirms it as proposed.
     TFVeskViewContratti::mostraDialogo() = [](TfdlgBase& d) { execDialog(d); };
+    // A dialog a window opens (the mailing of a run's invoices) is modal; what confirming it
+    // starts runs once it is closed.
+    presentatoreDialoghi() = [](std::unique_ptr<TfdlgBase> d, DialogoConfermato confermato) {
+        if (execDialog(*d) && confermato)
+            confermato(*d);
+    };
     // The documents a Word export wrote and its messages, listed at its end.
     TFElencoDocumenti::mostra() = [](TFElencoDocumenti& d) { execDialog(d); };
     // "Modifica Righe Frazionate" is modal too; vesk leaves the other instalments alone.
