@@ -176,7 +176,8 @@ bool apriFattureGenerate(const QList<int>& chiavi) {
     QVariantList valori;
     for (int k : chiavi)
         valori << k;
-    v->recordList()->setKeys(QStringLiteral("KFattCliT"), valori);
+    v->recordList()->setKeys(QStringLiteral("KFattCliT"), valori,
+                             QStringLiteral("Fatture della generazione da contratti"));
     v->load();
     // The first of the run's invoices in the form beside the list.
     if (auto* documento = qobject_cast<DocumentController*>(v.data()))

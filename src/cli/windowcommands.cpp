@@ -8,6 +8,7 @@
 #include "host/window/dialogcontroller.h"
 #include "host/window/headlessshell.h"
 #include "host/window/listexport.h"
+#include "host/window/recordlistrows.h"
 #include "host/window/menucatalog.h"
 #include "host/window/parscontroller.h"
 #include "host/window/tfdbchild.h"
@@ -447,7 +448,15 @@ bool runLine(Session& s, const ScriptLine& l) {
     } else if (v == QLatin1String("dump")) {
         dump(w);
     } else if (v == QLatin1String("export")) {
-        const int rows = exportRows(w, l.name);
+        // A document window exports its list of documents, as its list's menu does; the open
+        // document's rows are not a list.
+        int rows = 0;
+        if (w.kind() == WindowKind::Document && w.recordList()) {
+            RecordListRows documents(w);
+            rows = exportRows(documents, l.name);
+        } else {
+            rows = exportRows(w, l.name);
+        }
         printJson(QJsonObject{{QStringLiteral("event"), QStringLiteral("export")},
                               {QStringLiteral("path"), QFileInfo(l.name).absoluteFilePath()},
                               {QStringLiteral("rows"), rows}});
