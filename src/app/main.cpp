@@ -87,13 +87,24 @@ int offscreenRun(MainWindow& window, const AppOptions& options) {
         if (!modal || dialogTaken)
             return;
         dialogTaken = true;
-        // At a given size the dialog is shown over the main window, as the user sees it.
+        // At a given size the dialog is shown over the main window, as the user sees it, under
+        // a title bar of its own.
         QPixmap picture = modal->grab();
         if (options.size.isValid()) {
             QPixmap whole = window.grab();
             QPainter painter(&whole);
-            painter.drawPixmap((whole.width() - picture.width()) / 2,
-                               (whole.height() - picture.height()) / 2, picture);
+            const int bar = modal->fontMetrics().height() + 10;
+            const QRect frame((whole.width() - picture.width()) / 2,
+                              (whole.height() - picture.height() - bar) / 2, picture.width(),
+                              picture.height() + bar);
+            painter.fillRect(frame.adjusted(0, 0, 0, bar - frame.height()),
+                             modal->palette().color(QPalette::Highlight));
+            painter.setPen(modal->palette().color(QPalette::HighlightedText));
+            painter.drawText(frame.adjusted(0, 0, 0, bar - frame.height()), Qt::AlignCenter,
+                             modal->windowTitle());
+            painter.drawPixmap(frame.left(), frame.top() + bar, picture);
+            painter.setPen(modal->palette().color(QPalette::Dark));
+            painter.drawRect(frame.adjusted(0, 0, -1, -1));
             painter.end();
             picture = whole;
         }
@@ -198,7 +209,10 @@ int main(int argc, char** argv) {
     DialogPrompter dialogs;
     for (const QString& a : options.answers)
         quiet.queueAnswer(a);
-    setCurrentPrompter(options.offscreen ? static_cast<Prompter*>(&quiet) : &dialogs);
+    // A screenshot run answers from --answer on a real display too (under Xvfb): nobody is
+    // there to press a button.
+    const bool unattended = options.offscreen || !options.screenshot.isEmpty();
+    setCurrentPrompter(unattended ? static_cast<Prompter*>(&quiet) : &dialogs);
 
     QString folder = options.company;
     int user = options.user;
@@ -235,7 +249,7 @@ int main(int argc, char** argv) {
         window.showSession(host->company().code() + QStringLiteral(" - ") + host->company().name(),
                            host->user().DsUtente, host->user().DataLavoro);
         initCompanyModules(window);
-        if (options.offscreen) {
+        if (unattended) {
             result = offscreenRun(window, options);
         } else {
             window.showMaximized();

@@ -595,8 +595,12 @@ TEST_P(AppTest, AScriptEntersAnInvoiceThatGetsItsNumberRowsVatAndTotals) {
          script(QStringLiteral("open HOSTFATTURE\ndo Nuovo\nset DataDocumento 31/12/2026\n"
                                "set IdCliente 000001\nrows.append\nrows.set IdProdotto TN-C25-K\n"
                                "rows.set Quantita 2\nrows.append\nrows.set IdProdotto TN-C25-C\n"
-                               "do Salva\ndump\n"))});
+                               "do Salva\ndump\n") +
+                QStringLiteral("export \"%1\"\n").arg(m_dir.filePath(QStringLiteral("fatture.csv"))))});
     ASSERT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
+    // The export of a document window is its list of documents, not the open one's rows.
+    EXPECT_EQ(r.events(QStringLiteral("export")).value(0).value(QStringLiteral("rows")).toInt(),
+              before + 1);
     const QJsonObject dump = r.events(QStringLiteral("dump")).value(0);
     const QJsonObject record = dump.value(QStringLiteral("record")).toObject();
     EXPECT_EQ(record.value(QStringLiteral("Numero")).toInt(), before + 1);

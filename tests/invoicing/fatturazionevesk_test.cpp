@@ -150,7 +150,12 @@ TEST_P(FatturazioneVeskTest, ARunMailsItsInvoicesThroughTheDialogWhenAsked) {
         << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("Invio fatture per e-mail"))) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("Inviare 3 fatture?"))) << out.toStdString();
-    EXPECT_EQ(out.count(QStringLiteral(" inviata a ")), 3) << out.toStdString();
+    // One line per invoice in "Risultati", as the run writes it.
+    int inviate = 0;
+    for (const QString& line : out.split(QLatin1Char('\n')))
+        inviate += line.contains(QStringLiteral("\"event\":\"result\"")) &&
+                   line.contains(QStringLiteral(" inviata a "));
+    EXPECT_EQ(inviate, 3) << out.toStdString();
     const auto sessions = server.sessions();
     EXPECT_EQ(sessions.size(), 3);
     for (const auto& s : sessions)

@@ -24,9 +24,9 @@ FieldSet colonne() {
                textField("Fattura", "Fattura", 12),
                dateField("DataDocumento", "Data"),
                textField("IdCliente", "Cliente", 8),
-               textField("RagioneSociale", "Ragione Sociale", 30),
-               textField("Indirizzo", "Indirizzo", 40),
-               textField("EMail", "E-mail", 30),
+               textField("RagioneSociale", "Ragione Sociale", 26),
+               textField("Indirizzo", "Indirizzo", 34),
+               textField("EMail", "E-mail", 26),
                decimalField("TotDocumento", "Totale"),
                textField("UltimoInvio", "Ultimo invio", 16)};
     FieldSet out;

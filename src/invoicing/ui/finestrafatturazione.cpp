@@ -79,7 +79,7 @@ FieldSet colonne() {
     // What a clerk checks first (whose, which contract, how many rows, how much) comes first,
     // so that it is in view at 1366 pixels.
     FieldDef numero = textField("Numero", "Numero", 20);
-    numero.width = 12;
+    numero.width = 15;
     FieldDef ragione = textField("RagioneSociale", "Ragione Sociale", 40);
     ragione.width = 28;
     FieldSet s{textField("IdConto", "Cliente", 8),
