@@ -18,6 +18,7 @@
 #include "host/ui/mainwindow.h"
 #include "host/ui/viewfactory.h"
 #include "host/ui/windowview.h"
+#include "host/window/dialogcontroller.h"
 #include "moduleentry.h"
 #include "platform/error.h"
 
@@ -29,8 +30,10 @@
 #include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPainter>
 #include <QPixmap>
 #include <QStyleFactory>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <cstdio>
 
@@ -73,8 +76,46 @@ int offscreenRun(MainWindow& window, const AppOptions& options) {
         complain(QStringLiteral("nessuna finestra aperta"));
         return 1;
     }
-    // Actions on the window in front, as its buttons would run them (a batch run, a page).
-    for (const QString& action : options.actions) {
+    // Actions on the window in front, as its buttons would run them (a batch run, a page). A
+    // modal dialog the last one opens is what the screenshot shows; it is then closed
+    // unconfirmed, as nobody is there to answer it.
+    bool dialogTaken = false;
+    QTimer watch;
+    watch.setInterval(100);
+    QObject::connect(&watch, &QTimer::timeout, &watch, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || dialogTaken)
+            return;
+        dialogTaken = true;
+        // At a given size the dialog is shown over the main window, as the user sees it, under
+        // a title bar of its own.
+        QPixmap picture = modal->grab();
+        if (options.size.isValid()) {
+            QPixmap whole = window.grab();
+            QPainter painter(&whole);
+            const int bar = modal->fontMetrics().height() + 10;
+            const QRect frame((whole.width() - picture.width()) / 2,
+                              (whole.height() - picture.height() - bar) / 2, picture.width(),
+                              picture.height() + bar);
+            painter.fillRect(frame.adjusted(0, 0, 0, bar - frame.height()),
+                             modal->palette().color(QPalette::Highlight));
+            painter.setPen(modal->palette().color(QPalette::HighlightedText));
+            painter.drawText(frame.adjusted(0, 0, 0, bar - frame.height()), Qt::AlignCenter,
+                             modal->windowTitle());
+            painter.drawPixmap(frame.left(), frame.top() + bar, picture);
+            painter.setPen(modal->palette().color(QPalette::Dark));
+            painter.drawRect(frame.adjusted(0, 0, -1, -1));
+            painter.end();
+            picture = whole;
+        }
+        if (!options.screenshot.isEmpty() && !picture.save(options.screenshot, "PNG"))
+            complain(QStringLiteral("impossibile scrivere %1").arg(options.screenshot));
+        modal->close();
+    });
+    for (qsizetype i = 0; i < options.actions.size(); ++i) {
+        const QString& action = options.actions.at(i);
+        if (i + 1 == options.actions.size())
+            watch.start();
         auto* view = front ? qobject_cast<WindowView*>(front->widget()) : nullptr;
         if (!view || !view->runAction(action)) {
             complain(QStringLiteral("azione non eseguita: %1").arg(action));
@@ -82,7 +123,8 @@ int offscreenRun(MainWindow& window, const AppOptions& options) {
         }
         QApplication::processEvents();
     }
-    if (options.screenshot.isEmpty())
+    watch.stop();
+    if (options.screenshot.isEmpty() || dialogTaken)
         return 0;
     QWidget* target = front && !options.size.isValid() ? static_cast<QWidget*>(front) : &window;
     const QPixmap picture = target->grab();
@@ -117,6 +159,12 @@ int main(int argc, char** argv) {
     registerInterventionViews();
     // The contract window's split dialog is modal here; vesk confirms it as proposed.
     TFVeskViewContratti::mostraDialogo() = [](TfdlgBase& d) { execDialog(d); };
+    // A dialog a window opens (the mailing of a run's invoices) is modal; what confirming it
+    // starts runs once it is closed.
+    presentatoreDialoghi() = [](std::unique_ptr<TfdlgBase> d, DialogoConfermato confermato) {
+        if (execDialog(*d) && confermato)
+            confermato(*d);
+    };
     // The documents a Word export wrote and its messages, listed at its end.
     TFElencoDocumenti::mostra() = [](TFElencoDocumenti& d) { execDialog(d); };
     // "Modifica Righe Frazionate" is modal too; vesk leaves the other instalments alone.
@@ -161,7 +209,10 @@ int main(int argc, char** argv) {
     DialogPrompter dialogs;
     for (const QString& a : options.answers)
         quiet.queueAnswer(a);
-    setCurrentPrompter(options.offscreen ? static_cast<Prompter*>(&quiet) : &dialogs);
+    // A screenshot run answers from --answer on a real display too (under Xvfb): nobody is
+    // there to press a button.
+    const bool unattended = options.offscreen || !options.screenshot.isEmpty();
+    setCurrentPrompter(unattended ? static_cast<Prompter*>(&quiet) : &dialogs);
 
     QString folder = options.company;
     int user = options.user;
@@ -198,7 +249,7 @@ int main(int argc, char** argv) {
         window.showSession(host->company().code() + QStringLiteral(" - ") + host->company().name(),
                            host->user().DsUtente, host->user().DataLavoro);
         initCompanyModules(window);
-        if (options.offscreen) {
+        if (unattended) {
             result = offscreenRun(window, options);
         } else {
             window.showMaximized();

@@ -1,8 +1,6 @@
 #include "moduleentry.h"
 
 #include "host/print/stamparegistry.h"
-#include "host/print/documentivendita.h"
-#include "host/mail/serversmtp.h"
 #include "host/classregistry.h"
 #include "host/window/codetablecontroller.h"
 #include "host/window/documentcontroller.h"
@@ -178,7 +176,8 @@ bool apriFattureGenerate(const QList<int>& chiavi) {
     QVariantList valori;
     for (int k : chiavi)
         valori << k;
-    v->recordList()->setKeys(QStringLiteral("KFattCliT"), valori);
+    v->recordList()->setKeys(QStringLiteral("KFattCliT"), valori,
+                             QStringLiteral("Fatture della generazione da contratti"));
     v->load();
     // The first of the run's invoices in the form beside the list.
     if (auto* documento = qobject_cast<DocumentController*>(v.data()))
@@ -186,32 +185,6 @@ bool apriFattureGenerate(const QList<int>& chiavi) {
     return true;
 }
 
-
-/// "e&Mail/Fax" of contract invoicing: each invoice of the run as a PDF to its customer's
-/// address, through the mail server of the module's settings. What was sent goes back to the
-/// run window; what could not be sent is shown, and the other invoices still go.
-QStringList inviaFattureGenerate(const QList<int>& chiavi) {
-    if (!Host::hasCurrent())
-        throw UserError(QStringLiteral("Nessuna ditta aperta"));
-    Host& host = Host::current();
-    VESK_LeggiParametri();
-    const TRVESK_ConfigurazioneModulo& cfg = VESK_CfgModulo;
-    if (cfg.Host.trimmed().isEmpty())
-        throw UserError(QStringLiteral("Server di posta non configurato: impostare il server SMTP "
-                                       "nella configurazione del modulo"));
-    InvioFattureEmail invio;
-    invio.server.host = cfg.Host.trimmed();
-    invio.server.porta = cfg.PortaSMTP;
-    invio.server.password = cfg.UserPassWord;
-    applicaUtenteSmtp(invio.server, cfg.UserId, cfg.DefEmail);
-    invio.mittenteIndirizzo = cfg.DefEmail;
-    invio.mittenteNome = cfg.UserDescrSMTP;
-    QString errori;
-    const QStringList inviate = inviaFattureEmail(host, chiavi, invio, &errori);
-    if (!errori.isEmpty())
-        KMessage(errori, MsgType::Warning);
-    return inviate;
-}
 } // namespace
 
 bool VeskModuleEntry::EseguiScelta(WindowShell& mainWindow, const QString& choice) {
@@ -287,7 +260,6 @@ void registerWindows() {
         registerRenewalWindows();
         registerInvoicingWindows();
         TfVeskViewContrattiFatturazione::apriFatture() = apriFattureGenerate;
-        TfVeskViewContrattiFatturazione::inviaFatture() = inviaFattureGenerate;
         TFVeskViewContratti::apriSchemaRiga() = apriSchemaRigaContratto;
         installaRegoleContratti();
         setSalesRowPricer(prezzoRigoVendita);

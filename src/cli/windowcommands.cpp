@@ -5,8 +5,10 @@
 #include "commands.h"
 #include "contracts/print/elencodocumenti.h"
 #include "host/kmessage.h"
+#include "host/window/dialogcontroller.h"
 #include "host/window/headlessshell.h"
 #include "host/window/listexport.h"
+#include "host/window/recordlistrows.h"
 #include "host/window/menucatalog.h"
 #include "host/window/parscontroller.h"
 #include "host/window/tfdbchild.h"
@@ -271,6 +273,17 @@ public:
                     {QStringLiteral("type"), d.rowValue(i, QStringLiteral("Tipo")).toString()},
                     {QStringLiteral("text"), d.rowValue(i, QStringLiteral("Testo")).toString()}});
         };
+        // A dialog a window opens becomes the current window: the script's next lines set its
+        // fields and press its buttons; what confirming it starts runs as it closes.
+        presentatoreDialoghi() = [this](std::unique_ptr<TfdlgBase> d, DialogoConfermato fatto) {
+            TfdlgBase* dialog = d.get();
+            QObject::connect(dialog, &WindowController::closeRequested, dialog,
+                             [dialog, fatto] {
+                                 if (dialog->accepted() && fatto)
+                                     fatto(*dialog);
+                             });
+            m_shell.adopt(std::move(d));
+        };
         m_shell.setListener([](HeadlessShell::Event e, WindowController& w) {
             static const QString names[] = {QStringLiteral("window.opened"),
                                             QStringLiteral("window.raised"),
@@ -305,6 +318,7 @@ public:
                                   {QStringLiteral("count"), m_prompter.pendingAnswers()}});
         }
         m_shell.setListener(nullptr);
+        presentatoreDialoghi() = nullptr;
         TFElencoDocumenti::mostra() = nullptr;
         setCurrentPrompter(nullptr);
         liberaModulo();
@@ -437,7 +451,15 @@ bool runLine(Session& s, const ScriptLine& l) {
     } else if (v == QLatin1String("dump")) {
         dump(w);
     } else if (v == QLatin1String("export")) {
-        const int rows = exportRows(w, l.name);
+        // A document window exports its list of documents, as its list's menu does; the open
+        // document's rows are not a list.
+        int rows = 0;
+        if (w.kind() == WindowKind::Document && w.recordList()) {
+            RecordListRows documents(w);
+            rows = exportRows(documents, l.name);
+        } else {
+            rows = exportRows(w, l.name);
+        }
         printJson(QJsonObject{{QStringLiteral("event"), QStringLiteral("export")},
                               {QStringLiteral("path"), QFileInfo(l.name).absoluteFilePath()},
                               {QStringLiteral("rows"), rows}});
@@ -483,13 +505,24 @@ int cmdRun(CommandContext& ctx) {
     const QString code = ctx.args().word(1);
     if (code.isEmpty())
         throw UsageError{QStringLiteral("uso: vesk --company DIR run CODICE --set Campo=Valore ... "
-                                        "[--answer yes|no|TESTO ...]")};
+                                        "[--answer yes|no|TESTO ...] [--then AZIONE "
+                                        "[--dialog-set Campo=Valore ...]]")};
     QList<QPair<QString, QString>> sets;
     for (const QString& s : ctx.args().options(QStringLiteral("set"))) {
         const qsizetype eq = s.indexOf(QLatin1Char('='));
         if (eq <= 0)
             throw UsageError{QStringLiteral("--set vuole Campo=Valore: '%1'").arg(s)};
         sets.append({s.left(eq), s.mid(eq + 1)});
+    }
+    // After the run: a button of the window (e&Mail/Fax) and, when it opens a dialog, the
+    // dialog's fields (--dialog-set) and its confirmation.
+    const std::optional<QString> then = ctx.args().option(QStringLiteral("then"));
+    QList<QPair<QString, QString>> dialogSets;
+    for (const QString& s : ctx.args().options(QStringLiteral("dialog-set"))) {
+        const qsizetype eq = s.indexOf(QLatin1Char('='));
+        if (eq <= 0)
+            throw UsageError{QStringLiteral("--dialog-set vuole Campo=Valore: '%1'").arg(s)};
+        dialogSets.append({s.left(eq), s.mid(eq + 1)});
     }
     Session session(ctx);
     for (const QString& a : ctx.args().options(QStringLiteral("answer")))
@@ -505,7 +538,22 @@ int cmdRun(CommandContext& ctx) {
         if (batch->currentPage() == 0 && batch->pageCount() > 1 &&
             !session.act(QStringLiteral("Avanti")))
             return 1;
-        const bool ok = session.act(QStringLiteral("Esegui"));
+        bool ok = session.act(QStringLiteral("Esegui"));
+        if (ok && then) {
+            ok = session.act(*then);
+            if (ok && &session.current() != batch) {
+                WindowController& dialog = session.current();
+                for (const auto& [field, value] : dialogSets)
+                    dialog.setText(field, value);
+                ok = session.act(QStringLiteral("Conferma"));
+                // Still open: the confirmation was refused or not given.
+                if (session.shell().windows().contains(&dialog)) {
+                    session.shell().close(&dialog);
+                    ok = false;
+                }
+            }
+            ok = ok && !batch->lastRunFailed();
+        }
         printJson(QJsonObject{
             {QStringLiteral("event"), QStringLiteral("run.finished")},
             {QStringLiteral("code"), code},
@@ -582,7 +630,8 @@ const bool registered = registerCommands(
         {{QStringLiteral("choice")}, QStringLiteral("choice CODICE[;chiave] [CODICE ...]"), cmdChoice},
         {{QStringLiteral("script")}, QStringLiteral("script FILE [--keep-going]"), cmdScript},
         {{QStringLiteral("run")},
-         QStringLiteral("run CODICE --set Campo=Valore ... [--answer yes|no|TESTO ...]"),
+         QStringLiteral("run CODICE --set Campo=Valore ... [--answer yes|no|TESTO ...] "
+                        "[--then AZIONE [--dialog-set Campo=Valore ...]]"),
          cmdRun},
     },
     {QStringLiteral("keep-going")});

@@ -79,6 +79,17 @@ QStringList printParameters(const Dialect&) {
                            "Valore TEXT, PRIMARY KEY (IdUtente, Codice, Campo))")};
 }
 
+/// Each invoice mailed: when, to which address and by whom, so that the list of a run's
+/// invoices shows the last sending and a second sending is asked first.
+QStringList invoiceMailings(const Dialect& d) {
+    return {QStringLiteral("CREATE TABLE FattureCliInvii (%1, KFattCliT INTEGER NOT NULL, "
+                           "DataInvio %2 NOT NULL, Indirizzo VARCHAR(250) NOT NULL DEFAULT '', "
+                           "IdUtente INTEGER NOT NULL DEFAULT 0)")
+                .arg(d.identityColumn(QStringLiteral("KInvio")),
+                     d.typeName(ColumnType::DateTime)),
+            QStringLiteral("CREATE INDEX FattureCliInvii_Fattura ON FattureCliInvii (KFattCliT)")};
+}
+
 } // namespace
 
 const std::vector<HostMigration>& HostSchema::migrations() {
@@ -90,6 +101,7 @@ const std::vector<HostMigration>& HostSchema::migrations() {
                        configKeysWithoutCase});
         all.push_back({8, QStringLiteral("Sessioni: avvio del processo"), sessionProcessStart});
         all.push_back({9, QStringLiteral("Parametri delle stampe per utente"), printParameters});
+        all.push_back({24, QStringLiteral("Invii delle fatture per e-mail"), invoiceMailings});
         std::stable_sort(all.begin(), all.end(), [](const HostMigration& a, const HostMigration& b) {
             return a.version < b.version;
         });

@@ -50,6 +50,8 @@ public:
     /// Asked by the user (a button, a signal); the run checks it between items.
     void requestCancel() { m_cancel = true; }
     bool cancelRequested() const { return m_cancel; }
+    /// A further step of the same run (mailing its invoices) starts without the old request.
+    void clearCancel() { m_cancel = false; }
 
 private:
     void append(Kind kind, const QString& text, Style style, bool warning = false);

@@ -566,6 +566,36 @@ TEST_P(AppTest, TheScheduleDialogOpensOnARowKeyAndWritesItsDates) {
 
 namespace {
 
+TEST_P(AppTest, TheScreenshotOfAnActionThatOpensADialogShowsItAndSendsNothing) {
+    ASSERT_EQ(vesk({QStringLiteral("demo"), QStringLiteral("--customers"), QStringLiteral("3"),
+                    QStringLiteral("--contracts"), QStringLiteral("1")})
+                  .exitCode,
+              0);
+    ASSERT_EQ(vesk({QStringLiteral("config"), QStringLiteral("set"), QStringLiteral("VESK"),
+                    QStringLiteral("02"), QStringLiteral("Host"), QStringLiteral("127.0.0.1")})
+                  .exitCode,
+              0);
+    const QString png = m_dir.filePath(QStringLiteral("invio.png"));
+    // "e&Mail/Fax" after the run opens the mail dialog: modal, nobody to answer it.
+    const ProcessRun r = runProcess(
+        QStringLiteral(ARV_PATH),
+        base() << QStringLiteral("--offscreen") << QStringLiteral("--date")
+               << QStringLiteral("31/03/2026") << QStringLiteral("--open")
+               << QStringLiteral("VESK0022F") << QStringLiteral("--action")
+               << QStringLiteral("Avanti") << QStringLiteral("--action") << QStringLiteral("Esegui")
+               << QStringLiteral("--action") << QStringLiteral("EMail") << QStringLiteral("--answer")
+               << QStringLiteral("yes") << QStringLiteral("--size") << QStringLiteral("1366x768")
+               << QStringLiteral("--screenshot") << png);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QImage image(png);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), QSize(1366, 768));
+    EXPECT_GT(conta(*m_company, QStringLiteral("SELECT COUNT(*) AS n FROM FattureCliTeste "
+                                               "WHERE DataDocumento = '2026-03-31'")),
+              0);
+    EXPECT_EQ(conta(*m_company, QStringLiteral("SELECT COUNT(*) AS n FROM FattureCliInvii")), 0);
+}
+
 TEST_P(AppTest, TheScheduleDialogOpensInTheDesktopWithItsDates) {
     const ProcessRun demo = vesk({QStringLiteral("demo"), QStringLiteral("--customers"),
                                   QStringLiteral("5"), QStringLiteral("--articles"),
@@ -595,8 +625,12 @@ TEST_P(AppTest, AScriptEntersAnInvoiceThatGetsItsNumberRowsVatAndTotals) {
          script(QStringLiteral("open HOSTFATTURE\ndo Nuovo\nset DataDocumento 31/12/2026\n"
                                "set IdCliente 000001\nrows.append\nrows.set IdProdotto TN-C25-K\n"
                                "rows.set Quantita 2\nrows.append\nrows.set IdProdotto TN-C25-C\n"
-                               "do Salva\ndump\n"))});
+                               "do Salva\ndump\n") +
+                QStringLiteral("export \"%1\"\n").arg(m_dir.filePath(QStringLiteral("fatture.csv"))))});
     ASSERT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
+    // The export of a document window is its list of documents, not the open one's rows.
+    EXPECT_EQ(r.events(QStringLiteral("export")).value(0).value(QStringLiteral("rows")).toInt(),
+              before + 1);
     const QJsonObject dump = r.events(QStringLiteral("dump")).value(0);
     const QJsonObject record = dump.value(QStringLiteral("record")).toObject();
     EXPECT_EQ(record.value(QStringLiteral("Numero")).toInt(), before + 1);

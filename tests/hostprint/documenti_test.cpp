@@ -5,7 +5,7 @@
 #include "host/mail/messaggioemail.h"
 #include "host/masters/demodata.h"
 #include "host/masters/masters.h"
-#include "host/print/documentivendita.h"
+#include "host/print/inviofatture.h"
 #include "host/print/formato.h"
 #include "host/sales/totalidocumento.h"
 #include "platform/error.h"

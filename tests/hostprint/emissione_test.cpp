@@ -5,6 +5,7 @@
 #include "host/mail/messaggioemail.h"
 #include "host/masters/demodata.h"
 #include "host/print/documentivendita.h"
+#include "host/print/inviofatture.h"
 #include "host/print/report.h"
 #include "host/sales/registroiva.h"
 #include "platform/error.h"

@@ -1,5 +1,6 @@
 // Contract invoicing run by a real vesk process: killed in the middle of a group, run again.
 
+#include "fakesmtpserver.h"
 #include "support/testcompany.h"
 
 #include "platform/sqlquery.h"
@@ -14,6 +15,7 @@
 
 using namespace arv;
 using arv::test::CompanyTest;
+using arv::test::FakeSmtpServer;
 
 namespace {
 
@@ -152,6 +154,52 @@ TEST_P(FatturazioneVeskTest, ARunWithWarningsOnlyEndsWithExitCodeZero) {
     EXPECT_GT(conta(*db, QStringLiteral("SELECT COUNT(*) AS n FROM FattureCliTeste WHERE "
                                         "DataDocumento = '2026-03-31'")),
               0);
+}
+
+TEST_P(FatturazioneVeskTest, ARunMailsItsInvoicesThroughTheDialogWhenAsked) {
+    arv::test::ensureCoreApp();
+    FakeSmtpServer server;
+    QString out;
+    ASSERT_EQ(esegui(base() << QStringLiteral("demo") << QStringLiteral("--customers")
+                            << QStringLiteral("3") << QStringLiteral("--contracts")
+                            << QStringLiteral("1"),
+                     &out),
+              0)
+        << out.toStdString();
+    const QList<QPair<QString, QString>> posta = {
+        {QStringLiteral("Host"), QStringLiteral("127.0.0.1")},
+        {QStringLiteral("PortaSMTP"), QString::number(server.port())},
+        {QStringLiteral("DefEmail"), QStringLiteral("fatture@ditta.example")}};
+    for (const auto& [chiave, valore] : posta)
+        ASSERT_EQ(esegui(base() << QStringLiteral("config") << QStringLiteral("set")
+                                << QStringLiteral("VESK") << QStringLiteral("02") << chiave
+                                << valore),
+                  0);
+    // "Conferma elaborazione ?", then "Inviare N fatture?".
+    ASSERT_EQ(esegui(marzo() << QStringLiteral("--then") << QStringLiteral("EMail")
+                             << QStringLiteral("--dialog-set")
+                             << QStringLiteral("Oggetto=Fattura [Numero] di marzo")
+                             << QStringLiteral("--answer") << QStringLiteral("yes"),
+                     &out),
+              0)
+        << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("Invio fatture per e-mail"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("Inviare 3 fatture?"))) << out.toStdString();
+    // One line per invoice in "Risultati", as the run writes it.
+    int inviate = 0;
+    for (const QString& line : out.split(QLatin1Char('\n')))
+        inviate += line.contains(QStringLiteral("\"event\":\"result\"")) &&
+                   line.contains(QStringLiteral(" inviata a "));
+    EXPECT_EQ(inviate, 3) << out.toStdString();
+    const auto sessions = server.sessions();
+    EXPECT_EQ(sessions.size(), 3);
+    for (const auto& s : sessions)
+        EXPECT_TRUE(s.data.contains(" di marzo\r\n")) << s.data.left(400).constData();
+    std::unique_ptr<Db> db = m_company->connect();
+    EXPECT_EQ(conta(*db, QStringLiteral("SELECT COUNT(DISTINCT KFattCliT) AS n FROM FattureCliInvii "
+                                        "WHERE KFattCliT IN (SELECT KFattCliT FROM FattureCliTeste "
+                                        "WHERE DataDocumento = '2026-03-31')")),
+              3);
 }
 
 ARV_INSTANTIATE_BACKENDS(FatturazioneVeskTest);

@@ -4,6 +4,7 @@
 #include "host/masters/ui/masterwindows.h"
 #include "host/masters/ui/saleswindows.h"
 #include "host/sales/totalidocumento.h"
+#include "host/window/recordlist.h"
 #include "mastersfixture.h"
 #include "platform/error.h"
 #include "platform/sqlquery.h"
@@ -311,8 +312,10 @@ TEST_P(DemoSalesTest, TheDemoYearOfInvoicesIsNumberedTotalledAndShownByTheWindow
         WindowRegistry::instance().find(QStringLiteral("HOSTFATTURE"))->windowClass.create();
     w->load();
     EXPECT_EQ(w->recordList()->count(), invoices);
-    // The first invoice: its totals as the window computes them are those stored, a new
-    // totalling writes nothing, and it is printed and posted, so it stays.
+    // The first invoice of the year (the list shows the newest first): its totals as the window
+    // computes them are those stored, a new totalling writes nothing, and it is printed and
+    // posted, so it stays.
+    ASSERT_TRUE(w->selectRecord(w->recordList()->count() - 1));
     const int k = w->value(QStringLiteral("KFattCliT")).toInt();
     const auto head = store().find(QStringLiteral("FattureCliTeste"), {k});
     ASSERT_TRUE(head);
@@ -368,6 +371,71 @@ TEST_P(SalesWindowsTest, PrintActionsPrintTheStoredDocumentOnly) {
 }
 
 ARV_INSTANTIATE_BACKENDS(SalesWindowsTest);
+TEST_P(DemoSalesTest, TheInvoiceListAnswersByNameAndDateNewestFirstAndShowsARunsInvoices) {
+    registerMasterWindows();
+    ScriptedPrompter prompter;
+    setCurrentPrompter(&prompter);
+    DemoOptions o;
+    o.customers = 6;
+    generaDatiDemo(m_host->db(), m_host->config(), o);
+    std::unique_ptr<WindowController> w =
+        WindowRegistry::instance().find(QStringLiteral("HOSTFATTURE"))->windowClass.create();
+    w->load();
+    RecordList& list = *w->recordList();
+    const int all = list.total();
+    ASSERT_GT(all, 10);
+    const QDate newest = list.value(0, QStringLiteral("DataDocumento")).toDate();
+    EXPECT_GE(newest, list.value(list.count() - 1, QStringLiteral("DataDocumento")).toDate());
+    EXPECT_EQ(w->currentRecord(), 0);
+
+    const auto count = [&](const QString& sql, const QVariant& v) {
+        SqlQuery q(m_host->db(), sql);
+        q.bind(QStringLiteral(":v"), v).exec();
+        return q.next() ? q.integer(QStringLiteral("n")) : -1;
+    };
+    // A customer by its name (one written in plain letters, which both databases fold alike):
+    // the list keeps its invoices and the form shows the first.
+    QString ragione;
+    SqlQuery nomi(m_host->db(), QStringLiteral("SELECT DISTINCT C.RagioneSociale FROM Clienti C "
+                                               "JOIN FattureCliTeste T ON T.IdClienteTp = "
+                                               "C.IdContoTp AND T.IdCliente = C.IdConto"));
+    nomi.exec();
+    while (ragione.isEmpty() && nomi.next()) {
+        const QString n = nomi.text(QStringLiteral("RagioneSociale"));
+        bool plain = n.size() > 3;
+        for (const QChar c : n)
+            plain = plain && c.unicode() < 128 && c != QLatin1Char('%') && c != QLatin1Char('_');
+        if (plain)
+            ragione = n;
+    }
+    ASSERT_FALSE(ragione.isEmpty());
+    ASSERT_TRUE(w->filterList(ragione.toLower()));
+    EXPECT_EQ(list.total(), count(QStringLiteral("SELECT COUNT(*) AS n FROM FattureCliTeste T "
+                                                 "JOIN Clienti C ON C.IdContoTp = T.IdClienteTp "
+                                                 "AND C.IdConto = T.IdCliente "
+                                                 "WHERE upper(C.RagioneSociale) LIKE :v"),
+                                  QStringLiteral("%") + ragione.toUpper() + QStringLiteral("%")));
+    ASSERT_GT(list.total(), 0);
+    EXPECT_EQ(w->value(QStringLiteral("KFattCliT")).toInt(),
+              list.value(0, QStringLiteral("KFattCliT")).toInt());
+    // A day as the list shows it.
+    ASSERT_TRUE(w->filterList(newest.toString(QStringLiteral("dd/MM/yyyy"))));
+    EXPECT_EQ(list.total(), count(QStringLiteral("SELECT COUNT(*) AS n FROM FattureCliTeste "
+                                                 "WHERE DataDocumento = :v"),
+                                  newest));
+    ASSERT_TRUE(w->filterList(QString()));
+
+    // A run's invoices: the list says so until it is shown whole again.
+    list.setKeys(QStringLiteral("KFattCliT"),
+                 {list.value(1, QStringLiteral("KFattCliT")), list.value(2, QStringLiteral("KFattCliT"))},
+                 QStringLiteral("Fatture della generazione da contratti"));
+    EXPECT_EQ(list.total(), 2);
+    EXPECT_EQ(list.limitText(), QStringLiteral("Fatture della generazione da contratti (2)"));
+    ASSERT_TRUE(w->clearListLimit());
+    EXPECT_EQ(list.total(), all);
+    EXPECT_FALSE(w->clearListLimit());
+}
+
 ARV_INSTANTIATE_BACKENDS(DemoSalesTest);
 
 } // namespace

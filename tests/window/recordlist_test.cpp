@@ -209,4 +209,60 @@ TEST(FieldText, TimesOfDayTakeAnySeparatorWhileOtherNumbersStayItalian) {
     }
 }
 
+TEST_P(RecordListTest, AListFindsACodeByItsDescriptionAndADayAsTypedAndSaysWhenLimited) {
+    Db& db = m_host->db();
+    db.exec(QStringLiteral("CREATE TABLE Sostituzioni (KSost INTEGER NOT NULL, "
+                           "IdRicambio VARCHAR(10) NOT NULL, Data %1)")
+                .arg(db.dialect().typeName(ColumnType::Date)));
+    const struct {
+        int key;
+        const char* part;
+        QDate day;
+    } rows[] = {{1, "R0050", QDate(2026, 3, 31)},
+                {2, "R0007", QDate(2026, 3, 31)},
+                {3, "R0100", QDate(2026, 4, 1)}};
+    for (const auto& r : rows) {
+        SqlQuery q(db, QStringLiteral("INSERT INTO Sostituzioni VALUES (:k, :r, :d)"));
+        q.bind(QStringLiteral(":k"), r.key)
+            .bind(QStringLiteral(":r"), QString::fromLatin1(r.part))
+            .bind(QStringLiteral(":d"), r.day)
+            .exec();
+    }
+    TableDescription t;
+    t.table = QStringLiteral("Sostituzioni");
+    t.fields = {integerField("KSost", "Numero"),
+                lookupField("IdRicambio", "Ricambio", "Ricambi", "IdRicambio", "DsRicambio"),
+                dateField("Data", "Data")};
+    t.fields[0].key = true;
+    t.orderBy = QStringLiteral("Data DESC, KSost");
+    t.searchColumns = {QStringLiteral("IdRicambio"), QStringLiteral("Data")};
+    TableRepository source(db, t);
+    RecordList list(t, &source);
+    list.reload();
+    EXPECT_EQ(list.value(0, QStringLiteral("KSost")).toInt(), 3); // the newest first
+
+    // The part's description ("Tamburo 50% nero" is R0050's and R0100's), its code, a day typed
+    // the Italian way with any separator; a text that only looks like a date finds nothing.
+    const struct {
+        const char* filter;
+        int matches;
+    } filters[] = {{"tamburo", 2}, {"r0007", 1}, {"31/03/2026", 2},
+                   {"31.3.26", 2},  {"1-4-2026", 1}, {"31/02/2026", 0}};
+    for (const auto& f : filters) {
+        list.setFilter(QString::fromUtf8(f.filter));
+        EXPECT_EQ(list.total(), f.matches) << f.filter;
+    }
+    list.setFilter(QString());
+
+    // Limited to some records, the list says so until it is shown whole again.
+    EXPECT_FALSE(list.isLimited());
+    list.setKeys(QStringLiteral("KSost"), {1, 3}, QStringLiteral("Sostituzioni del giro"));
+    EXPECT_EQ(list.total(), 2);
+    EXPECT_EQ(list.limitText(), QStringLiteral("Sostituzioni del giro (2)"));
+    list.setKeys(QString(), {});
+    EXPECT_FALSE(list.isLimited());
+    EXPECT_EQ(list.limitText(), QString());
+    EXPECT_EQ(list.total(), 3);
+}
+
 } // namespace

@@ -1,4 +1,5 @@
 #include "host/kmessage.h"
+#include "host/window/dialogcontroller.h"
 #include "host/window/headlessshell.h"
 #include "host/window/menucatalog.h"
 #include "platform/error.h"
@@ -300,6 +301,92 @@ TEST_F(ShellTest, ADialogClosesOnlyWhenConfirmedOrCancelled) {
     print.setText(QStringLiteral("DataA"), QStringLiteral("01/01/2026"));
     EXPECT_FALSE(print.trigger(QStringLiteral("Stampa")));
     EXPECT_EQ(m_prompter.texts().last(), QStringLiteral("La data finale precede quella iniziale"));
+}
+
+TEST_F(ShellTest, TheSelectionTicksAllOrNoneAndCountsTheTickedItemsAndTheirAmount) {
+    test::TestPagesController w;
+    // The row buttons work on the second page only, once it has items.
+    EXPECT_FALSE(w.isActionEnabled(QStringLiteral("SelTutti")));
+    w.setText(QStringLiteral("Numero"), QStringLiteral("4"));
+    ASSERT_TRUE(w.trigger(QStringLiteral("Avanti")));
+    EXPECT_EQ(w.selectionSummary(), QStringLiteral("4 elementi selezionati, € 102,00"));
+    ASSERT_TRUE(w.selectRow(0));
+    w.setRowText(QStringLiteral("FlSeleziona"), QStringLiteral("no"));
+    EXPECT_EQ(w.selectionSummary(), QStringLiteral("3 elementi selezionati, € 91,50"));
+    ASSERT_TRUE(w.trigger(QStringLiteral("DeselTutti")));
+    EXPECT_EQ(w.selectionSummary(), QStringLiteral("0 elementi selezionati, € 0,00"));
+    ASSERT_TRUE(w.selectRow(3));
+    w.setRowText(QStringLiteral("FlSeleziona"), QStringLiteral("sì"));
+    EXPECT_EQ(w.selectionSummary(), QStringLiteral("1 elemento selezionato, € 40,50"));
+    EXPECT_EQ(w.currentRow(), 3);
+    ASSERT_TRUE(w.trigger(QStringLiteral("SelTutti")));
+    ASSERT_TRUE(w.trigger(QStringLiteral("Esegui")));
+    EXPECT_EQ(w.runLog().results().size(), 4);
+}
+
+/// A batch whose further step (mailing what a run made) is run from outside.
+class FurtherBatch : public test::TestBatchController {
+public:
+    using TFDBChildPars::runFurther;
+};
+
+TEST_F(ShellTest, AFurtherStepAddsToTheRunsPanesAndStopsWhenAsked) {
+    FurtherBatch w;
+    w.setText(QStringLiteral("Numero"), QStringLiteral("2"));
+    ASSERT_TRUE(w.trigger(QStringLiteral("Esegui")));
+    bool running = false;
+    w.runFurther([&](RunLog& log) {
+        running = w.isRunning() && w.isActionEnabled(QStringLiteral("Interrompi"));
+        log.result(QStringLiteral("Invio 1"));
+        w.trigger(QStringLiteral("Interrompi"));
+        if (!log.cancelRequested())
+            log.result(QStringLiteral("Invio 2"));
+    });
+    EXPECT_TRUE(running);
+    EXPECT_FALSE(w.isRunning());
+    EXPECT_EQ(w.runLog().results(), (QStringList{QStringLiteral("Elemento 1"),
+                                                  QStringLiteral("Elemento 2"),
+                                                  QStringLiteral("Invio 1")}));
+    EXPECT_EQ(w.runLog().errors(), QStringList{TFDBChildPars::stoppedText()});
+    // A stop asked in one step does not stop the next one; a refusal is an error line.
+    w.runFurther([](RunLog& log) {
+        log.result(QStringLiteral("Invio 3"));
+        throw UserError(QStringLiteral("Server di posta non raggiungibile"));
+    });
+    EXPECT_EQ(w.runLog().results().last(), QStringLiteral("Invio 3"));
+    EXPECT_EQ(w.runLog().errors().last(), QStringLiteral("Server di posta non raggiungibile"));
+}
+
+TEST_F(ShellTest, ADialogAWindowOpensIsPresentedAndItsConfirmationRunsOnce) {
+    // Without a presenter the dialog is confirmed as it stands.
+    int confermati = 0;
+    auto dialog = std::make_unique<test::TestDialogController>();
+    dialog->setText(QStringLiteral("Nome"), QStringLiteral("Giulia"));
+    presentaDialogo(std::move(dialog), [&](TfdlgBase&) { ++confermati; });
+    EXPECT_EQ(confermati, 1);
+
+    // A shell's presenter: the dialog is the current window until it closes.
+    HeadlessShell shell;
+    presentatoreDialoghi() = [&](std::unique_ptr<TfdlgBase> d, DialogoConfermato fatto) {
+        TfdlgBase* raw = d.get();
+        QObject::connect(raw, &WindowController::closeRequested, raw, [raw, fatto] {
+            if (raw->accepted())
+                fatto(*raw);
+        });
+        shell.adopt(std::move(d));
+    };
+    QString nome;
+    presentaDialogo(std::make_unique<test::TestDialogController>(), [&](TfdlgBase& d) {
+        nome = d.value(QStringLiteral("Nome")).toString();
+    });
+    presentatoreDialoghi() = nullptr;
+    ASSERT_TRUE(shell.current());
+    EXPECT_EQ(shell.current()->caption(), QStringLiteral("Dialogo di prova"));
+    shell.current()->setText(QStringLiteral("Nome"), QStringLiteral("Marco"));
+    ASSERT_TRUE(shell.current()->trigger(QStringLiteral("Conferma")));
+    shell.closeRequested();
+    EXPECT_EQ(nome, QStringLiteral("Marco"));
+    EXPECT_EQ(shell.current(), nullptr);
 }
 
 } // namespace

@@ -147,15 +147,21 @@ TestPagesController::TestPagesController()
                                           .caption = QStringLiteral("Codice"),
                                           .type = FieldType::Integer},
                                  FieldDef{.name = QStringLiteral("Descrizione"),
-                                          .caption = QStringLiteral("Descrizione")}}) {
+                                          .caption = QStringLiteral("Descrizione")},
+                                 FieldDef{.name = QStringLiteral("Importo"),
+                                          .caption = QStringLiteral("Importo"),
+                                          .type = FieldType::Decimal}}) {
     setCaption(QStringLiteral("Elaborazione con selezione"));
+    setSelectionNames(QStringLiteral("elemento selezionato"), QStringLiteral("elementi selezionati"),
+                      QStringLiteral("Importo"));
 }
 
 QList<QVariantMap> TestPagesController::loadSelection() {
     QList<QVariantMap> out;
     for (int i = 1; i <= value(QStringLiteral("Numero")).toInt(); ++i)
         out << QVariantMap{{QStringLiteral("Codice"), i},
-                           {QStringLiteral("Descrizione"), QStringLiteral("Elemento %1").arg(i)}};
+                           {QStringLiteral("Descrizione"), QStringLiteral("Elemento %1").arg(i)},
+                           {QStringLiteral("Importo"), QStringLiteral("%1.50").arg(i * 10)}};
     return out;
 }
 

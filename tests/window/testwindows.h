@@ -38,7 +38,8 @@ protected:
     void esegui(RunLog& log) override;
 };
 
-/// A batch with a second page listing "Numero" items; the run reports the selected ones.
+/// A batch with a second page listing "Numero" items (item i worth i × 10 + 0,50); the run reports
+/// the selected ones.
 class TestPagesController : public TFDBChildParsPage {
     Q_OBJECT
 public:

@@ -4,16 +4,12 @@
 #include "ditta.h"
 #include "formato.h"
 #include "host/host.h"
-#include "host/mail/messaggioemail.h"
-#include "host/mail/smtpsender.h"
 #include "host/masters/masters.h"
 #include "host/sales/registroiva.h"
 #include "host/sales/totalidocumento.h"
 #include "platform/error.h"
 #include "platform/sqlquery.h"
 
-#include <QDir>
-#include <QTemporaryDir>
 
 namespace arv {
 
@@ -255,71 +251,10 @@ QString nomePdfDocumentoVendita(Host& host, TipoDocumentoVendita tipo, int key) 
         .arg(q.integer(QStringLiteral("Numero")), 6, 10, QLatin1Char('0'));
 }
 
-QStringList inviaFattureEmail(Host& host, const QList<int>& kFattCliT,
-                              const InvioFattureEmail& invio, QString* errori) {
-    QStringList sent, failed;
-    QTemporaryDir dir;
-    if (!dir.isValid())
-        throw UserError(QStringLiteral("Impossibile creare una cartella temporanea per i PDF"));
-    const TabelleTotali& t = tabelle(TipoDocumentoVendita::Fattura);
-    for (int key : kFattCliT) {
-        const QList<QVariantMap> heads = leggiTeste(host, t, {key});
-        if (heads.isEmpty()) {
-            failed << QStringLiteral("Fattura %1: documento non trovato").arg(key);
-            continue;
-        }
-        const QVariantMap& head = heads.first();
-        const QString numero = estremi(head);
-        // The invoice goes to whom it is addressed, the customer printed on it: `IdCliente` is
-        // the one billed, and `IdClienteFatt` of an invoice made from a contract addressed to
-        // another customer holds the contract's own customer, who must not receive it.
-        const QString tp = recordValue(head, QStringLiteral("IdClienteTp")).toString();
-        const QString conto = recordValue(head, QStringLiteral("IdCliente")).toString();
-        SqlQuery q(host.db(), QStringLiteral("SELECT EMail FROM Clienti "
-                                             "WHERE IdContoTp = :tp AND IdConto = :c"));
-        q.bind(QStringLiteral(":tp"), tp).bind(QStringLiteral(":c"), conto).exec();
-        const QString email = q.next() ? q.text(QStringLiteral("EMail")).trimmed() : QString();
-        if (email.isEmpty()) {
-            failed << QStringLiteral("Fattura %1: il cliente %2 non ha un indirizzo e-mail")
-                          .arg(numero, conto);
-            continue;
-        }
-        try {
-            const QString pdf =
-                QDir(dir.path())
-                    .filePath(nomePdfDocumentoVendita(host, TipoDocumentoVendita::Fattura, key));
-            // The attachment alone does not issue the invoice: the message sent does.
-            stampaReport(*reportDocumentiVendita(host, TipoDocumentoVendita::Fattura, {key}),
-                         PrintTarget::pdf(pdf));
-            MessaggioEmail m;
-            m.mittenteNome = invio.mittenteNome;
-            m.mittenteIndirizzo = invio.mittenteIndirizzo;
-            m.a = dividiIndirizzi(email);
-            m.oggetto = invio.oggetto.arg(numero);
-            m.testo = invio.testo.arg(numero);
-            m.allegati = {pdf};
-            QString why;
-            bool ok = false;
-            if (invio.invia) {
-                ok = invio.invia(m, &why);
-            } else {
-                SmtpSender sender(invio.server);
-                ok = sender.invia(m);
-                why = sender.ultimoErrore();
-            }
-            if (ok) {
-                segnaFatturaEmessa(host.db(), key);
-                sent << QStringLiteral("Fattura %1 inviata a %2").arg(numero, email);
-            }
-            else
-                failed << QStringLiteral("Fattura %1: %2").arg(numero, why);
-        } catch (const Error& e) {
-            failed << QStringLiteral("Fattura %1: %2").arg(numero, e.text());
-        }
-    }
-    if (errori)
-        *errori = failed.join(QLatin1Char('\n'));
-    return sent;
+QString estremiDocumentoVendita(int numero, int serie, int anno) {
+    return estremi({{QStringLiteral("Numero"), numero},
+                    {QStringLiteral("Serie"), serie},
+                    {QStringLiteral("Anno"), anno}});
 }
 
 } // namespace arv

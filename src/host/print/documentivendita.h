@@ -1,6 +1,5 @@
 #pragma once
 
-#include "host/mail/serversmtp.h"
 #include "printtarget.h"
 #include "report.h"
 
@@ -13,7 +12,6 @@
 namespace arv {
 
 class Host;
-struct MessaggioEmail;
 
 /// The host's sales documents that print, by their totals kind (FlTipoDocumento).
 enum class TipoDocumentoVendita { Fattura = 1, Bolla = 2, Offerta = 4 };
@@ -38,24 +36,7 @@ void stampaDocumentoVendita(Host& host, TipoDocumentoVendita tipo, int key,
 /// A file name for a document's PDF: "Fattura_2026_1_000012.pdf" (kind, year, series, number).
 QString nomePdfDocumentoVendita(Host& host, TipoDocumentoVendita tipo, int key);
 
-/// How invoices are mailed: the SMTP server and the sender, subject and text ("%1" in them is
-/// the invoice's "number/year"). `invia` replaces the SMTP sender (tests); it returns false
-/// with the reason in its second argument.
-struct InvioFattureEmail {
-    ServerSmtp server;
-    QString mittenteNome, mittenteIndirizzo;
-    QString oggetto = QStringLiteral("Fattura %1");
-    QString testo = QStringLiteral("In allegato la fattura %1.\n");
-    std::function<bool(const MessaggioEmail& messaggio, QString* errore)> invia;
-};
-
-/// Mails each invoice as a PDF attachment to the e-mail address (`Clienti.EMail`) of the
-/// customer it is addressed to (`IdCliente`, the one printed on it), one
-/// message per invoice. Returns one line per invoice sent ("Fattura 12/2026 inviata a
-/// x@y.it"); each invoice not sent (no address, unknown key, a failure of the server) adds a
-/// line to `errori` and the others still go. Each invoice sent is marked issued. The PDFs are written in a temporary folder that
-/// is removed at the end.
-QStringList inviaFattureEmail(Host& host, const QList<int>& kFattCliT,
-                              const InvioFattureEmail& invio, QString* errori);
+/// A document's number as it is printed and named: "12/2026", "12-2/2026" from series 2 on.
+QString estremiDocumentoVendita(int numero, int serie, int anno);
 
 } // namespace arv

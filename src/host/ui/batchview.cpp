@@ -25,12 +25,24 @@ BatchView::BatchView(ControllerRef controller, QWidget* parent)
     auto* params = new QGroupBox(QStringLiteral("Parametri"), m_pages);
     (new QVBoxLayout(params))->addWidget(form());
     m_pages->addWidget(params);
-    if (batch().pageCount() > 1) {
+    if (auto* paged = qobject_cast<TFDBChildParsPage*>(&batch())) {
+        // The selection: its row buttons, how many items are ticked (and their amount), the
+        // items.
         auto* selection = new QGroupBox(QStringLiteral("Selezione"), m_pages);
+        auto* box = new QVBoxLayout(selection);
+        auto* top = new QHBoxLayout;
+        top->addWidget(actionBar({QStringLiteral("rows")}));
+        m_summary = new QLabel(selection);
+        m_summary->setObjectName(QStringLiteral("selectionSummary"));
+        top->addWidget(m_summary, 1);
+        box->addLayout(top);
         auto* grid = new RowsGrid(this->controller(), selection);
         grid->setObjectName(QStringLiteral("selection"));
-        (new QVBoxLayout(selection))->addWidget(grid);
+        box->addWidget(grid, 1);
         m_pages->addWidget(selection);
+        const auto summarise = [this, paged] { m_summary->setText(paged->selectionSummary()); };
+        connect(paged, &WindowController::rowsChanged, m_summary, summarise);
+        summarise();
     }
     layout->addWidget(m_pages);
 
@@ -60,6 +72,7 @@ BatchView::BatchView(ControllerRef controller, QWidget* parent)
     m_panes->addTab(m_errors, QStringLiteral("Errori"));
     layout->addWidget(m_panes, 1);
     layout->addWidget(stateLine());
+    m_layout = layout;
 
     RunLog& log = batch().runLog();
     log.setListener([this](const RunLog::Line& line) {
@@ -108,12 +121,17 @@ TFDBChildPars& BatchView::batch() const {
 }
 
 void BatchView::showPage() {
-    m_pages->setCurrentIndex(qMin(batch().currentPage(), m_pages->count() - 1));
+    const int page = qMin(batch().currentPage(), m_pages->count() - 1);
+    m_pages->setCurrentIndex(page);
+    // The parameters take what they need and the panes the rest of the height; the selection
+    // shares it with the panes, most of it to the items.
+    m_layout->setStretchFactor(m_pages, page > 0 ? 2 : 0);
+    m_layout->setStretchFactor(m_panes, 1);
 }
 
 QSize BatchView::preferredSize() const {
-    // As wide as the parameters need (look-ups with their buttons and descriptions).
-    return QSize(qBound(760, sizeHint().width() + 24, 1280), 560);
+    // The whole work area: the placement bounds it to what the area has.
+    return QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
 }
 
 } // namespace arv

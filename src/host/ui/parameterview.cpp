@@ -3,6 +3,7 @@
 #include "views.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -32,8 +33,16 @@ ParameterView::ParameterView(ControllerRef controller, QWidget* parent)
 }
 
 QSize ParameterView::preferredSize() const {
-    if (controller().rowFields())
-        return QSize(680, 480);
+    if (controller().rowFields()) {
+        // As wide as the grid's columns, within what a 1366-pixel screen shows.
+        int width = 0;
+        if (const auto* grid = findChild<RowsGrid*>(QStringLiteral("rows"))) {
+            for (int c = 0; c < grid->model()->columnCount(); ++c)
+                width += grid->columnWidth(c);
+            width += grid->verticalHeader()->sizeHint().width() + 60;
+        }
+        return QSize(qBound(680, width, 1240), 520);
+    }
     // A few fields: as large as they need, not a whole window.
     return sizeHint().expandedTo(QSize(440, 0)) + QSize(0, 16);
 }

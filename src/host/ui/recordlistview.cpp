@@ -2,6 +2,7 @@
 
 #include "host/window/recordlist.h"
 #include "host/window/tfdbchild.h"
+#include "host/window/recordlistrows.h"
 #include "listactions.h"
 
 #include <QHBoxLayout>
@@ -9,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QTableView>
@@ -114,39 +116,6 @@ void RecordListModel::fetchMore(const QModelIndex& parent) {
     endInsertRows();
 }
 
-namespace {
-
-/// A document window's list of documents as rows of their own, so that the list's copy and
-/// export take the documents and not the open document's rows.
-class ListAsRows : public WindowController {
-public:
-    ListAsRows(WindowController& window, QObject* parent)
-        : WindowController(parent), m_window(window) {
-        setCaption(window.caption());
-        if (const RecordList* l = list())
-            m_columns = FieldSet(l->columns());
-    }
-    WindowKind kind() const override { return WindowKind::Dialog; }
-    const FieldSet* rowFields() const override { return &m_columns; }
-    int rowCount() const override { return list() ? list()->count() : 0; }
-    QVariant rowValue(int row, const QString& field) const override {
-        return list() ? list()->value(row, field) : QVariant();
-    }
-    void fetchAllRows() override {
-        if (RecordList* l = m_window.recordList())
-            l->fetchAll();
-        Q_EMIT m_window.listChanged();
-    }
-
-private:
-    const RecordList* list() const { return std::as_const(m_window).recordList(); }
-
-    WindowController& m_window;
-    FieldSet m_columns;
-};
-
-} // namespace
-
 RecordListPanel::RecordListPanel(WindowController& controller, QWidget* parent)
     : QWidget(parent), m_controller(controller), m_model(new RecordListModel(controller, this)) {
     auto* layout = new QVBoxLayout(this);
@@ -165,6 +134,19 @@ RecordListPanel::RecordListPanel(WindowController& controller, QWidget* parent)
     top->addWidget(m_filter, 1);
     top->addWidget(m_count);
     layout->addLayout(top);
+    m_limitLine = new QWidget(this);
+    auto* limitBox = new QHBoxLayout(m_limitLine);
+    limitBox->setContentsMargins(0, 0, 0, 0);
+    m_limit = new QLabel(m_limitLine);
+    m_limit->setObjectName(QStringLiteral("limit"));
+    auto* all = new QPushButton(QStringLiteral("Mostra tutti"), m_limitLine);
+    all->setObjectName(QStringLiteral("showAll"));
+    connect(all, &QPushButton::clicked, this,
+            [this] { WindowController::guarded([this] { m_controller.clearListLimit(); }); });
+    limitBox->addWidget(m_limit, 1);
+    limitBox->addWidget(all);
+    m_limitLine->hide();
+    layout->addWidget(m_limitLine);
 
     m_view = new QTableView(this);
     m_view->setObjectName(QStringLiteral("records"));
@@ -245,7 +227,7 @@ RecordListPanel::RecordListPanel(WindowController& controller, QWidget* parent)
     if (controller.kind() == WindowKind::CodeTable)
         installListActions(m_view, controller);
     else
-        installListActions(m_view, *new ListAsRows(controller, this));
+        installListActions(m_view, *new RecordListRows(controller, this));
     follow();
 }
 
@@ -286,6 +268,8 @@ void RecordListPanel::follow() {
         m_view->setCurrentIndex(m_model->index(row, 0));
     m_syncing = false;
     m_count->setText(countText());
+    m_limitLine->setVisible(l && l->isLimited());
+    m_limit->setText(l ? l->limitText() : QString());
     const bool empty = !l || l->total() == 0;
     m_empty->setText(l ? l->emptyText() : QString());
     m_stack->setCurrentWidget(empty ? static_cast<QWidget*>(m_empty) : m_view);

@@ -51,7 +51,8 @@ private:
 
 /// The list above (or beside) a form: a filter box that filters as the user types (code and
 /// description), a table whose headers sort, the count of the records, and a hint when there
-/// are none ("Nessun calendario: premere Nuovo"). Choosing a row shows its record; Ctrl+F
+/// are none ("Nessun calendario: premere Nuovo"); a list limited to some records (a run's
+/// documents) says so above it, with "Mostra tutti". Choosing a row shows its record; Ctrl+F
 /// comes to the filter box.
 class RecordListPanel : public QWidget {
     Q_OBJECT
@@ -74,6 +75,8 @@ private:
     QLineEdit* m_filter;
     QTableView* m_view;
     QLabel* m_count;
+    QWidget* m_limitLine;
+    QLabel* m_limit;
     QLabel* m_empty;
     QStackedWidget* m_stack;
     QTimer* m_debounce;

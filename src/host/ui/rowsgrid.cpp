@@ -389,11 +389,44 @@ void RowsGrid::moveOn() {
     setCurrentIndex(next);
 }
 
+int RowsGrid::toggledColumn() const {
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return -1;
+    const auto checkable = [this](int row, int column) {
+        return (m_model->flags(m_model->index(row, column)) & Qt::ItemIsUserCheckable) != 0;
+    };
+    if (checkable(current.row(), current.column()))
+        return current.column();
+    // A row whose only changeable cell is a check box (a selection) toggles it from any cell.
+    int found = -1;
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        const Qt::ItemFlags f = m_model->flags(m_model->index(current.row(), c));
+        if (f & Qt::ItemIsEditable)
+            return -1;
+        if (f & Qt::ItemIsUserCheckable) {
+            if (found >= 0)
+                return -1;
+            found = c;
+        }
+    }
+    return found;
+}
+
 void RowsGrid::keyPressEvent(QKeyEvent* event) {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (enter && state() != QAbstractItemView::EditingState) {
         moveOn();
         return;
+    }
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier &&
+        state() != QAbstractItemView::EditingState) {
+        if (const int column = toggledColumn(); column >= 0) {
+            const QModelIndex cell = m_model->index(currentIndex().row(), column);
+            const bool on = cell.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+            m_model->setData(cell, on ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+            return;
+        }
     }
     QTableView::keyPressEvent(event);
 }

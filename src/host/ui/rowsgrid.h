@@ -42,7 +42,7 @@ private:
 /// A table view over a RowsModel that keeps the controller's current row and its own selection
 /// in step: choosing a row asks the controller, which may refuse (unsaved changes kept). Enter
 /// moves to the next cell, and past the last cell of the last row adds a row where rows can be
-/// added; F4 on a code cell opens its search list.
+/// added; F4 on a code cell opens its search list; flags are check boxes that Space toggles.
 class RowsGrid : public QTableView {
     Q_OBJECT
 public:
@@ -59,6 +59,8 @@ private:
     /// The next editable cell after `from` (row by row); invalid when there is none.
     QModelIndex nextEditable(const QModelIndex& from) const;
     void moveOn();
+    /// The check-box column Space toggles on the current row, -1 for none.
+    int toggledColumn() const;
 
     WindowController& m_controller;
     RowsModel* m_model;

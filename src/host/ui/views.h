@@ -2,8 +2,10 @@
 
 #include "windowview.h"
 
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QVBoxLayout;
 class QProgressBar;
 class QStackedWidget;
 class QTabWidget;
@@ -41,9 +43,10 @@ public:
     QSize preferredSize() const override;
 };
 
-/// A parameter-and-batch window: the parameters (and the selection page), "Esegui" and
-/// "Interrompi" with a progress bar, and the "Risultati" and "Errori" panes filled as the run
-/// writes them.
+/// A parameter-and-batch window: the parameters (and the selection page with its row buttons and
+/// the count of the items ticked), "Esegui" and "Interrompi" with a progress bar, and the
+/// "Risultati" and "Errori" panes filled as the run writes them. It asks for the whole work
+/// area.
 class BatchView : public WindowView {
     Q_OBJECT
 public:
@@ -55,7 +58,9 @@ private:
     TFDBChildPars& batch() const;
     void showPage();
 
+    QVBoxLayout* m_layout = nullptr;
     QStackedWidget* m_pages;
+    QLabel* m_summary = nullptr;
     QProgressBar* m_progress;
     QTabWidget* m_panes;
     QPlainTextEdit* m_results;

@@ -23,6 +23,20 @@ TfdlgBase::TfdlgBase(const FieldSet& fields, QObject* parent) : WindowController
               });
 }
 
+PresentatoreDialoghi& presentatoreDialoghi() {
+    static PresentatoreDialoghi presenter;
+    return presenter;
+}
+
+void presentaDialogo(std::unique_ptr<TfdlgBase> dialog, DialogoConfermato confermato) {
+    if (presentatoreDialoghi()) {
+        presentatoreDialoghi()(std::move(dialog), std::move(confermato));
+        return;
+    }
+    if (dialog->trigger(QStringLiteral("Conferma")) && dialog->accepted() && confermato)
+        confermato(*dialog);
+}
+
 PrintWindowController::PrintWindowController(const FieldSet& parameters, QObject* parent)
     : WindowController(parent) {
     setRecordFields(parameters);

@@ -3,6 +3,9 @@
 #include "host/print/printtarget.h"
 #include "windowcontroller.h"
 
+#include <functional>
+#include <memory>
+
 namespace arv {
 
 /// Base of the dialogs: fields to fill and the buttons "Conferma" and "Annulla". Confirming
@@ -22,6 +25,17 @@ protected:
 private:
     bool m_accepted = false;
 };
+
+/// What runs once a dialog a window opened is confirmed.
+using DialogoConfermato = std::function<void(TfdlgBase& dialog)>;
+/// Shows a dialog a window opens and runs `confermato` when it is confirmed: modal in arv, the
+/// current window of a vesk script until it closes (its fields set and its buttons pressed by
+/// name).
+using PresentatoreDialoghi =
+    std::function<void(std::unique_ptr<TfdlgBase> dialog, DialogoConfermato confermato)>;
+PresentatoreDialoghi& presentatoreDialoghi();
+/// Shows `dialog` through the presenter; without one the dialog is confirmed as it stands.
+void presentaDialogo(std::unique_ptr<TfdlgBase> dialog, DialogoConfermato confermato);
 
 /// Base of the print windows, parameter side: the parameters of the print (the record) and the
 /// buttons "Anteprima", "Stampa" and "PDF", which check the parameters and call print().

@@ -70,6 +70,8 @@ protected:
     QList<LookupChoice> readLookup(const FieldDef& field) const override;
     void showRecord(const QVariantMap& key) override;
     QVariantMap shownKey() const override;
+    /// The document beside the list follows a new filter: the first document it leaves.
+    bool showFirstAfterFilter() const override { return true; }
 
 private:
     void show(const DocumentStore::Document& doc);

@@ -27,16 +27,20 @@ bool HeadlessShell::CreaFinestraProt(const WindowClass& windowClass, WindowVaria
                         mode);
     if (!WindowController::guarded([&] { window->load(); }))
         return false;
+    variable = window.get();
+    adopt(std::move(window));
+    return true;
+}
+
+void HeadlessShell::adopt(std::unique_ptr<WindowController> window) {
     WindowController* w = window.get();
     QObject::connect(w, &WindowController::closeRequested, w, [this, w] {
         if (!m_closing.contains(w))
             m_closing.append(w);
     });
     m_windows.push_back(std::move(window));
-    variable = w;
     m_current = w;
     notify(Event::Opened, *w);
-    return true;
 }
 
 QList<WindowController*> HeadlessShell::windows() const {

@@ -24,6 +24,8 @@ public:
                           OpenMode mode) override;
     void closeWindow(WindowController* window) override { discard(window); }
 
+    /// Takes a window another one opened (a dialog) as the current one, until it closes.
+    void adopt(std::unique_ptr<WindowController> window);
     WindowController* current() const { return m_current; }
     QList<WindowController*> windows() const;
     /// Closes a window after its own check (the unsaved-changes question); false when it stays.

@@ -1,5 +1,6 @@
 #include "parscontroller.h"
 
+#include "platform/decimal.h"
 #include "platform/error.h"
 
 namespace arv {
@@ -44,11 +45,22 @@ void TFDBChildPars::runBatch() {
     checkRecord();
     validateParameters();
     m_log.clear();
+    runGuarded([this](RunLog& log) { esegui(log); });
+}
+
+void TFDBChildPars::runFurther(const std::function<void(RunLog&)>& work) {
+    if (m_running)
+        throw UserError(QStringLiteral("Elaborazione in corso"));
+    m_log.clearCancel();
+    runGuarded(work);
+}
+
+void TFDBChildPars::runGuarded(const std::function<void(RunLog&)>& work) {
     m_running = true;
     m_ran = true;
     Q_EMIT stateChanged();
     try {
-        esegui(m_log);
+        work(m_log);
     } catch (const SilentAbort&) {
         m_log.error(stoppedText());
     } catch (const Error& e) {
@@ -70,6 +82,11 @@ TFDBChildParsPage::TFDBChildParsPage(const FieldSet& parameters, const FieldSet&
     for (const FieldDef& f : selection)
         cols.append(f);
     m_selection = EditingCopy(cols);
+    const QString rows = QStringLiteral("rows");
+    addAction({QStringLiteral("SelTutti"), QStringLiteral("Sel. Tutti"), rows},
+              [this] { selectAll(true); });
+    addAction({QStringLiteral("DeselTutti"), QStringLiteral("Desel. Tutti"), rows},
+              [this] { selectAll(false); });
     const QString pages = QStringLiteral("pages");
     addAction({QStringLiteral("Indietro"), QStringLiteral("Indietro"), pages,
                QStringLiteral("Alt+Left"), QStringLiteral("previous")},
@@ -104,6 +121,8 @@ bool TFDBChildParsPage::isActionEnabled(const QString& name) const {
         return m_page == 0 && !isRunning();
     if (a->name == QLatin1String("Indietro"))
         return m_page == 1 && !isRunning();
+    if (a->group == QLatin1String("rows"))
+        return m_page == 1 && !isRunning() && m_selection.count() > 0;
     return TFDBChildPars::isActionEnabled(name);
 }
 
@@ -130,6 +149,36 @@ void TFDBChildParsPage::setRowValue(const QString& field, const QVariant& value)
         throw UserError(QStringLiteral("Il campo \"%1\" non è modificabile").arg(field));
     m_selection.setValue(m_currentRow, field, value);
     Q_EMIT rowsChanged();
+}
+
+void TFDBChildParsPage::selectAll(bool on) {
+    // One change signal for the whole page, not one per item.
+    for (int i = 0; i < m_selection.count(); ++i)
+        m_selection.setValue(i, QStringLiteral("FlSeleziona"), on ? 1 : 0);
+    Q_EMIT rowsChanged();
+}
+
+void TFDBChildParsPage::setSelectionNames(const QString& one, const QString& many,
+                                          const QString& amountField) {
+    m_one = one;
+    m_many = many;
+    m_amountField = amountField;
+}
+
+QString TFDBChildParsPage::selectionSummary() const {
+    int n = 0;
+    Decimal total;
+    for (int i = 0; i < m_selection.count(); ++i) {
+        if (m_selection.value(i, QStringLiteral("FlSeleziona")).toInt() == 0)
+            continue;
+        ++n;
+        if (!m_amountField.isEmpty())
+            total += Decimal::fromVariant(m_selection.value(i, m_amountField));
+    }
+    QString text = QStringLiteral("%1 %2").arg(n).arg(n == 1 ? m_one : m_many);
+    if (!m_amountField.isEmpty())
+        text += QStringLiteral(", € ") + total.toItalian(2);
+    return text;
 }
 
 QList<QVariantMap> TFDBChildParsPage::selectedRows() const {

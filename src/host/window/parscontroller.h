@@ -3,6 +3,8 @@
 #include "platform/runlog.h"
 #include "windowcontroller.h"
 
+#include <functional>
+
 namespace arv {
 
 /// Base of the parameter-and-batch windows: a one-record parameter table (the record), the
@@ -41,8 +43,13 @@ protected:
     virtual void esegui(RunLog& log) = 0;
     /// Runs the batch now (the "Esegui" action without the enabled check).
     void runBatch();
+    /// Runs a further step after a run (mailing what it made) as a run of its own: running
+    /// state, progress and "Interrompi", its lines appended to the panes the run filled.
+    void runFurther(const std::function<void(RunLog&)>& work);
 
 private:
+    void runGuarded(const std::function<void(RunLog&)>& work);
+
     RunLog m_log;
     bool m_running = false;
     bool m_ran = false;
@@ -50,7 +57,8 @@ private:
 
 /// A parameter-and-batch window with a second page: "Avanti" checks the parameters and fills the
 /// page with the items the run will process (each with the flag `FlSeleziona`, on by default);
-/// "Indietro" goes back; "Esegui" on the second page processes the selected items.
+/// "Sel. Tutti" / "Desel. Tutti" tick or clear them all; "Indietro" goes back; "Esegui" on the
+/// second page processes the selected items.
 class TFDBChildParsPage : public TFDBChildPars {
     Q_OBJECT
 public:
@@ -70,6 +78,11 @@ public:
     bool rowsEditable() const override { return true; }
     bool isRowReadOnly(const QString& field) const override;
     void setRowValue(const QString& field, const QVariant& value) override;
+    /// Ticks (or clears) every item of the second page.
+    void selectAll(bool on);
+    /// How many items are ticked and, where the page has amounts, their total:
+    /// "40 contratti selezionati, € 12.161,44".
+    QString selectionSummary() const;
 
 protected:
     /// `selection` lists the columns of the second page; `FlSeleziona` is added in front.
@@ -79,9 +92,16 @@ protected:
     virtual QList<QVariantMap> loadSelection() = 0;
     /// The items of the second page still selected.
     QList<QVariantMap> selectedRows() const;
+    /// What the summary counts ("contratto selezionato", "contratti selezionati") and the
+    /// amount column it adds up (empty: none).
+    void setSelectionNames(const QString& one, const QString& many,
+                           const QString& amountField = QString());
 
 private:
     EditingCopy m_selection;
+    QString m_one = QStringLiteral("riga selezionata");
+    QString m_many = QStringLiteral("righe selezionate");
+    QString m_amountField;
     int m_page = 0;
     int m_currentRow = -1;
 };

@@ -122,10 +122,18 @@ void RecordList::setFilter(const QString& text) {
     reload();
 }
 
-void RecordList::setKeys(const QString& column, const QVariantList& values) {
+void RecordList::setKeys(const QString& column, const QVariantList& values, const QString& why) {
     m_query.inColumn = column;
     m_query.inValues = values;
+    m_limit = column.isEmpty() ? QString() : why;
     reload();
+}
+
+QString RecordList::limitText() const {
+    if (!isLimited())
+        return {};
+    const QString what = m_limit.isEmpty() ? QStringLiteral("Elenco limitato") : m_limit;
+    return QStringLiteral("%1 (%2)").arg(what).arg(m_query.inValues.size());
 }
 
 void RecordList::setSort(const QString& column, bool descending) {

@@ -50,8 +50,11 @@ public:
     /// Shows the records whose search columns contain `text` (all when empty) and reloads.
     void setFilter(const QString& text);
     /// Shows only the records whose `column` holds one of `values` (an empty column: all) and
-    /// reloads.
-    void setKeys(const QString& column, const QVariantList& values);
+    /// reloads; `why` says what limits the list ("Fatture della generazione del 31/03/2026").
+    void setKeys(const QString& column, const QVariantList& values, const QString& why = {});
+    /// The list shows only some records (setKeys), and why: "" when it shows all.
+    bool isLimited() const { return !m_query.inColumn.isEmpty(); }
+    QString limitText() const;
     const QString& sortColumn() const { return m_query.sortColumn; }
     bool descending() const { return m_query.descending; }
     /// Sorts by a column of the list (empty: the description's order) and reloads; throws
@@ -68,6 +71,7 @@ private:
     QList<FieldDef> m_columns;
     QList<QVariantMap> m_rows;
     ListQuery m_query;
+    QString m_limit;
     int m_total = 0;
     int m_generation = 0;
 };

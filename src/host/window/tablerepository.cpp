@@ -5,6 +5,8 @@
 #include "platform/transaction.h"
 #include "platform/where.h"
 
+#include <QDate>
+
 namespace arv {
 
 QStringList TableDescription::keyColumns() const {
@@ -171,6 +173,25 @@ QString likeWithoutCase(Db& db, const QString& column) {
     return QStringLiteral("upper(CAST(%1 AS VARCHAR(250))) LIKE ? ESCAPE '!'").arg(column);
 }
 
+/// A day typed as lists show dates: d/m/yyyy or d/m/yy, with "/", "." or "-"; invalid when the
+/// text is no such date.
+QDate typedDay(const QString& typed) {
+    QString t = typed.trimmed();
+    t.replace(QLatin1Char('.'), QLatin1Char('/')).replace(QLatin1Char('-'), QLatin1Char('/'));
+    const QStringList parts = t.split(QLatin1Char('/'));
+    if (parts.size() != 3)
+        return {};
+    bool okDay = false, okMonth = false, okYear = false;
+    const int dd = parts.at(0).toInt(&okDay);
+    const int mm = parts.at(1).toInt(&okMonth);
+    int yy = parts.at(2).toInt(&okYear);
+    if (!okDay || !okMonth || !okYear || (parts.at(2).size() != 2 && parts.at(2).size() != 4))
+        return {};
+    if (parts.at(2).size() == 2)
+        yy += 2000;
+    return QDate(yy, mm, dd);
+}
+
 /// The fixed values a lookup's table rows must hold (the accounts of one kind).
 Where lookupWhere(const LookupDef& lookup) {
     Where w;
@@ -204,12 +225,40 @@ Where TableRepository::searchWhere(Db& db, const TableDescription& d, const QStr
                 columns << f.name;
     }
     const QString pattern = QLatin1Char('%') + likeText(s) + QLatin1Char('%');
+    const QDate day = typedDay(s);
+    const FieldSet fields = d.fieldSet();
     QStringList parts;
     QList<QVariant> values;
     for (const QString& c : columns) {
+        const FieldDef* f = fields.find(c);
+        // A date column matches a day typed as the list shows it ("31/03/2026").
+        if (f && f->type == FieldType::Date) {
+            if (day.isValid()) {
+                parts << c + QStringLiteral(" = ?");
+                values << day;
+            }
+            continue;
+        }
         parts << likeWithoutCase(db, c);
         values << pattern;
+        // A code of another table matches its description too: a customer by its name. The
+        // names come from the description, never from what was typed.
+        if (f && f->type == FieldType::Lookup && !f->lookup.table.isEmpty() &&
+            !f->lookup.textColumn.isEmpty()) {
+            QString sub = QStringLiteral("EXISTS (SELECT 1 FROM %1 L WHERE L.%2 = %3.%4")
+                              .arg(f->lookup.table, f->lookup.codeColumn, d.table, c);
+            for (auto it = f->lookup.where.begin(); it != f->lookup.where.end(); ++it) {
+                sub += QStringLiteral(" AND L.%1 = ?").arg(it.key());
+                values << it.value();
+            }
+            parts << sub + QStringLiteral(" AND ") +
+                         likeWithoutCase(db, QStringLiteral("L.") + f->lookup.textColumn) +
+                         QLatin1Char(')');
+            values << pattern;
+        }
     }
+    if (parts.isEmpty())
+        parts << QStringLiteral("1 = 0");
     w.add(QLatin1Char('(') + parts.join(QStringLiteral(" OR ")) + QLatin1Char(')'), values);
     return w;
 }

@@ -288,6 +288,15 @@ bool TFDBChild::filterList(const QString& text) {
     return true;
 }
 
+bool TFDBChild::clearListLimit() {
+    if (!m_list || !m_list->isLimited() || !confirmUnsaved())
+        return false;
+    m_list->setKeys(QString(), {});
+    markCurrent(shownKey());
+    Q_EMIT listChanged();
+    return true;
+}
+
 bool TFDBChild::sortList(const QString& column, bool descending) {
     if (!m_list || !confirmUnsaved())
         return false;

@@ -50,6 +50,7 @@ public:
     bool selectRecord(int index) override;
     bool filterList(const QString& text) override;
     bool sortList(const QString& column, bool descending) override;
+    bool clearListLimit() override;
     void fetchMoreRecords() override;
     /// Shows the record whose user code is `code` ("Apri"), clearing a filter that hides it;
     /// false (after a message) when there is none.
@@ -91,7 +92,8 @@ protected:
     /// Reads the list again and marks the record of `key` as the current row (reading further
     /// pages until it is there); false when the filter leaves it out.
     bool refreshList(const QVariantMap& key);
-    /// Code tables show the first record a new filter leaves; documents keep theirs.
+    /// Whether a new filter shows the first record it leaves (code tables, documents) or keeps
+    /// the record shown.
     virtual bool showFirstAfterFilter() const { return false; }
     /// Moves to list row `index` (reading pages up to it); the unsaved-changes question first.
     bool moveTo(int index);

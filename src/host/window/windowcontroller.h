@@ -111,6 +111,9 @@ public:
     virtual bool filterList(const QString& text);
     /// Sorts the list by one of its columns (empty: the usual order).
     virtual bool sortList(const QString& column, bool descending);
+    /// Shows every record again in a list limited to some (a run's documents); false when the
+    /// question kept the editing or the list was not limited.
+    virtual bool clearListLimit() { return false; }
     /// Reads the next page of the list.
     virtual void fetchMoreRecords() {}
 

@@ -184,12 +184,7 @@ QString testo(const TFDBChildPars& w, const char* field) {
 } // namespace
 
 TFVeskViewContrattiGeneraSchemi::TFVeskViewContrattiGeneraSchemi()
-    : TFDBChildParsPage(parametriGeneraSchemi(), colonneGeneraSchemi()) {
-    addAction({QStringLiteral("SelTutti"), QStringLiteral("Sel. Tutti"), QStringLiteral("rows")},
-              [this] { selezionaTutti(true); });
-    addAction({QStringLiteral("DeselTutti"), QStringLiteral("Desel. Tutti"), QStringLiteral("rows")},
-              [this] { selezionaTutti(false); });
-}
+    : TFDBChildParsPage(parametriGeneraSchemi(), colonneGeneraSchemi()) {}
 
 bool TFVeskViewContrattiGeneraSchemi::followUp(const QString& operation,
                                                const QVariantList& arguments) {
@@ -202,16 +197,6 @@ bool TFVeskViewContrattiGeneraSchemi::followUp(const QString& operation,
         setFieldHidden(QStringLiteral("FlGeneraDettaglio"), true);
     }
     return true;
-}
-
-void TFVeskViewContrattiGeneraSchemi::selezionaTutti(bool on) {
-    const int corrente = currentRow();
-    for (int i = 0; i < rowCount(); ++i) {
-        selectRow(i);
-        setRowValue(QStringLiteral("FlSeleziona"), on ? 1 : 0);
-    }
-    if (corrente >= 0)
-        selectRow(corrente);
 }
 
 QList<QVariantMap> TFVeskViewContrattiGeneraSchemi::loadSelection() {

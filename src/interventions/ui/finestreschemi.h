@@ -37,8 +37,6 @@ protected:
     void esegui(RunLog& log) override;
 
 private:
-    void selezionaTutti(bool on);
-
     Modo m_modo = tnGeneraSchema;
 };
 

@@ -4,6 +4,8 @@
 #include "host/host.h"
 #include "host/kmessage.h"
 #include "host/masters/masters.h"
+#include "dialoginviofatture.h"
+#include "host/mail/serversmtp.h"
 #include "host/window/windowregistry.h"
 #include "invoicing/fatturazionecontratti.h"
 #include "platform/error.h"
@@ -74,18 +76,24 @@ FieldSet parametri() {
 }
 
 FieldSet colonne() {
+    // What a clerk checks first (whose, which contract, how many rows, how much) comes first,
+    // so that it is in view at 1366 pixels.
+    FieldDef numero = textField("Numero", "Numero", 20);
+    numero.width = 15;
+    FieldDef ragione = textField("RagioneSociale", "Ragione Sociale", 40);
+    ragione.width = 28;
     FieldSet s{textField("IdConto", "Cliente", 8),
-               textField("RagioneSociale", "Ragione Sociale", 40),
-               integerField("IdDestinazione", "Dest."),
-               textField("IdTipoContratto", "Tipo", 3),
+               ragione,
+               numero,
                dateField("Data", "Data"),
-               textField("Numero", "Numero", 20),
+               textField("IdTipoContratto", "Tipo", 3),
+               integerField("Righe", "Righe"),
+               decimalField("Importo", "Importo"),
+               integerField("IdDestinazione", "Dest."),
                textField("ProtocolloContratto", "Protocollo", 15),
                flagField("FlAnnullato", "Disdetto"),
                integerField("IdStatoConto", "Stato"),
-               textField("DsStatoConto", "Descrizione stato", 30),
-               integerField("Righe", "Righe"),
-               decimalField("Importo", "Imp. Netto")};
+               textField("DsStatoConto", "Descrizione stato", 30)};
     FieldSet out;
     for (FieldDef f : s) {
         f.readOnly = true;
@@ -146,17 +154,10 @@ TfVeskViewContrattiFatturazione::ApriFatture& TfVeskViewContrattiFatturazione::a
     return hook;
 }
 
-TfVeskViewContrattiFatturazione::InviaFatture& TfVeskViewContrattiFatturazione::inviaFatture() {
-    static InviaFatture hook;
-    return hook;
-}
-
 TfVeskViewContrattiFatturazione::TfVeskViewContrattiFatturazione()
     : TFDBChildParsPage(parametri(), colonne()) {
-    addAction({QStringLiteral("SelTutti"), QStringLiteral("Sel. Tutti"), QStringLiteral("rows")},
-              [this] { selezionaTutti(true); });
-    addAction({QStringLiteral("DeselTutti"), QStringLiteral("Desel. Tutti"), QStringLiteral("rows")},
-              [this] { selezionaTutti(false); });
+    setSelectionNames(QStringLiteral("contratto selezionato"),
+                      QStringLiteral("contratti selezionati"), QStringLiteral("Importo"));
     addAction({QStringLiteral("AssegnaCC"), QStringLiteral("Assegna C/C"), QStringLiteral("run")},
               [this] { assegnaContoBonifici(); });
     addAction({QStringLiteral("Fatture"), QStringLiteral("&Fatture"), QStringLiteral("run")},
@@ -285,16 +286,6 @@ void TfVeskViewContrattiFatturazione::esegui(RunLog& log) {
     }
 }
 
-void TfVeskViewContrattiFatturazione::selezionaTutti(bool on) {
-    const int corrente = currentRow();
-    for (int i = 0; i < rowCount(); ++i) {
-        selectRow(i);
-        setRowValue(QStringLiteral("FlSeleziona"), on ? 1 : 0);
-    }
-    if (corrente >= 0)
-        selectRow(corrente);
-}
-
 void TfVeskViewContrattiFatturazione::assegnaContoBonifici() {
     const std::optional<QString> conto =
         KInputBox(QStringLiteral("Richiesta C/C Bonifici"), QStringLiteral("Conto C/C bonifici"),
@@ -384,13 +375,71 @@ void TfVeskViewContrattiFatturazione::risultato() {
              MsgType::Information);
 }
 
+namespace {
+
+/// The mail server and sender of the module's settings; refused when no server is set.
+InvioFattureEmail invioDaConfigurazione() {
+    VESK_LeggiParametri();
+    const TRVESK_ConfigurazioneModulo& cfg = VESK_CfgModulo;
+    if (cfg.Host.trimmed().isEmpty())
+        throw UserError(QStringLiteral("Server di posta non configurato: impostare il server SMTP "
+                                       "nella configurazione del modulo"));
+    InvioFattureEmail invio;
+    invio.server.host = cfg.Host.trimmed();
+    invio.server.porta = cfg.PortaSMTP;
+    invio.server.password = cfg.UserPassWord;
+    applicaUtenteSmtp(invio.server, cfg.UserId, cfg.DefEmail);
+    invio.mittenteIndirizzo = cfg.DefEmail;
+    invio.mittenteNome = cfg.UserDescrSMTP;
+    return invio;
+}
+
+} // namespace
+
 void TfVeskViewContrattiFatturazione::invia() {
-    if (!inviaFatture()) {
-        KMessage(QStringLiteral("Funzione non ancora disponibile"), MsgType::Information);
+    if (m_fatture.isEmpty()) {
+        KMessage(QStringLiteral("Nessuna fattura generata"), MsgType::Information);
         return;
     }
-    const QStringList files = inviaFatture()(m_fatture);
-    KMessage(QStringLiteral("Fatture inviate: %1").arg(files.size()), MsgType::Information);
+    invioDaConfigurazione(); // no server: said before the list is shown
+    auto dialogo = std::make_unique<TFVeskViewDInvioFatture>(
+        fattureDaInviare(Host::current(), m_fatture));
+    dialogo->setIdentity(QStringLiteral("TFVeskViewDInvioFatture"), dialogo->caption(),
+                         OpenMode::Document);
+    presentaDialogo(std::move(dialogo), [this](TfdlgBase& d) {
+        auto& scelta = static_cast<TFVeskViewDInvioFatture&>(d);
+        inviaFatture(scelta.scelte(), scelta.oggetto(), scelta.testo());
+    });
+}
+
+void TfVeskViewContrattiFatturazione::inviaFatture(const QList<FatturaDaInviare>& fatture,
+                                                   const QString& oggetto,
+                                                   const QString& testo) {
+    InvioFattureEmail invio = invioDaConfigurazione();
+    if (!oggetto.trimmed().isEmpty())
+        invio.oggetto = oggetto;
+    if (!testo.trimmed().isEmpty())
+        invio.testo = testo;
+    int inviate = 0;
+    runFurther([&](RunLog& log) {
+        Host& host = Host::current();
+        const qint64 n = fatture.size();
+        log.result(QStringLiteral("Invio fatture per e-mail: %1").arg(n), RunLog::Style::Bold);
+        for (qint64 i = 0; i < n; ++i) {
+            if (log.cancelRequested())
+                return;
+            log.progress(i, n);
+            const EsitoInvio esito = inviaFatturaEmail(host, fatture.at(i), invio);
+            log.result(esito.riga);
+            if (esito.inviata)
+                ++inviate;
+            else
+                log.error(esito.riga);
+        }
+        log.progress(n, n);
+    });
+    KMessage(QStringLiteral("Fatture inviate: %1 su %2").arg(inviate).arg(fatture.size()),
+             MsgType::Information);
 }
 
 void registerInvoicingWindows() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/print/inviofatture.h"
 #include "host/window/parscontroller.h"
 
 #include <QList>
@@ -11,8 +12,9 @@ namespace arv {
 
 /// "Generazione fatture da contratti" (VESK0022F): the run's parameters, then the contracts it
 /// would invoice ("Selezione Contratti da Fatturare", all selected), then the run. After a run
-/// "&Fatture" shows its invoices, "&Risultato" saves the two panes, "e&Mail/Fax" sends the
-/// invoices as PDF once the invoice print is installed.
+/// "&Fatture" shows its invoices, "&Risultato" saves the two panes, "e&Mail/Fax" opens
+/// "Invio fatture per e-mail" and mails the invoices chosen there as PDF, one line each in
+/// "Risultati", with progress and "Interrompi".
 class TfVeskViewContrattiFatturazione : public TFDBChildParsPage {
     Q_OBJECT
 public:
@@ -26,11 +28,12 @@ public:
     /// program that has a main window. Unset: the invoices are listed in a message.
     using ApriFatture = std::function<bool(const QList<int>& chiavi)>;
     static ApriFatture& apriFatture();
-    /// Turns invoices (KFattCliT) into PDF files and sends them through the host's mail sender;
-    /// installed with the invoice print. Returns the files made. Unset: "Funzione non ancora
-    /// disponibile".
-    using InviaFatture = std::function<QStringList(const QList<int>& chiavi)>;
-    static InviaFatture& inviaFatture();
+
+    /// Mails `fatture` with the subject and text given (their fields filled per invoice) as a
+    /// further step of the run: a line per invoice in "Risultati" (and in "Errori" when not
+    /// sent), each sending recorded; "Interrompi" stops between invoices.
+    void inviaFatture(const QList<FatturaDaInviare>& fatture, const QString& oggetto,
+                      const QString& testo);
 
     /// The invoices the last run committed, and whether it was provisional.
     const QList<int>& fattureGenerate() const { return m_fatture; }
@@ -46,7 +49,6 @@ protected:
     void esegui(RunLog& log) override;
 
 private:
-    void selezionaTutti(bool on);
     void assegnaContoBonifici();
     void mostraFatture();
     void risultato();

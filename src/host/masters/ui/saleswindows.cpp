@@ -135,8 +135,11 @@ DocumentDescription salesDescription(const SalesWindow& w) {
         f.calculated = true;
         h.append(f);
     }
-    d.head.searchColumns = {QStringLiteral("IdCliente"), QStringLiteral("Numero")};
-    d.head.orderBy = QStringLiteral("Anno, Serie, Numero");
+    // The filter finds a customer by code or name, a number, a date typed as dd/mm/yyyy; the
+    // newest documents come first.
+    d.head.searchColumns = {QStringLiteral("IdCliente"), QStringLiteral("Numero"),
+                            QStringLiteral("DataDocumento")};
+    d.head.orderBy = QStringLiteral("DataDocumento DESC, Anno DESC, Serie, Numero DESC");
     d.head.lockName = w.head;
     d.head.emptyText = QStringLiteral("Nessun documento: premere Nuovo");
 
