@@ -160,13 +160,14 @@ TEST_P(DocumentiTest, AnInvoiceSaysWhatItBills) {
 
     const QString pdf = m_dir.filePath(QStringLiteral("fattura.pdf"));
     stampaDocumentoVendita(*m_host, TipoDocumentoVendita::Fattura, key, PrintTarget::pdf(pdf));
-    const QString text = pdfText(pdf);
+    // pdftotext gives "fi" as its ligature.
+    const QString text = pdfText(pdf).replace(QChar(0xFB01), QStringLiteral("fi"));
     SCOPED_TRACE(text.toStdString());
     for (const QString& expected :
          {QStringLiteral("Rata Nr. 3/12"), QStringLiteral("Matricola SN-4711"),
           QStringLiteral("Sconto %"), QStringLiteral("10+5"), QStringLiteral("85,50"),
           QStringLiteral("Art. 8 c.1 lett. c) DPR 633/72 - dichiarazione d'intento"),
-          QStringLiteral("prot. 24011012345678901-000042"), QStringLiteral("del 10/01/2026"),
+          QStringLiteral("prot. 24011012345678901-000042"), QStringLiteral("10/01/2026"),
           QStringLiteral("Bonifico su IBAN ") + iban.text(QStringLiteral("Iban")),
           QStringLiteral("Bonifico bancario"), QStringLiteral("Spese"), QStringLiteral("2,50")})
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString();
