@@ -40,6 +40,7 @@ bool prezzoRigoVendita(SalesKind, const QVariantMap& head, QVariantMap& row) {
     QVariantMap testa = head;
     testa.insert(QStringLiteral("IdContoTp"), head.value(QStringLiteral("IdClienteTp")));
     testa.insert(QStringLiteral("IdConto"), head.value(QStringLiteral("IdCliente")));
+    testa.insert(QStringLiteral("DataPrezzo"), head.value(QStringLiteral("DataDocumento")));
     row.insert(QStringLiteral("IdUm"), row.value(QStringLiteral("IdUM")));
     int kContratto = 0;
     bool flQuantita = false;

@@ -4,6 +4,7 @@
 #include "app/moduleentry.h"
 #include "commands.h"
 #include "contracts/print/elencodocumenti.h"
+#include "contracts/ui/finestracontratti.h"
 #include "host/kmessage.h"
 #include "host/window/dialogcontroller.h"
 #include "host/window/headlessshell.h"
@@ -347,9 +348,10 @@ public:
         return outcome == ChoiceOutcome::Module || outcome == ChoiceOutcome::HostWindow;
     }
 
-    /// Runs an action by name; false when it was refused. Unknown or disabled actions fail.
-    bool act(const QString& name) {
-        WindowController& w = current();
+    /// Runs an action by name on the current window (or `target`, a dialog being driven);
+    /// false when it was refused. Unknown or disabled actions fail.
+    bool act(const QString& name, WindowController* target = nullptr) {
+        WindowController& w = target ? *target : current();
         const ActionDef* a = w.findAction(name);
         if (!a) {
             QStringList names;
@@ -420,8 +422,9 @@ void show(WindowController& w, const QString& field) {
     printJson(o);
 }
 
-/// Runs one line; false when it failed.
-bool runLine(Session& s, const ScriptLine& l) {
+/// Runs one line on the current window, or on `target` (a dialog being driven); false when it
+/// failed.
+bool runLine(Session& s, const ScriptLine& l, WindowController* target = nullptr) {
     const QString& v = l.verb;
     if (v == QLatin1String("open"))
         return s.open(l.name);
@@ -429,7 +432,7 @@ bool runLine(Session& s, const ScriptLine& l) {
         s.prompter().queueAnswer(l.value);
         return true;
     }
-    WindowController& w = s.current();
+    WindowController& w = target ? *target : s.current();
     if (v == QLatin1String("set")) {
         w.setText(l.name, l.value);
     } else if (v == QLatin1String("rows.append")) {
@@ -445,7 +448,7 @@ bool runLine(Session& s, const ScriptLine& l) {
     } else if (v == QLatin1String("rows.delete")) {
         w.deleteRow();
     } else if (v == QLatin1String("do")) {
-        return s.act(l.name);
+        return s.act(l.name, target);
     } else if (v == QLatin1String("show")) {
         show(w, l.name);
     } else if (v == QLatin1String("dump")) {
@@ -469,18 +472,53 @@ bool runLine(Session& s, const ScriptLine& l) {
     return true;
 }
 
-int cmdScript(CommandContext& ctx) {
-    const QString file = ctx.args().word(1);
-    if (file.isEmpty())
-        throw UsageError{QStringLiteral("uso: vesk --company DIR script FILE [--keep-going]")};
-    const QList<ScriptLine> lines = readScript(file);
-    const bool keepGoing = ctx.args().flag(QStringLiteral("keep-going"));
-    Session session(ctx);
-    int failures = 0;
-    for (const ScriptLine& l : lines) {
+/// A script on its way. A dialog a line opens (modal on the desktop) takes the lines that
+/// follow while they are meant for it: `set` or `show` of one of its fields, `do` of one of its
+/// buttons, `answer` and `dump`. At the first other line, or at the end of the script, a dialog
+/// still open is confirmed as it stands, as vesk confirms the dialogs nobody drives.
+class ScriptRun {
+public:
+    ScriptRun(Session& session, QList<ScriptLine> lines, bool keepGoing)
+        : m_session(session), m_lines(std::move(lines)), m_keepGoing(keepGoing) {}
+
+    /// Runs the lines; the number of lines that failed.
+    int run() {
+        TFVeskViewContratti::mostraDialogo() = [this](TfdlgBase& d) { dialog(d); };
+        while (m_next < m_lines.size() && !m_stop)
+            step(m_lines.at(m_next++), nullptr);
+        TFVeskViewContratti::mostraDialogo() = nullptr;
+        return m_failures;
+    }
+
+private:
+    void dialog(TfdlgBase& d) {
+        bool closed = false;
+        QObject::connect(&d, &WindowController::closeRequested, &d, [&closed] { closed = true; });
+        printJson(windowJson(QStringLiteral("dialog.opened"), d));
+        while (!closed && !m_stop && m_next < m_lines.size() && forDialog(m_lines.at(m_next), d))
+            step(m_lines.at(m_next++), &d);
+        if (!closed && !m_stop)
+            d.trigger(QStringLiteral("Conferma"));
+        QJsonObject o = windowJson(QStringLiteral("dialog.closed"), d);
+        o.insert(QStringLiteral("accepted"), d.accepted());
+        printJson(o);
+    }
+
+    static bool forDialog(const ScriptLine& l, const WindowController& d) {
+        const QString& v = l.verb;
+        if (v == QLatin1String("answer") || v == QLatin1String("dump"))
+            return true;
+        if (v == QLatin1String("set") || v == QLatin1String("show"))
+            return d.fields().find(l.name) != nullptr;
+        if (v == QLatin1String("do"))
+            return d.findAction(l.name) != nullptr;
+        return false;
+    }
+
+    void step(const ScriptLine& l, WindowController* target) {
         QString why;
         try {
-            if (!runLine(session, l))
+            if (!runLine(m_session, l, target))
                 why = QStringLiteral("'%1' non riuscito")
                           .arg((l.verb + QLatin1Char(' ') + l.name).trimmed());
         } catch (const LineFailure& e) {
@@ -489,16 +527,32 @@ int cmdScript(CommandContext& ctx) {
             why = e.text();
         }
         if (why.isEmpty())
-            continue;
-        ++failures;
+            return;
+        ++m_failures;
         printJson(QJsonObject{{QStringLiteral("event"), QStringLiteral("line.failed")},
                               {QStringLiteral("line"), l.number},
                               {QStringLiteral("text"), why}});
         complain(QStringLiteral("riga %1: %2").arg(l.number).arg(why));
-        if (!keepGoing)
-            break;
+        if (!m_keepGoing)
+            m_stop = true;
     }
-    return failures == 0 ? 0 : 1;
+
+    Session& m_session;
+    QList<ScriptLine> m_lines;
+    bool m_keepGoing = false;
+    qsizetype m_next = 0;
+    int m_failures = 0;
+    bool m_stop = false;
+};
+
+int cmdScript(CommandContext& ctx) {
+    const QString file = ctx.args().word(1);
+    if (file.isEmpty())
+        throw UsageError{QStringLiteral("uso: vesk --company DIR script FILE [--keep-going]")};
+    const QList<ScriptLine> lines = readScript(file);
+    const bool keepGoing = ctx.args().flag(QStringLiteral("keep-going"));
+    Session session(ctx);
+    return ScriptRun(session, lines, keepGoing).run() == 0 ? 0 : 1;
 }
 
 int cmdRun(CommandContext& ctx) {

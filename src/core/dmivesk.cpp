@@ -281,7 +281,10 @@ bool TDMIVESK::AssegnaPrezzoRigoDoc(const QVariantMap& testa, QVariantMap& riga,
             conto = text(testa, "IdClienteFatt");
         }
         const QString prodotto = text(riga, "IdProdotto");
-        const QDate data = host.user().DataLavoro;
+        // Prices are read at the working date, or at the date the caller names (a sales
+        // document's own date).
+        const QDate dataPrezzo = testa.value(QStringLiteral("DataPrezzo")).toDate();
+        const QDate data = dataPrezzo.isValid() ? dataPrezzo : host.user().DataLavoro;
 
         if (tipoChiamata == 0) {
             if (const auto articolo = masters.store().find(QStringLiteral("Articoli"), {prodotto}))

@@ -147,8 +147,9 @@ public:
     /// Call kind 0: the article's own discounts first, then the list's price and discounts;
     /// kind 1: only when a promotion or a quantity agreement applies; kind 2: nothing is written,
     /// the caller reads `risultato`. `kContratto`/`flQuantita` carry the sales agreement (found
-    /// when 0). A failed price reading leaves the price at 0, shows why, and still succeeds;
-    /// any other failure is shown and gives false.
+    /// when 0). Prices are read at the working date, or at the head's `DataPrezzo` when set.
+    /// A failed price reading leaves the price at 0, shows why, and still succeeds; any other
+    /// failure is shown and gives false.
     virtual bool AssegnaPrezzoRigoDoc(const QVariantMap& testa, QVariantMap& riga, int tipoDocumento,
                                       int tipoChiamata, int& kContratto, bool& flQuantita,
                                       TDatiListino& risultato);

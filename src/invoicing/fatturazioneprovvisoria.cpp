@@ -13,7 +13,8 @@ std::pair<TestaTotali, QList<RigaTotali>> TFVeskDMFatturazioneContratti::leggiTo
     const QString righe = m_s->colRighe->tabella();
     SqlQuery& h = preparata(QStringLiteral(
         "SELECT IdClienteTp, IdCliente, IdDivisa, Cambio, DataDocumento, IdPagamento, Sconto1, "
-        "Sconto2, Sconto3, Sconto4, Sconto5, ScontoPagamento, Acconto, Abbuono FROM %1 "
+        "Sconto2, Sconto3, Sconto4, Sconto5, ScontoPagamento, Acconto, Abbuono, SpeseTrasporto, "
+        "SpeseImballo, SpeseVarie, SpeseIncasso FROM %1 "
         "WHERE KFattCliT = :k").arg(teste));
     h.bind(QStringLiteral(":k"), k).exec();
     if (!h.next())
@@ -33,6 +34,10 @@ std::pair<TestaTotali, QList<RigaTotali>> TFVeskDMFatturazioneContratti::leggiTo
     t.Sconti[5] = h.decimal(QStringLiteral("ScontoPagamento"));
     t.Acconto = h.decimal(QStringLiteral("Acconto"));
     t.Abbuono = h.decimal(QStringLiteral("Abbuono"));
+    t.SpeseTrasporto = h.decimal(QStringLiteral("SpeseTrasporto"));
+    t.SpeseImballo = h.decimal(QStringLiteral("SpeseImballo"));
+    t.SpeseVarie = h.decimal(QStringLiteral("SpeseVarie"));
+    t.SpeseIncasso = h.decimal(QStringLiteral("SpeseIncasso"));
     h.finish();
     SqlQuery& q = preparata(QStringLiteral(
         "SELECT TipoRigo, IdProdotto, IdIva, IdConto, IdContoCCR, ImportoNetto, ImportoNN, "

@@ -410,6 +410,8 @@ bool TFVeskDMFatturazioneContratti::GeneraNuovaFattura(ContrattoDaFatturare& c, 
     tt.Sconti[5] = h.decimal(QStringLiteral("ScontoPagamento"));
     tt.Acconto = h.decimal(QStringLiteral("Acconto"));
     tt.Abbuono = h.decimal(QStringLiteral("Abbuono"));
+    // The collection costs written on the head are billed by the totals.
+    tt.SpeseIncasso = h.decimal(QStringLiteral("SpeseIncasso"));
     g.testeTot.insert(k, tt);
     g.righeTot.insert(k, {});
     g.testa = h;

@@ -423,6 +423,51 @@ TEST_P(AppTest, AContractIsEnteredWithRowsSavedAndReopenedByItsKey) {
     EXPECT_EQ(righe.at(1).toObject().value(QStringLiteral("NumOrdine")).toVariant().toInt(), 2048);
 }
 
+TEST_P(AppTest, AScriptFillsAndConfirmsTheTypedInvoiceReferenceDialog) {
+    ASSERT_EQ(vesk({QStringLiteral("demo"), QStringLiteral("--contracts"), QStringLiteral("1")}).exitCode, 0);
+    QString cliente, articolo;
+    {
+        const auto db = m_company->connect();
+        SqlQuery c(*db, QStringLiteral("SELECT IdConto FROM Clienti WHERE IdContoTp = 'CL' ORDER BY IdConto"));
+        ASSERT_TRUE(c.exec().next());
+        cliente = c.text(QStringLiteral("IdConto"));
+        SqlQuery a(*db, QStringLiteral("SELECT IdProdotto FROM Articoli ORDER BY IdProdotto"));
+        ASSERT_TRUE(a.exec().next());
+        articolo = a.text(QStringLiteral("IdProdotto"));
+    }
+    // The dialog takes the lines meant for it; "do Salva" is the window's again.
+    const ProcessRun r = vesk(
+        {QStringLiteral("script"),
+         script(QStringLiteral("open VESK0002F\ndo Nuovo\nset IdContratto 901\nset IdConto %1\n"
+                               "rows.append\nrows.set IdProdotto %2\nrows.set Quantita 1\n"
+                               "rows.set Prezzo 50\ndo ForzaRifDocumento\nset Numero 15\n"
+                               "set DataDocumento 01/03/2026\ndo Conferma\ndo Salva\n")
+                    .arg(cliente, articolo))});
+    ASSERT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
+    const QJsonObject chiuso = r.events(QStringLiteral("dialog.closed")).value(0);
+    EXPECT_EQ(chiuso.value(QStringLiteral("caption")).toString(), QStringLiteral("Forza Rif. Documento"));
+    EXPECT_TRUE(chiuso.value(QStringLiteral("accepted")).toBool());
+    const auto db = m_company->connect();
+    SqlQuery q(*db, QStringLiteral("SELECT R.Numero, R.DataDocumento, R.KTestaDoc FROM PAST_ContrattiR R "
+                                   "JOIN PAST_ContrattiT T ON T.KContrattiT = R.KContrattiT "
+                                   "WHERE T.IdContratto = '901'"));
+    ASSERT_TRUE(q.exec().next());
+    EXPECT_EQ(q.integer(QStringLiteral("Numero")), 15);
+    EXPECT_EQ(q.date(QStringLiteral("DataDocumento")), QDate(2026, 3, 1));
+    EXPECT_EQ(q.integer(QStringLiteral("KTestaDoc")), -1);
+
+    // A refusal of the dialog fails the line and leaves the row as it was.
+    const ProcessRun rifiuto = vesk(
+        {QStringLiteral("script"),
+         script(QStringLiteral("open VESK0002F\ndo Nuovo\nset IdContratto 902\nset IdConto %1\n"
+                               "rows.append\nrows.set IdProdotto %2\ndo ForzaRifDocumento\n"
+                               "set Numero 16\ndo Conferma\n")
+                    .arg(cliente, articolo))});
+    EXPECT_EQ(rifiuto.exitCode, 1);
+    EXPECT_TRUE(rifiuto.out.contains(QStringLiteral("Inserire la data della fattura!")))
+        << rifiuto.out.toStdString();
+}
+
 ARV_INSTANTIATE_BACKENDS(AppTest);
 
 } // namespace

@@ -375,6 +375,23 @@ TEST_P(FinestraContrattiTest, RowRulesAtEntry) {
     EXPECT_TRUE(mostrati().contains(QStringLiteral("Funzione non ancora disponibile")));
 }
 
+TEST_P(FinestraContrattiTest, AListPriceIsToldOnTheStatusLineNotInABox) {
+    auto w = apri();
+    QStringList stato;
+    QObject::connect(w.get(), &WindowController::statusMessage,
+                     [&stato](const QString& t) { stato << t; });
+    ASSERT_TRUE(w->trigger(QStringLiteral("Nuovo")));
+    w->setValue(QStringLiteral("IdConto"), m_cliente);
+    w->setValue(QStringLiteral("IdListino"), QStringLiteral("001"));
+    ASSERT_TRUE(w->trigger(QStringLiteral("AggiungiRiga")));
+    m_prompter.clear();
+    w->setRowValue(QStringLiteral("IdProdotto"), m_articolo);
+    EXPECT_FALSE(w->rowValue(0, QStringLiteral("Prezzo")).value<Decimal>().isZero());
+    EXPECT_TRUE(stato.contains(QStringLiteral("Prodotto presente su listino del cliente / contratto")))
+        << stato.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(mostrati().contains(QStringLiteral("Prodotto presente su listino")));
+}
+
 TEST_P(FinestraContrattiTest, ARowSplitInFourIsSavedAndCannotBeSplitAgain) {
     const int k = contratto(QStringLiteral("23"), {1024});
     auto w = apri(k);

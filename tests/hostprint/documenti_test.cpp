@@ -111,6 +111,75 @@ TEST_P(DocumentiTest, InvoicePdfShowsNumberRowsVatSummaryAndTotal) {
     EXPECT_TRUE(text.contains(QStringLiteral("Pagina 1 di 1")));
 }
 
+TEST_P(DocumentiTest, AnInvoiceSaysWhatItBills) {
+    const QVariantMap doc =
+        firstDocument(QStringLiteral("FattureCliTeste"), QStringLiteral("FattureCliRighe"),
+                      QStringLiteral("KFattCliT"));
+    ASSERT_FALSE(doc.isEmpty());
+    const int key = doc.value(QStringLiteral("k")).toInt();
+    Db& db = m_host->db();
+    const auto exec = [&](const QString& sql, const QVariantMap& values) {
+        SqlQuery q(db, sql);
+        for (auto it = values.constBegin(); it != values.constEnd(); ++it)
+            q.bind(QLatin1Char(':') + it.key(), it.value());
+        q.exec();
+    };
+    SqlQuery first(db, QStringLiteral("SELECT MIN(KFattCliR) AS r FROM FattureCliRighe "
+                                      "WHERE KFattCliT = :k"));
+    first.bind(QStringLiteral(":k"), key).exec();
+    ASSERT_TRUE(first.next());
+    const int row = first.integer(QStringLiteral("r"));
+    // A row with its notes and two discounts: 2 x 50,00 less 10% and 5% is 85,50.
+    exec(QStringLiteral("UPDATE FattureCliRighe SET Note01 = :n1, Note02 = :n2, Quantita = 2, "
+                        "Prezzo = 50, Sconto1 = 10, Sconto2 = 5, ImportoLordo = 100, "
+                        "ImportoNetto = 85.5, ImportoNN = 85.5, IdIva = 'E08' WHERE KFattCliR = :r"),
+         {{QStringLiteral("n1"), QStringLiteral("Rata Nr. 3/12")},
+          {QStringLiteral("n2"), QStringLiteral("Matricola SN-4711")},
+          {QStringLiteral("r"), row}});
+    // Paid by transfer to the company's account, with collection costs; the customer's letter
+    // of intent for the exemption.
+    exec(QStringLiteral("UPDATE FattureCliTeste SET IdPagamento = 'B30', IdContoBonifici = "
+                        "'18010001', SpeseIncasso = 2.5, FlSpeseIncasso = 1 WHERE KFattCliT = :k"),
+         {{QStringLiteral("k"), key}});
+    SqlQuery cliente(db, QStringLiteral("SELECT IdCliente FROM FattureCliTeste WHERE KFattCliT = :k"));
+    cliente.bind(QStringLiteral(":k"), key).exec();
+    ASSERT_TRUE(cliente.next());
+    exec(QStringLiteral("INSERT INTO LettereIntento (IdContoTp, IdConto, Anno, NumProtocollo, "
+                        "DataProtocollo, DataInizio, DataFine, IdEsenzione) VALUES ('CL', :c, "
+                        "2026, '24011012345678901-000042', :p, :a, :b, 'E08')"),
+         {{QStringLiteral("c"), cliente.text(QStringLiteral("IdCliente"))},
+          {QStringLiteral("p"), QDate(2026, 1, 10)},
+          {QStringLiteral("a"), QDate(2026, 1, 1)},
+          {QStringLiteral("b"), QDate(2026, 12, 31)}});
+    Masters masters(*m_host);
+    TotaliDocumento engine(masters, m_host->config());
+    ASSERT_TRUE(engine.TOTDOCS_Calcola(1, key));
+    SqlQuery iban(db, QStringLiteral("SELECT Iban FROM PianoConti WHERE IdConto = '18010001'"));
+    iban.exec();
+    ASSERT_TRUE(iban.next());
+
+    const QString pdf = m_dir.filePath(QStringLiteral("fattura.pdf"));
+    stampaDocumentoVendita(*m_host, TipoDocumentoVendita::Fattura, key, PrintTarget::pdf(pdf));
+    // pdftotext gives "fi" as its ligature.
+    const QString text = pdfText(pdf).replace(QChar(0xFB01), QStringLiteral("fi"));
+    SCOPED_TRACE(text.toStdString());
+    for (const QString& expected :
+         {QStringLiteral("Rata Nr. 3/12"), QStringLiteral("Matricola SN-4711"),
+          QStringLiteral("Sconto %"), QStringLiteral("10+5"), QStringLiteral("85,50"),
+          QStringLiteral("Art. 8 c.1 lett. c) DPR 633/72 - dichiarazione d'intento"),
+          QStringLiteral("prot. 24011012345678901-000042"), QStringLiteral("10/01/2026"),
+          QStringLiteral("Bonifico su IBAN ") + iban.text(QStringLiteral("Iban")),
+          QStringLiteral("Bonifico bancario"), QStringLiteral("Spese"), QStringLiteral("2,50")})
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString();
+    // The total printed is the engine's, collection costs included.
+    const auto [testa, righe] = engine.leggi(1, key);
+    const RisultatoTotali r = engine.calcola(testa, righe);
+    EXPECT_EQ(r.TotaleSpese, Decimal::fromString(u"2.5"));
+    EXPECT_TRUE(text.contains(QRegularExpression(
+        QStringLiteral("TOTALE DOCUMENTO\\s+EUR\\s+") +
+        QRegularExpression::escape(formatNumber(r.TotaleDocumento, QStringLiteral("#,##0.00"))))));
+}
+
 TEST_P(DocumentiTest, DeliveryNoteAndOfferPrintTheirOwnLayouts) {
     const struct {
         TipoDocumentoVendita tipo;
@@ -134,6 +203,26 @@ TEST_P(DocumentiTest, DeliveryNoteAndOfferPrintTheirOwnLayouts) {
                                       .arg(doc.value(QStringLiteral("Numero")).toInt())
                                       .arg(doc.value(QStringLiteral("Anno")).toInt())));
     }
+    // A delivery note says how the goods travel.
+    const QVariantMap ddt =
+        firstDocument(QStringLiteral("BolleCliTeste"), QStringLiteral("BolleCliRighe"),
+                      QStringLiteral("KBolleCliT"));
+    SqlQuery u(m_host->db(), QStringLiteral("UPDATE BolleCliTeste SET IdCausaleTrasp = 'RIP', "
+                                            "Porto = 'Assegnato', Vettore = 'Trasporti Rapidi srl', "
+                                            "DataInizioTrasp = :d, OraInizioTrasp = '08:45' "
+                                            "WHERE KBolleCliT = :k"));
+    u.bind(QStringLiteral(":d"), QDate(2026, 4, 7))
+        .bind(QStringLiteral(":k"), ddt.value(QStringLiteral("k")).toInt())
+        .exec();
+    const QString ddtPdf = m_dir.filePath(QStringLiteral("trasporto.pdf"));
+    stampaDocumentoVendita(*m_host, TipoDocumentoVendita::Bolla, ddt.value(QStringLiteral("k")).toInt(),
+                           PrintTarget::pdf(ddtPdf));
+    const QString ddtText = pdfText(ddtPdf);
+    for (const char* expected : {"Causale del trasporto", "Riparazione", "Porto", "Assegnato",
+                                 "Vettore", "Trasporti Rapidi srl", "Inizio trasporto",
+                                 "07/04/2026 08:45"})
+        EXPECT_TRUE(ddtText.contains(QString::fromUtf8(expected))) << expected << ddtText.toStdString();
+
     EXPECT_THROW(stampaDocumentoVendita(*m_host, TipoDocumentoVendita::Fattura, 999999,
                                         PrintTarget::pdf(m_dir.filePath(QStringLiteral("x.pdf")))),
                  UserError);

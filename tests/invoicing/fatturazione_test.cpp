@@ -176,6 +176,26 @@ TEST_P(FatturazioneRunTest, CashPaymentPaysTheWholeDocument) {
     EXPECT_EQ(t.decimal(QStringLiteral("Acconto")).toString(), QStringLiteral("122"));
 }
 
+TEST_P(FatturazioneRunTest, CollectionCostsOnTheHeadAreBilledInTheTotal) {
+    // R60: one Ri.Ba. instalment with 3,50 of costs, charged to a customer who pays them.
+    SqlQuery u(db(), QStringLiteral("UPDATE Clienti SET FlSpeseIncasso = 1 WHERE IdConto = :c"));
+    u.bind(QStringLiteral(":c"), m_clienti[0]).exec();
+    riga(contratto(m_clienti[0], QStringLiteral("65"), QStringLiteral("R60")), "100");
+    RunLog log;
+    ASSERT_TRUE(esegui(parametri(), log)) << log.errors().join(QLatin1Char('\n')).toStdString();
+    SqlQuery t(db(), QStringLiteral("SELECT KFattCliT, SpeseIncasso, TotDocumento FROM FattureCliTeste"));
+    t.exec();
+    ASSERT_TRUE(t.next());
+    EXPECT_EQ(t.decimal(QStringLiteral("SpeseIncasso")).toString(), QStringLiteral("3.5"));
+    // (100 + 3,50) + 22 % VAT: the head and the totals agree.
+    EXPECT_EQ(t.decimal(QStringLiteral("TotDocumento")).toString(), QStringLiteral("126.27"));
+    SqlQuery spv(db(), QStringLiteral("SELECT Importo1 FROM FattureCliTot WHERE KFattCliT = :k "
+                                      "AND TipoRecord = 'SPV'"));
+    spv.bind(QStringLiteral(":k"), t.integer(QStringLiteral("KFattCliT"))).exec();
+    ASSERT_TRUE(spv.next());
+    EXPECT_EQ(spv.decimal(QStringLiteral("Importo1")).toString(), QStringLiteral("3.5"));
+}
+
 TEST_P(FatturazioneRunTest, ProvisionalRunTouchesOnlyThisOperatorsReview) {
     riga(contratto(m_clienti[0], QStringLiteral("70")), "100");
     // Another operator's review stays.

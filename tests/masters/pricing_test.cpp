@@ -160,7 +160,9 @@ TEST_P(PricingTest, PriceReadingFollowsBreaksValidityAccountsAgreementsAndPromot
         {"at the document's rate", "001", "000002", 0, "TONER", "USD", feb, "1", "", "0.8", false,
          O::Listino, "100", "USD", "5"},
         {"dollar list on a euro document", "USD", "000002", 0, "TONER", "EUR", feb, "1", "", "0",
-         false, O::Listino, "100", "USD", "0"},
+         false, O::Listino, "90", "EUR", "0"},
+        {"dollar list at the rate of its date", "USD", "000002", 0, "TONER", "EUR",
+         QDate(2026, 3, 2), "1", "", "0", false, O::Listino, "80", "EUR", "0"},
         {"no price", "001", "000002", 0, "NOPRICE", "EUR", feb, "1", "", "0", false, O::Nessuna,
          "0", "EUR", "0"},
         {"no list, only the promotion", "", "000002", 0, "TONER", "EUR", QDate(2026, 5, 2), "1", "",
@@ -211,7 +213,16 @@ TEST_P(PricingTest, BadQuestionsAreRefused) {
              q.IdDivisa = QStringLiteral("USD");
              q.Data = QDate(2025, 12, 1);
          },
-         QStringLiteral("Cambio della divisa USD al 01/12/2025 non trovato")},
+         QStringLiteral("Listino 001 in divisa EUR non convertibile in USD: Cambio della divisa "
+                        "USD al 01/12/2025 non trovato")},
+        {[](auto& q) {
+             q.IdListino = QStringLiteral("USD");
+             q.IdProdotto = QStringLiteral("TONER");
+             q.IdDivisa = QStringLiteral("EUR");
+             q.Data = QDate(2025, 12, 1);
+         },
+         QStringLiteral("Listino USD in divisa USD non convertibile in EUR: Cambio della divisa "
+                        "USD al 01/12/2025 non trovato")},
     };
     for (const auto& c : cases) {
         TXParamLeggiPrezzoListino q = p;

@@ -330,6 +330,115 @@ TEST_P(DemoSalesTest, TheDemoYearOfInvoicesIsNumberedTotalledAndShownByTheWindow
     EXPECT_TRUE(store().exists(QStringLiteral("FattureCliTeste"), {k}));
 }
 
+TEST_P(SalesWindowsTest, ANewInvoiceTakesTheSeriesOfItsCausalsRegister) {
+    put(QStringLiteral("ProtIVA"), {{QStringLiteral("Anno"), 2026}, {QStringLiteral("Serie"), 2}});
+    for (auto [causale, serie] : {std::pair{"FAT", 1}, {"FAC", 2}})
+        put(QStringLiteral("CausaliVen"), {{QStringLiteral("IdCausale"), QString::fromLatin1(causale)},
+                                           {QStringLiteral("FlTipoDocumento"), 1},
+                                           {QStringLiteral("FlTipoRegistro"), 1},
+                                           {QStringLiteral("SerieRegistro"), serie}});
+    auto w = open();
+    enter(*w, {{"A1", "1"}});
+    w->setText(QStringLiteral("IdCausale"), QStringLiteral("FAC"));
+    EXPECT_EQ(w->value(QStringLiteral("Serie")).toInt(), 2);
+    ASSERT_TRUE(w->trigger(QStringLiteral("Salva"))) << shown().toStdString();
+    EXPECT_EQ(w->value(QStringLiteral("Serie")).toInt(), 2);
+    EXPECT_EQ(w->value(QStringLiteral("Numero")).toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT NumUltFatturaV AS n FROM ProtIVA WHERE Anno = 2026 "
+                                    "AND Serie = 2")),
+              1);
+
+    // A series typed against the causal's register is refused by name, nothing written.
+    enter(*w, {{"A1", "1"}});
+    w->setText(QStringLiteral("IdCausale"), QStringLiteral("FAT"));
+    EXPECT_EQ(w->value(QStringLiteral("Serie")).toInt(), 1);
+    w->setText(QStringLiteral("Serie"), QStringLiteral("2"));
+    m_prompter.clear();
+    EXPECT_FALSE(w->trigger(QStringLiteral("Salva")));
+    EXPECT_TRUE(shown().contains(QStringLiteral(
+        "Serie 2 non valida per la causale FAT: il suo registro IVA è della serie 1")))
+        << shown().toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) AS n FROM FattureCliTeste")), 1);
+}
+
+TEST_P(SalesWindowsTest, CollectionCostsEnterTheTotalsShownAndStored) {
+    put(QStringLiteral("TipiMovimento"), {{QStringLiteral("IdTipoMovimento"), QStringLiteral("RB")}});
+    put(QStringLiteral("Pagamenti"), {{QStringLiteral("IdPagamento"), QStringLiteral("R60")},
+                                      {QStringLiteral("IdTipoMovimento"), QStringLiteral("RB")},
+                                      {QStringLiteral("NumeroRate"), 1}});
+    auto w = open();
+    enter(*w, {{"A1", "3"}, {"A2", "2"}});
+    w->setText(QStringLiteral("IdPagamento"), QStringLiteral("R60"));
+    w->setText(QStringLiteral("SpeseIncasso"), QStringLiteral("5"));
+    // 30 + 5 at 22%, 10 at 10%.
+    EXPECT_EQ(w->value(QStringLiteral("TotaleSpese")).value<Decimal>(), Decimal(5));
+    EXPECT_EQ(w->value(QStringLiteral("TotaleImponibile")).value<Decimal>(), Decimal(45));
+    EXPECT_EQ(w->value(QStringLiteral("TotaleDocumento")).value<Decimal>(),
+              Decimal::fromString(u"53.70"));
+    ASSERT_TRUE(w->trigger(QStringLiteral("Salva"))) << shown().toStdString();
+    const int k = w->documentKey();
+    EXPECT_EQ(headTotal(k), Decimal::fromString(u"53.70"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) AS n FROM FattureCliTot WHERE KFattCliT = :k "
+                                    "AND TipoRecord = 'SPV'"),
+                     k),
+              1);
+}
+
+TEST_P(SalesWindowsTest, APriceFromAListInAnotherCurrencyIsConvertedOrRefusedByName) {
+    put(QStringLiteral("Divise"), {{QStringLiteral("IdDivisa"), QStringLiteral("USD")}});
+    put(QStringLiteral("Cambi"), {{QStringLiteral("IdDivisa"), QStringLiteral("USD")},
+                                  {QStringLiteral("DataCambio"), QDate(2026, 3, 1)},
+                                  {QStringLiteral("Cambio"), dec("0.9")}});
+    put(QStringLiteral("Listini"), {{QStringLiteral("IdListino"), QStringLiteral("USD")},
+                                    {QStringLiteral("IdDivisa"), QStringLiteral("USD")}});
+    put(QStringLiteral("ListiniPrezzi"), {{QStringLiteral("IdListino"), QStringLiteral("USD")},
+                                          {QStringLiteral("IdProdotto"), QStringLiteral("A1")},
+                                          {QStringLiteral("IdUm"), QStringLiteral("NR")},
+                                          {QStringLiteral("DataInizio"), QDate(2026, 1, 1)},
+                                          {QStringLiteral("Prezzo"), dec("12")}});
+    auto w = open();
+    const auto riga = [&](const QString& data) {
+        EXPECT_TRUE(w->trigger(QStringLiteral("Nuovo"))) << shown().toStdString();
+        w->setText(QStringLiteral("DataDocumento"), data);
+        w->setText(QStringLiteral("IdCliente"), QStringLiteral("000001"));
+        w->setText(QStringLiteral("IdDivisa"), QStringLiteral("EUR"));
+        w->setText(QStringLiteral("IdListino"), QStringLiteral("USD"));
+        w->appendRow();
+        m_prompter.clear();
+        w->setRowText(QStringLiteral("IdProdotto"), QStringLiteral("A1"));
+        return w->rowValue(0, QStringLiteral("Prezzo")).value<Decimal>();
+    };
+    // 12 dollars at 0.9 euro each, the rate of the document's date.
+    EXPECT_EQ(riga(QStringLiteral("15/03/2026")), Decimal::fromString(u"10.8"));
+    m_prompter.queueAnswer(QStringLiteral("yes"));
+    ASSERT_TRUE(w->trigger(QStringLiteral("Annulla")));
+    // No rate before March: the list is refused by name and the price is not taken.
+    EXPECT_NE(riga(QStringLiteral("15/02/2026")), Decimal(12));
+    EXPECT_TRUE(shown().contains(QStringLiteral("Listino USD in divisa USD non convertibile in EUR")))
+        << shown().toStdString();
+}
+
+TEST_P(SalesWindowsTest, CancellingANewDocumentWithRowsAsksFirst) {
+    auto w = open();
+    enter(*w, {{"A1", "1"}});
+    m_prompter.clear();
+    // No (the default): the document and its row stay.
+    EXPECT_FALSE(w->trigger(QStringLiteral("Annulla")));
+    EXPECT_EQ(m_prompter.shown().size(), 1);
+    EXPECT_EQ(m_prompter.shown().value(0).request.caption,
+              QStringLiteral("Conferma Abbandono Modifiche"));
+    EXPECT_EQ(w->rowCount(), 1);
+    EXPECT_TRUE(w->isEditing());
+    m_prompter.queueAnswer(QStringLiteral("yes"));
+    EXPECT_TRUE(w->trigger(QStringLiteral("Annulla")));
+    EXPECT_FALSE(w->isEditing());
+    // A new document without rows goes without a question.
+    ASSERT_TRUE(w->trigger(QStringLiteral("Nuovo")));
+    m_prompter.clear();
+    EXPECT_TRUE(w->trigger(QStringLiteral("Annulla")));
+    EXPECT_TRUE(m_prompter.texts().isEmpty());
+}
+
 TEST_P(SalesWindowsTest, PrintActionsPrintTheStoredDocumentOnly) {
     // Prints lay text out with fonts: the GUI application, offscreen.
     static int argc = 1;
@@ -359,7 +468,7 @@ TEST_P(SalesWindowsTest, PrintActionsPrintTheStoredDocumentOnly) {
 
     ASSERT_TRUE(w->trigger(QStringLiteral("PDF"))) << shown().toStdString();
     setPrintChoosers(nullptr, nullptr);
-    EXPECT_EQ(suggested, QStringLiteral("Fattura_2026_1_000001.pdf"));
+    EXPECT_EQ(suggested, QStringLiteral("Fattura_1_2026.pdf"));
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     ASSERT_TRUE(text.waitForFinished(30000));

@@ -228,6 +228,48 @@ TEST_P(TotalsTest, RecordsAreWrittenOnlyWhenChangedAndARemovedCodeLosesItsRecord
     EXPECT_EQ(e.scritture(), 0);
 }
 
+TEST_P(TotalsTest, CollectionCostsOnTheHeadAreBilledWithTheirVatAndInstalments) {
+    put(QStringLiteral("ContiFissi"), {{QStringLiteral("IdCampo"), QStringLiteral("IdSpIncasso")},
+                                       {QStringLiteral("Valore"), QStringLiteral("RSI")}});
+    const int k = fattura(QStringLiteral("EUR"), QStringLiteral("R60"), "10");
+    riga(k, 1, "100.00");
+    riga(k, 1, "20.00", QStringLiteral("10"), QStringLiteral("R02"));
+    SqlQuery u(db(), QStringLiteral("UPDATE FattureCliTeste SET SpeseIncasso = :s, "
+                                    "FlSpeseIncasso = 1 WHERE KFattCliT = :k"));
+    u.bind(QStringLiteral(":s"), Decimal(7)).bind(QStringLiteral(":k"), k).exec();
+    ASSERT_TRUE(engine().TOTDOCS_Calcola(1, k)) << m_prompter.texts().join(QLatin1Char('\n')).toStdString();
+    // The costs are not discounted and take the VAT of the main entry (22%): 90 + 7 taxable.
+    EXPECT_EQ(record(k, QStringLiteral("SPV")), QStringLiteral("RSI 7.00 0.00 0.00 | 7.00 0.00 0.00"));
+    EXPECT_EQ(record(k, QStringLiteral("SPT")), QStringLiteral("(assente)"));
+    EXPECT_EQ(record(k, QStringLiteral("IVA"), 1), QStringLiteral("22 97.00 21.34 0.00 | 97.00 21.34 0.00"));
+    EXPECT_EQ(record(k, QStringLiteral("TII")), QStringLiteral(" 115.00 23.14 0.00 | 115.00 23.14 0.00"));
+    EXPECT_EQ(record(k, QStringLiteral("TDC")), QStringLiteral(" 138.14 0.00 0.00 | 138.14 0.00 0.00"));
+    EXPECT_EQ(record(k, QStringLiteral("SCN"), 1), QStringLiteral("RB 0.00 69.07 0.00 | 0.00 69.07 0.00"));
+    EXPECT_EQ(record(k, QStringLiteral("SCN"), 2), QStringLiteral("RB 0.00 69.07 0.00 | 0.00 69.07 0.00"));
+    // The revenue entries add up to the taxable: the goods and the costs on their account.
+    Decimal ricavi;
+    bool costi = false;
+    for (const QString& r : records(k)) {
+        if (!r.startsWith(QStringLiteral("PNC/")))
+            continue;
+        ricavi += Decimal::fromString(r.section(QLatin1Char(' '), 2, 2));
+        costi = costi || r.section(QLatin1Char(' '), 1, 2) == QStringLiteral("RSI 7.00");
+    }
+    EXPECT_EQ(ricavi, Decimal(115));
+    EXPECT_TRUE(costi);
+    // The head keeps the same total as the records.
+    SqlQuery h(db(), QStringLiteral("SELECT TotDocumento FROM FattureCliTeste WHERE KFattCliT = :k"));
+    h.bind(QStringLiteral(":k"), k).exec();
+    ASSERT_TRUE(h.next());
+    EXPECT_EQ(h.decimal(QStringLiteral("TotDocumento")), Decimal::fromString(u"138.14"));
+
+    // Costs taken off again remove their record.
+    u.bind(QStringLiteral(":s"), Decimal()).bind(QStringLiteral(":k"), k).exec();
+    ASSERT_TRUE(engine().TOTDOCS_Calcola(1, k));
+    EXPECT_EQ(record(k, QStringLiteral("SPV")), QStringLiteral("(assente)"));
+    EXPECT_EQ(record(k, QStringLiteral("TDC")), QStringLiteral(" 129.60 0.00 0.00 | 129.60 0.00 0.00"));
+}
+
 TEST_P(TotalsTest, AMissingPaymentWarnsAndAnUnknownRowTypeFailsWritingNothing) {
     const int k = fattura(QStringLiteral("EUR"), QStringLiteral("XXX"));
     riga(k, 1, "100.00");

@@ -265,9 +265,9 @@ void TFVeskViewContratti::assegnaPrezzo(ContrattiR& r) {
     r.Sconto3 = prezzato.Sconto3;
     r.Sconto4 = prezzato.Sconto4;
     r.Sconto5 = prezzato.Sconto5;
+    // A passing notice, not a box to close at every priced row.
     if (listino.Trovato)
-        KMessage(QStringLiteral("Prodotto presente su listino del cliente / contratto"),
-                 MsgType::Information);
+        Q_EMIT statusMessage(QStringLiteral("Prodotto presente su listino del cliente / contratto"));
 }
 
 void TFVeskViewContratti::onRowValueChanged(const FieldDef& field) {

@@ -314,6 +314,7 @@ void Generator::finance() {
         {"58010004", "Ricavi noleggi", 1, 0},
         {"58010005", "Ricavi diversi", 0, 0},
         {"58020001", "Omaggi a clienti", 0, 0},
+        {"58030001", "Recupero spese d'incasso", 0, 0},
         {"66010001", "Costi diversi", 0, 0},
         {"66010002", "IVA indetraibile su omaggi", 0, 0},
     };
@@ -451,7 +452,8 @@ void Generator::accounting() {
         const char* value;
     } fixed[] = {{"IdRicavoForfait", "58010005"}, {"IdCostoForfait", "66010001"},
                  {"IdContoOmaggi", "58020001"},   {"IdIvaOmaggi", "66010002"},
-                 {"IdIvaDefault", "22"},          {"IdTipoRicavo", "VEN"}};
+                 {"IdIvaDefault", "22"},          {"IdTipoRicavo", "VEN"},
+                 {"IdSpIncasso", "58030001"}};
     for (const auto& f : fixed)
         add(Row("ContiFissi").set("IdCampo", f.name).set("Valore", f.value));
     const struct {

@@ -33,6 +33,9 @@ struct Customer {
 
 void Generator::salesDocuments() {
     add(Row("CausaliOffCli").set("IdCausale", "OFF").set("DsCausale", "Offerta a cliente"));
+    for (const auto& [id, ds] : {std::pair{"VEN", "Vendita"}, {"CVI", "Conto visione"},
+                                 {"RIP", "Riparazione"}, {"RES", "Reso"}})
+        add(Row("CausaliTrasporto").set("IdCausaleTrasp", id).set("DsCausaleTrasp", ds));
     add(Row("CausaliOffCli").set("IdCausale", "ONL").set("DsCausale", "Offerta di noleggio"));
     for (int series : {1, 2}) {
         add(Row("ProtIVA")
@@ -94,6 +97,12 @@ void Generator::salesDocuments() {
         }
         if (kind == 4)
             head.set("DataValidita", day.addDays(30)).set("FlStato", day.month() < 10 ? 2 : 0);
+        if (kind == 2)
+            head.set("IdCausaleTrasp", "VEN")
+                .set("Porto", m_rng.chance(70) ? "Franco" : "Assegnato")
+                .set("Vettore", m_rng.chance(60) ? "Mittente" : "Corriere Espresso Padano srl")
+                .set("DataInizioTrasp", day)
+                .set("OraInizioTrasp", m_rng.chance(50) ? "09:00" : "14:30");
         if (m_rng.chance(10))
             head.set("Sconto1", Decimal(m_rng.chance(50) ? 5 : 3));
         const int k = add(head);

@@ -27,7 +27,7 @@ const QList<MasterTable>& masterTables() {
     static const QList<MasterTable> all =
         partyTables() + itemTables() + financeTables() + accountingTables() + crmTables() +
         salesTables() + wordTemplateTables() +
-        provisionalSalesTables() + serviceTables();
+        provisionalSalesTables() + serviceTables() + transportTables();
     return all;
 }
 
@@ -68,6 +68,9 @@ std::vector<HostMigration> masterMigrations() {
          provisionalSalesStatements},
         {19, QStringLiteral("Traduzioni delle anagrafiche, saldi progressivi dei conti"),
          [](const Dialect& d) { return statements(serviceTables(), d); }},
+        {kPassoTrasporto,
+         QStringLiteral("Documenti di trasporto: causali, porto, vettore, inizio trasporto"),
+         transportStatements},
     };
 }
 

@@ -32,6 +32,11 @@ QList<MasterTable> crmTables();        ///< customer-relations agenda: operators
 QList<MasterTable> salesTables();      ///< VAT register, invoices, delivery notes, offers
 QList<MasterTable> wordTemplateTables(); ///< word-processor templates by kind, user, language
 QList<MasterTable> serviceTables(); ///< translations of the masters, accounts' balances by year
+/// The schema step of the transport data of delivery notes: the transport causals and the
+/// heads' port, carrier and start of transport.
+constexpr int kPassoTrasporto = 23;
+QList<MasterTable> transportTables();
+QStringList transportStatements(const Dialect& dialect);
 /// Rows, totals and details of the provisional invoices, one run per operator.
 QList<MasterTable> provisionalSalesTables();
 QStringList provisionalSalesStatements(const Dialect& dialect);

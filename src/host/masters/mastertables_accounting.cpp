@@ -332,7 +332,10 @@ QList<MasterTable> accountingTables() {
                         {QStringLiteral("IdTipoRicavo"), QStringLiteral("Tipo ricavo predefinito")},
                         {QStringLiteral("IdContoCCR"), QStringLiteral("Centro di costo e ricavo")},
                         {QStringLiteral("IdVoceCR"), QStringLiteral("Voce di costo e ricavo")},
-                        {QStringLiteral("IdCommessa"), QStringLiteral("Commessa")}})
+                        {QStringLiteral("IdCommessa"), QStringLiteral("Commessa")},
+                        {QStringLiteral("IdSpTrasporto"), QStringLiteral("Spese di trasporto")},
+                        {QStringLiteral("IdSpImballo"), QStringLiteral("Spese di imballo")},
+                        {QStringLiteral("IdSpIncasso"), QStringLiteral("Spese varie e d'incasso")}})
                .text(QStringLiteral("IdCausaleCont"), 3, QStringLiteral("Causale contabile"))
                .text(QStringLiteral("Valore"), 20, QStringLiteral("Valore"))
                .key({QStringLiteral("IdCampo"), QStringLiteral("IdCausaleCont")});

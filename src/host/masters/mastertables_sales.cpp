@@ -264,7 +264,16 @@ QList<MasterTable> salesTables() {
                .integer(QStringLiteral("NumeroColli"), QStringLiteral("Colli"))
                .decimal(QStringLiteral("PesoLordo"), QStringLiteral("Peso lordo"), 3)
                .decimal(QStringLiteral("PesoNetto"), QStringLiteral("Peso netto"), 3)
-               .integer(QStringLiteral("KFattCliT"), QStringLiteral("Fattura"));
+               .integer(QStringLiteral("KFattCliT"), QStringLiteral("Fattura"))
+               // What the transport document must say of the carriage.
+               .text(QStringLiteral("Porto"), 30, QStringLiteral("Porto"))
+               .since(kPassoTrasporto)
+               .text(QStringLiteral("Vettore"), 80, QStringLiteral("Vettore"))
+               .since(kPassoTrasporto)
+               .date(QStringLiteral("DataInizioTrasp"), QStringLiteral("Inizio trasporto"))
+               .since(kPassoTrasporto)
+               .text(QStringLiteral("OraInizioTrasp"), 5, QStringLiteral("Ora inizio trasporto"))
+               .since(kPassoTrasporto);
     out << documentRows(QStringLiteral("BolleCliRighe"),
                         QStringLiteral("Righe dei documenti di trasporto"),
                         QStringLiteral("KBolleCliR"), QStringLiteral("KBolleCliT"))
@@ -325,6 +334,20 @@ QList<MasterTable> salesTables() {
                .index({QStringLiteral("FlTipoDocumento"), QStringLiteral("KTestaDoc"),
                        QStringLiteral("KRigoDoc")});
     return out;
+}
+
+QList<MasterTable> transportTables() {
+    return {MasterTable(QStringLiteral("CausaliTrasporto"), QStringLiteral("Causali del trasporto"))
+                .code(QStringLiteral("IdCausaleTrasp"), 3, QStringLiteral("Causale"))
+                .text(QStringLiteral("DsCausaleTrasp"), 60, QStringLiteral("Descrizione"))
+                .key({QStringLiteral("IdCausaleTrasp")})};
+}
+
+QStringList transportStatements(const Dialect& d) {
+    QStringList out;
+    for (const MasterTable& t : transportTables())
+        out << t.createStatements(d);
+    return out + masterColumnsAdded(d, kPassoTrasporto);
 }
 
 QList<MasterTable> provisionalSalesTables() {

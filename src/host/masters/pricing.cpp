@@ -207,12 +207,25 @@ void PriceService::finish(const TXParamLeggiPrezzoListino& p, TDatiListino& out)
     const QString docCurrency = p.IdDivisa.isEmpty() ? m_currencies.monetaConto() : p.IdDivisa;
     if (out.IdDivisa.isEmpty())
         out.IdDivisa = docCurrency;
-    if (out.IdDivisa != docCurrency && m_currencies.MonetaConto(out.IdDivisa)) {
+    if (out.IdDivisa != docCurrency) {
+        // A price in another currency goes through the accounting currency, each side at its
+        // rate of the day (the document's own rate when it has one); a currency without a rate
+        // at that date refuses the price, naming the list and the currency.
         const auto dec = m_currencies.LeggiDecimaliDivisa(docCurrency);
         if (!dec)
             throw UserError(QStringLiteral("Codice divisa non valido: %1").arg(docCurrency));
-        out.Prezzo = m_currencies.CalcValoreDivisa(docCurrency, dec->DecPrezzo, p.Data, p.Cambio,
-                                                   out.Prezzo);
+        try {
+            const Decimal conto =
+                m_currencies.MonetaConto(out.IdDivisa)
+                    ? out.Prezzo
+                    : out.Prezzo * m_currencies.GetCambioEURO(out.IdDivisa, p.Data, Decimal());
+            out.Prezzo =
+                m_currencies.CalcValoreDivisa(docCurrency, dec->DecPrezzo, p.Data, p.Cambio, conto);
+        } catch (const UserError& e) {
+            throw UserError(QStringLiteral("Listino %1 in divisa %2 non convertibile in %3: %4")
+                                .arg(out.IdListino.isEmpty() ? QStringLiteral("-") : out.IdListino,
+                                     out.IdDivisa, docCurrency, e.text()));
+        }
         out.IdDivisa = docCurrency;
     }
     if (const auto dec = m_currencies.LeggiDecimaliDivisa(out.IdDivisa))

@@ -1,6 +1,7 @@
 #include "documentivendita.h"
 
 #include "condizioni.h"
+#include "dettaglivendita.h"
 #include "ditta.h"
 #include "formato.h"
 #include "host/host.h"
@@ -47,13 +48,10 @@ QString nomeTipo(TipoDocumentoVendita tipo) {
     return {};
 }
 
-/// "12/2026", or "12-2/2026" for a series past the first (0 and 1 are the usual ones).
 QString estremi(const QVariantMap& head) {
-    QString n = recordValue(head, QStringLiteral("Numero")).toString();
-    const int serie = recordValue(head, QStringLiteral("Serie")).toInt();
-    if (serie > 1)
-        n += QLatin1Char('-') + QString::number(serie);
-    return n + QLatin1Char('/') + recordValue(head, QStringLiteral("Anno")).toString();
+    return numeroDocumentoVendita(recordValue(head, QStringLiteral("Numero")).toInt(),
+                                  recordValue(head, QStringLiteral("Serie")).toInt(),
+                                  recordValue(head, QStringLiteral("Anno")).toInt());
 }
 
 QString joined(const QStringList& parts, const QString& sep) {
@@ -132,14 +130,9 @@ void completaTesta(QVariantMap& head, TipoDocumentoVendita tipo, const Risultato
     head.insert(QStringLiteral("_TotaleSconti"), dec(r.TotaleMerce - r.ImpNetto[5]));
     head.insert(QStringLiteral("_TotaleImponibile"), dec(r.TotaleImponibile));
     head.insert(QStringLiteral("_TotaleIva"), dec(r.TotaleIva));
+    head.insert(QStringLiteral("_TotaleSpese"), dec(r.TotaleSpese));
     head.insert(QStringLiteral("_TotaleDocumento"), dec(r.TotaleDocumento));
     head.insert(QStringLiteral("_Acconto"), dec(r.TotaleAcconti));
-}
-
-QString descrizioneIva(Db& db, const QString& idIva) {
-    SqlQuery q(db, QStringLiteral("SELECT DsIva FROM Iva WHERE IdIva = :id"));
-    q.bind(QStringLiteral(":id"), idIva).exec();
-    return q.next() ? q.text(QStringLiteral("DsIva")) : QString();
 }
 
 } // namespace
@@ -171,28 +164,49 @@ std::unique_ptr<Report> reportDocumentiVendita(Host& host, TipoDocumentoVendita 
     Masters masters(host);
     TotaliDocumento engine(masters, host.config());
     QList<QVariantMap> iva, rate;
-    QHash<QString, QString> dsIva;
+    QHash<QString, QString> modalita;
     for (QVariantMap& head : heads) {
         const int k = recordValue(head, t.chiave).toInt();
         head.insert(QStringLiteral("KDoc"), k);
         const auto [testa, righe] = engine.leggi(static_cast<int>(tipo), k);
         const RisultatoTotali r = engine.calcola(testa, righe);
         completaTesta(head, tipo, r);
+        if (tipo == TipoDocumentoVendita::Bolla) {
+            head.insert(QStringLiteral("_CausaleTrasporto"),
+                        dettagli_vendita::causaleTrasporto(
+                            host.db(), recordValue(head, QStringLiteral("IdCausaleTrasp")).toString()));
+            // SQLite gives the date as ISO text, PostgreSQL as a date: both convert.
+            const QDate inizio = recordValue(head, QStringLiteral("DataInizioTrasp")).toDate();
+            head.insert(QStringLiteral("_InizioTrasporto"),
+                        joined({inizio.isValid() ? inizio.toString(QStringLiteral("dd/MM/yyyy"))
+                                                 : QString(),
+                                recordValue(head, QStringLiteral("OraInizioTrasp")).toString()},
+                               QStringLiteral(" ")));
+        }
+        head.insert(QStringLiteral("_Bonifico"),
+                    dettagli_vendita::bonifico(
+                        host.db(), testa.IdPagamento,
+                        recordValue(head, QStringLiteral("IdContoBonifici")).toString()));
         for (const IvaTotali& e : r.Iva) {
-            if (!dsIva.contains(e.IdIva))
-                dsIva.insert(e.IdIva, descrizioneIva(host.db(), e.IdIva));
             iva.append({{QStringLiteral("KDoc"), k},
                         {QStringLiteral("IdIva"), e.IdIva},
-                        {QStringLiteral("DsIva"), dsIva.value(e.IdIva)},
+                        {QStringLiteral("DsIva"),
+                         dettagli_vendita::testoIva(
+                             host.db(), e.IdIva, recordValue(head, QStringLiteral("KLettera")).toInt(),
+                             testa.IdClienteTp, testa.IdCliente, testa.DataDocumento)},
                         {QStringLiteral("Aliquota"), QVariant::fromValue(e.Aliquota)},
                         {QStringLiteral("Imponibile"), QVariant::fromValue(e.Imponibile)},
                         {QStringLiteral("ImportoIva"), QVariant::fromValue(e.ImportoIva)}});
         }
         for (int i = 0; i < r.Rate.size(); ++i) {
             const RataTotali& e = r.Rate.at(i);
+            if (!modalita.contains(e.IdTipoMovimento))
+                modalita.insert(e.IdTipoMovimento,
+                                dettagli_vendita::modalita(host.db(), e.IdTipoMovimento));
             rate.append({{QStringLiteral("KDoc"), k},
                          {QStringLiteral("NumRata"), i + 1},
                          {QStringLiteral("IdTipoMovimento"), e.IdTipoMovimento},
+                         {QStringLiteral("_Modalita"), modalita[e.IdTipoMovimento]},
                          {QStringLiteral("DataScad"), e.DataScad},
                          {QStringLiteral("Rata"), QVariant::fromValue(e.Rata)}});
         }
@@ -212,6 +226,7 @@ std::unique_ptr<Report> reportDocumentiVendita(Host& host, TipoDocumentoVendita 
         c.where());
     for (QVariantMap& row : righe)
         row.insert(QStringLiteral("KDoc"), recordValue(row, t.chiave));
+    dettagli_vendita::completaRighe(host.db(), t, righe);
 
     auto report = std::make_unique<Report>(
         ReportLayout::load(layoutDocumentoVendita(tipo), host.company().folder()));
@@ -244,17 +259,11 @@ QString nomePdfDocumentoVendita(Host& host, TipoDocumentoVendita tipo, int key) 
     q.bind(QStringLiteral(":k"), key).exec();
     if (!q.next())
         throw UserError(QStringLiteral("Documento non trovato"));
-    return QStringLiteral("%1_%2_%3_%4.pdf")
-        .arg(nomeTipo(tipo))
-        .arg(q.integer(QStringLiteral("Anno")))
-        .arg(q.integer(QStringLiteral("Serie")))
-        .arg(q.integer(QStringLiteral("Numero")), 6, 10, QLatin1Char('0'));
-}
-
-QString estremiDocumentoVendita(int numero, int serie, int anno) {
-    return estremi({{QStringLiteral("Numero"), numero},
-                    {QStringLiteral("Serie"), serie},
-                    {QStringLiteral("Anno"), anno}});
+    return nomeTipo(tipo) + QLatin1Char('_') +
+           numeroDocumentoVenditaFile(q.integer(QStringLiteral("Numero")),
+                                      q.integer(QStringLiteral("Serie")),
+                                      q.integer(QStringLiteral("Anno"))) +
+           QStringLiteral(".pdf");
 }
 
 } // namespace arv

@@ -33,10 +33,8 @@ std::unique_ptr<Report> reportDocumentiVendita(Host& host, TipoDocumentoVendita 
 void stampaDocumentoVendita(Host& host, TipoDocumentoVendita tipo, int key,
                             const PrintTarget& target);
 
-/// A file name for a document's PDF: "Fattura_2026_1_000012.pdf" (kind, year, series, number).
+/// A file name for a document's PDF: the kind and its number as shown ("Fattura_12_2026.pdf",
+/// "Fattura_12-2_2026.pdf").
 QString nomePdfDocumentoVendita(Host& host, TipoDocumentoVendita tipo, int key);
-
-/// A document's number as it is printed and named: "12/2026", "12-2/2026" from series 2 on.
-QString estremiDocumentoVendita(int numero, int serie, int anno);
 
 } // namespace arv

@@ -52,7 +52,7 @@ QList<FatturaDaInviare> fattureDaInviare(Host& host, const QList<int>& kFattCliT
     while (q.next()) {
         FatturaDaInviare f;
         f.KFattCliT = q.integer(QStringLiteral("KFattCliT"));
-        f.numero = estremiDocumentoVendita(q.integer(QStringLiteral("Numero")),
+        f.numero = numeroDocumentoVendita(q.integer(QStringLiteral("Numero")),
                                            q.integer(QStringLiteral("Serie")),
                                            q.integer(QStringLiteral("Anno")));
         f.data = q.date(QStringLiteral("DataDocumento"));

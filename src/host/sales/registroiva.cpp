@@ -7,6 +7,17 @@
 
 namespace arv {
 
+QString numeroDocumentoVendita(int numero, int serie, int anno) {
+    QString n = QString::number(numero);
+    if (serie > 1)
+        n += QLatin1Char('-') + QString::number(serie);
+    return n + QLatin1Char('/') + QString::number(anno);
+}
+
+QString numeroDocumentoVenditaFile(int numero, int serie, int anno) {
+    return numeroDocumentoVendita(numero, serie, anno).replace(QLatin1Char('/'), QLatin1Char('_'));
+}
+
 namespace {
 
 constexpr int kMaxTentativi = 100;

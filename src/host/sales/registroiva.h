@@ -12,6 +12,12 @@ namespace arv {
 
 class AccountingService;
 
+/// A sales document's number as every place shows it (window, print, mail, run lines): "12/2026",
+/// or "12-2/2026" for a series past the first (0 and 1 are the usual ones).
+QString numeroDocumentoVendita(int numero, int serie, int anno);
+/// The same number in a file name: "12_2026", "12-2_2026".
+QString numeroDocumentoVenditaFile(int numero, int serie, int anno);
+
 /// Register types of the VAT register ProtIVA: each keeps its own last number and date per
 /// year and series.
 enum class TipoRegistroIva { Vendite = 1, NoteCredito = 2, Corrispettivi = 3 };

@@ -307,6 +307,49 @@ RisultatoTotali TotaliDocumento::calcola(const TestaTotali& t, const QList<RigaT
         r.ImpNetto.fill(r.TotaleMerce);
     }
 
+    // The head's expenses are billed as they are (no head discount): taxable with the VAT
+    // code of the largest entry (the main operation they go with) and booked on their own
+    // fixed accounts. A document without rows takes the default VAT code.
+    r.Spese = {t.SpeseTrasporto, t.SpeseImballo, t.SpeseVarie + t.SpeseIncasso};
+    static const char* const contiSpese[] = {"IdSpTrasporto", "IdSpImballo", "IdSpIncasso"};
+    for (int i = 0; i < 3; ++i) {
+        const Decimal spesa = KRound(r.Spese[i], r.DecDivisa);
+        r.Spese[i] = spesa;
+        if (spesa.isZero())
+            continue;
+        int principale = -1;
+        for (int j = 0; j < r.Iva.size(); ++j) {
+            if (r.Iva[j].FlOmaggio != 2 &&
+                (principale < 0 || r.Iva[j].Imponibile > r.Iva[principale].Imponibile))
+                principale = j;
+        }
+        if (principale < 0) {
+            const QString id = fisso(QStringLiteral("IdIvaDefault"));
+            const auto& iva = codiceIva(id);
+            if (!iva)
+                throw UserError(QStringLiteral("Codice Iva delle spese non valido: %1").arg(id));
+            voce<IvaTotali, QString>(r.Iva, idxIva, id, [&] {
+                IvaTotali n;
+                n.IdIva = id;
+                n.Aliquota = iva->decimal(QStringLiteral("Aliquota"));
+                n.FlOmaggio = iva->integer(QStringLiteral("FlOmaggio"));
+                return n;
+            });
+            principale = idxIva.value(id);
+        }
+        r.Iva[principale].Imponibile += spesa;
+        QString conto = fisso(QString::fromLatin1(contiSpese[i]));
+        if (conto.isEmpty())
+            conto = contoDef;
+        r.ContiSpese[i] = conto;
+        voce<RicavoTotali, QString>(r.Ricavi, idxRicavi, chiaveConto(conto, {}, {}), [&] {
+            RicavoTotali n;
+            n.Conto = conto;
+            return n;
+        }).Importo += spesa;
+        r.TotaleSpese += spesa;
+    }
+
     // VAT per code; a code whose VAT the seller bears (gift VAT) stays out of the total.
     r.TotaleImponibile = Decimal();
     for (IvaTotali& e : r.Iva) {

@@ -48,6 +48,8 @@ struct TestaTotali {
     QString IdPagamento;
     std::array<Decimal, 6> Sconti{}; ///< Sconto1..Sconto5 and ScontoPagamento
     Decimal Acconto, Abbuono;
+    /// Expenses charged on the head: transport, packing, miscellaneous and collection costs.
+    Decimal SpeseTrasporto, SpeseImballo, SpeseVarie, SpeseIncasso;
     QString IdCausaleCont;
 };
 
@@ -118,6 +120,11 @@ struct RisultatoTotali {
     Decimal TotaleImponibile, TotaleImponibileNoSCT, TotaleIva, TotaleIvaOmaggi, TotaleDocumento;
     Decimal CVTotaleImponibile, CVTotaleIva, CVTotaleIvaOmaggi, CVTotaleDocumento;
     Decimal TotaleRicavi, TotaleAcconti, TotaleAbbuoni;
+    /// The head's expenses as billed: transport (SPT), packing (SPI), miscellaneous and
+    /// collection costs together (SPV); each on its fixed account, taxed with the main VAT code.
+    std::array<Decimal, 3> Spese{};
+    std::array<QString, 3> ContiSpese{};
+    Decimal TotaleSpese;
     Decimal Cambio{1};
     bool MovimentoInDivisa = false;
     int DecDivisa = 2, DecLire = 2;
@@ -133,7 +140,7 @@ struct RisultatoTotali {
 };
 
 /// The totals records of a computation in the order they are written: TVD, TML, TMN, TMF, TPA,
-/// the expenses SPT, SPI, SPV, SPE (removed while zero), TDN and one SCN per instalment, TII,
+/// the expenses SPT, SPI, SPV (removed while zero) and SPE (always removed), TDN and one SCN per instalment, TII,
 /// TIC, TIP, TAA (removed while zero), TDC, one IVA per VAT code, one PNC per revenue entry,
 /// PRV and one COM per cost-centre entry; each list followed by the removal of the rest.
 QList<RecordTotali> recordsTotali(const TestaTotali& testa, const RisultatoTotali& r);

@@ -83,9 +83,15 @@ QList<RecordTotali> recordsTotali(const TestaTotali& t, const RisultatoTotali& r
     add(QStringLiteral("TMN"), 1, r.ImpNetto[0], r.ImpNetto[1], r.ImpNetto[2]);
     add(QStringLiteral("TMF"), 1, r.ImpNetto[3], r.ImpNetto[4], r.ImpNetto[5]);
     add(QStringLiteral("TPA"), 1, r.TotaleProdotti, r.TotaleNoProdotti, Decimal());
-    // Expenses are not charged by these documents yet: their records stay absent.
-    for (const char* spesa : {"SPT", "SPI", "SPV", "SPE"})
-        add(QString::fromLatin1(spesa), 1, {}, {}, {}).eliminaSeZero = true;
+    // The head's expenses on their accounts, absent while zero; art. 15 and stamp expenses
+    // are not charged by these documents.
+    static const char* const spese[] = {"SPT", "SPI", "SPV"};
+    for (int i = 0; i < 3; ++i) {
+        RecordTotali& s = add(QString::fromLatin1(spese[i]), 1, r.Spese[i], {}, {});
+        s.Codice = r.ContiSpese[i];
+        s.eliminaSeZero = r.Spese[i].isZero();
+    }
+    add(QStringLiteral("SPE"), 1, {}, {}, {}).eliminaSeZero = true;
     add(QStringLiteral("TDN"), 1, Decimal(), Decimal(), KRound(r.TotaleDocumento, r.DecDivisa));
     for (int i = 0; i < r.Rate.size(); ++i) {
         // Importo1 is the withholding share (none); Importo2 the instalment, dated its due day.
@@ -167,8 +173,17 @@ QHash<QString, QVariant> RisultatoTotali::riepilogo() const {
     put(QStringLiteral("TotRigheRAE"), TotaleProdottiNoSCT + TotaleNoProdottiNoSCT);
     put(QStringLiteral("CVLImponibile"), CVTotaleImponibile);
     put(QStringLiteral("CVLIva"), CVTotaleIva);
-    for (const char* f : {"SpeseTrasporto", "CVLSpeseTrasporto", "SpeseImballo", "CVLSpeseImballo",
-                          "SpeseVarie", "CVLSpeseVarie", "SpeseEsenti", "CVLSpeseEsenti"})
+    const auto cv = [&](const Decimal& x) {
+        return MovimentoInDivisa ? KRound(x * Cambio, DecLire) : x;
+    };
+    put(QStringLiteral("SpeseTrasporto"), Spese[0]);
+    put(QStringLiteral("CVLSpeseTrasporto"), cv(Spese[0]));
+    put(QStringLiteral("SpeseImballo"), Spese[1]);
+    put(QStringLiteral("CVLSpeseImballo"), cv(Spese[1]));
+    put(QStringLiteral("SpeseVarie"), Spese[2]);
+    put(QStringLiteral("CVLSpeseVarie"), cv(Spese[2]));
+    put(QStringLiteral("TotSpese"), TotaleSpese);
+    for (const char* f : {"SpeseEsenti", "CVLSpeseEsenti"})
         put(QString::fromLatin1(f), Decimal());
     for (int i = 0; i < 10; ++i) {
         const QString n = QStringLiteral("%1").arg(i + 1, 2, 10, QLatin1Char('0'));
@@ -190,7 +205,8 @@ std::pair<TestaTotali, QList<RigaTotali>> TotaliDocumento::leggi(int kind, int k
                                   "Sconto2, Sconto3, Sconto4, Sconto5, ScontoPagamento")
                        .arg(tab->clienteTp, tab->cliente, tab->dataRiserva);
     if (tab->speseTestata)
-        cols += QStringLiteral(", Acconto, Abbuono");
+        cols += QStringLiteral(", Acconto, Abbuono, SpeseTrasporto, SpeseImballo, SpeseVarie, "
+                               "SpeseIncasso");
     SqlQuery h(db, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :k").arg(cols, tab->testa, tab->chiave));
     h.bind(QStringLiteral(":k"), kDoc).exec();
     if (!h.next())
@@ -211,6 +227,10 @@ std::pair<TestaTotali, QList<RigaTotali>> TotaliDocumento::leggi(int kind, int k
     if (tab->speseTestata) {
         t.Acconto = h.decimal(QStringLiteral("Acconto"));
         t.Abbuono = h.decimal(QStringLiteral("Abbuono"));
+        t.SpeseTrasporto = h.decimal(QStringLiteral("SpeseTrasporto"));
+        t.SpeseImballo = h.decimal(QStringLiteral("SpeseImballo"));
+        t.SpeseVarie = h.decimal(QStringLiteral("SpeseVarie"));
+        t.SpeseIncasso = h.decimal(QStringLiteral("SpeseIncasso"));
     }
     QString rcols = QStringLiteral("TipoRigo, IdProdotto, IdIva, %1 AS ContoRicavo, IdContoCCR, "
                                    "ImportoNetto, ImportoNN")

@@ -47,6 +47,8 @@ TFDBChild::TFDBChild(QObject* parent) : WindowController(parent) {
     addAction({QStringLiteral("Annulla"), QStringLiteral("Annulla"), nav, QStringLiteral("Esc"),
                QStringLiteral("cancel")},
               [this] {
+                  if (!confirmCancel())
+                      throw SilentAbort();
                   doCancel();
                   setEditState(EditState::Browse);
               });

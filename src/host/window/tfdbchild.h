@@ -72,6 +72,9 @@ protected:
     /// copy untouched.
     virtual void doSave() = 0;
     virtual void doCancel() = 0;
+    /// Asked when "Annulla" is pressed, before doCancel(); false keeps the editing. The base
+    /// asks nothing.
+    virtual bool confirmCancel() { return true; }
     /// Changes beyond the record (document rows).
     virtual bool hasOtherChanges() const { return false; }
     /// The lock name the shown record is reserved under while it is edited, with the window's

@@ -62,6 +62,7 @@ const QList<MasterWindow>& masterWindows() {
         document("HOSTBANCHE", "Banche e agenzie", "Banche", "Agenzie", {"IdBanca"}),
         table("HOSTCAUSALIVEN", "Causali di vendita", "CausaliVen"),
         table("HOSTCAUSALIMAG", "Causali di magazzino", "CausaliMag"),
+        table("HOSTCAUSALITRASP", "Causali del trasporto", "CausaliTrasporto"),
         document("HOSTTIPIRIGO", "Tipi rigo", "TipiRigo", "TipiRigoCfg", {"TipoRigo"}),
         table("HOSTESERCIZI", "Esercizi contabili", "ProtContabili"),
         table("HOSTPIANOCONTI", "Piano dei conti", "PianoConti"),

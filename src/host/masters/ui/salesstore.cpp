@@ -72,9 +72,28 @@ int SalesDocumentStore::number(MasterRecord& head) {
     };
     if (m_window.kind == SalesKind::Fatture) {
         Masters masters(m_store.db(), Host::current().config());
+        // The causal names the VAT register: its type and series, which the head must keep.
+        TipoRegistroIva tipo = TipoRegistroIva::Vendite;
+        const QString causale = head.text(QStringLiteral("IdCausale")).trimmed();
+        if (!causale.isEmpty()) {
+            const auto c = masters.store().find(QStringLiteral("CausaliVen"), {causale});
+            if (!c)
+                throw UserError(QStringLiteral("Causale non valida: %1").arg(causale));
+            const int serieCausale = c->integer(QStringLiteral("SerieRegistro"));
+            if (serie != serieCausale)
+                throw UserError(QStringLiteral("Serie %1 non valida per la causale %2: il suo "
+                                               "registro IVA è della serie %3")
+                                    .arg(serie)
+                                    .arg(causale)
+                                    .arg(serieCausale));
+            const int registro = c->integer(QStringLiteral("FlTipoRegistro"));
+            if (registro == 2)
+                tipo = TipoRegistroIva::NoteCredito;
+            else if (registro == 3)
+                tipo = TipoRegistroIva::Corrispettivi;
+        }
         RegistroIva registro(m_store.db(), masters.accounting());
-        registro.numeraDocumento(m_window.head, anno, serie, TipoRegistroIva::Vendite, data,
-                                 insert);
+        registro.numeraDocumento(m_window.head, anno, serie, tipo, data, insert);
         return k;
     }
     // Delivery notes and offers keep no register: the next number of the year and series,
@@ -168,10 +187,9 @@ void SalesDocumentStore::remove(const QVariantMap& head) {
     const auto stored = m_store.find(m_window.head, {k});
     if (!stored)
         throw UserError(QStringLiteral("Documento inesistente"));
-    const QString what = QStringLiteral("%1/%2/%3")
-                             .arg(stored->integer(QStringLiteral("Anno")))
-                             .arg(stored->integer(QStringLiteral("Serie")))
-                             .arg(stored->integer(QStringLiteral("Numero")));
+    const QString what = numeroDocumentoVendita(stored->integer(QStringLiteral("Numero")),
+                                                stored->integer(QStringLiteral("Serie")),
+                                                stored->integer(QStringLiteral("Anno")));
     if (m_window.kind == SalesKind::Fatture) {
         if (stored->integer(QStringLiteral("FlContab")) != 0)
             throw UserError(QStringLiteral("La fattura %1 è contabilizzata: non si può "

@@ -72,7 +72,8 @@ const QList<std::pair<const char*, const char*>>& totalsFields() {
         {"Iva01", "Iva01"},                 {"IdIva02", "IdIva02"},
         {"Imponibile02", "Imponibile02"},   {"Iva02", "Iva02"},
         {"IdIva03", "IdIva03"},             {"Imponibile03", "Imponibile03"},
-        {"Iva03", "Iva03"},                 {"TotaleImponibile", "TotImponibile"},
+        {"Iva03", "Iva03"},                 {"TotaleSpese", "TotSpese"},
+        {"TotaleImponibile", "TotImponibile"},
         {"TotaleIva", "TotIva"},            {"TotaleDocumento", "TotDocumento"},
     };
     return fields;
@@ -91,6 +92,8 @@ QString totalsCaption(const QString& name) {
         return QStringLiteral("Totale merce");
     if (name == QLatin1String("TotaleSconti"))
         return QStringLiteral("Sconti");
+    if (name == QLatin1String("TotaleSpese"))
+        return QStringLiteral("Spese");
     if (name == QLatin1String("TotaleImponibile"))
         return QStringLiteral("Totale imponibile");
     if (name == QLatin1String("TotaleIva"))
@@ -114,6 +117,9 @@ DocumentDescription salesDescription(const SalesWindow& w) {
         lookupOn(*fieldNamed(h, "IdCausale"), "CausaliOffCli", "IdCausale", "DsCausale");
     else
         lookupOn(*fieldNamed(h, "IdCausale"), "CausaliVen", "IdCausale", "DsCausale");
+    if (w.kind == SalesKind::Bolle)
+        lookupOn(*fieldNamed(h, "IdCausaleTrasp"), "CausaliTrasporto", "IdCausaleTrasp",
+                 "DsCausaleTrasp");
     FieldDef* numero = fieldNamed(h, "Numero");
     numero->readOnly = true; // given on save
     fieldNamed(h, "Serie")->defaultValue = 1;
@@ -291,9 +297,29 @@ void SalesDocumentController::doNew() {
     putValue(QStringLiteral("Numero"), 0);
 }
 
+bool SalesDocumentController::confirmCancel() {
+    if (editState() != EditState::Insert || rowCount() == 0)
+        return true;
+    MessageRequest question{QStringLiteral("Il documento nuovo e le sue righe non sono stati "
+                                           "salvati. Abbandonare le modifiche?"),
+                            MsgType::Confirmation, MsgButtons::YesNo};
+    question.caption = unsavedCaption();
+    return KMessage(question) == mrYes;
+}
+
 void SalesDocumentController::onValueChanged(const FieldDef& field) {
     if (field.name.compare(QLatin1String("IdCliente"), Qt::CaseInsensitive) == 0)
         fillFromCustomer();
+    // An invoice is numbered on its causal's VAT register: a new one takes its series.
+    if (m_kind == SalesKind::Fatture && editState() == EditState::Insert &&
+        field.name.compare(QLatin1String("IdCausale"), Qt::CaseInsensitive) == 0) {
+        const QString causale = trimmed(value(QStringLiteral("IdCausale")));
+        Masters masters(Host::current());
+        if (const auto c = causale.isEmpty()
+                               ? std::nullopt
+                               : masters.store().find(QStringLiteral("CausaliVen"), {causale}))
+            putValue(QStringLiteral("Serie"), c->integer(QStringLiteral("SerieRegistro")));
+    }
     if (field.name.compare(QLatin1String("DataDocumento"), Qt::CaseInsensitive) == 0) {
         const QDate d = value(QStringLiteral("DataDocumento")).toDate();
         if (d.isValid() && editState() == EditState::Insert)
@@ -426,6 +452,10 @@ void SalesDocumentController::computeTotals() {
             t.Sconti[5] = Decimal::fromVariant(value(QStringLiteral("ScontoPagamento")));
             t.Acconto = Decimal::fromVariant(value(QStringLiteral("Acconto")));
             t.Abbuono = Decimal::fromVariant(value(QStringLiteral("Abbuono")));
+            t.SpeseTrasporto = Decimal::fromVariant(value(QStringLiteral("SpeseTrasporto")));
+            t.SpeseImballo = Decimal::fromVariant(value(QStringLiteral("SpeseImballo")));
+            t.SpeseVarie = Decimal::fromVariant(value(QStringLiteral("SpeseVarie")));
+            t.SpeseIncasso = Decimal::fromVariant(value(QStringLiteral("SpeseIncasso")));
             QList<RigaTotali> righe;
             for (int i = 0; i < rowCount(); ++i) {
                 RigaTotali r;

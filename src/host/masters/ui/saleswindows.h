@@ -103,6 +103,8 @@ protected:
     void onValueChanged(const FieldDef& field) override;
     void doNew() override;
     void doSave() override;
+    /// "Annulla" on a new document that already has rows asks before dropping them.
+    bool confirmCancel() override;
 
     /// Hooks for derived windows, run with the registered ones.
     virtual void beforeSave() {}
