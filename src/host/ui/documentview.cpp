@@ -50,15 +50,24 @@ DocumentView::DocumentView(ControllerRef controller, QWidget* parent)
     auto* grid = new RowsGrid(c, rowsBox);
     grid->setObjectName(QStringLiteral("rows"));
     rowsLayout->addWidget(grid, 1);
+    // A row added from the keyboard is typed at once: the cursor goes to its first cell.
+    connect(this, &WindowView::actionDone, grid, [grid](const QString& name) {
+        if (name == QLatin1String("AggiungiRiga"))
+            grid->startRow();
+    });
     document->addWidget(headBox);
     document->addWidget(rowsBox);
-    document->setStretchFactor(0, 1);
+    // The rows are what a clerk works on: they take at least half of the height, the head what
+    // it needs up to the other half (its tabs scroll).
+    const int headHeight = headBox->sizeHint().height();
+    document->setSizes({headHeight, qMax(headHeight, rowsBox->sizeHint().height())});
+    document->setStretchFactor(0, 0);
     document->setStretchFactor(1, 1);
     split->addWidget(document);
     split->setStretchFactor(0, 1);
     split->setStretchFactor(split->count() - 1, 3);
-    if (list) // the list as wide as its columns, at most a third of the window
-        split->setSizes({list->sizeHint().width(), list->sizeHint().width() * 2});
+    if (list) // the list as wide as its columns, at most a quarter of the window
+        split->setSizes({list->sizeHint().width(), list->sizeHint().width() * 3});
     layout->addWidget(split, 1);
 
     auto* bottom = new QHBoxLayout;
