@@ -198,7 +198,9 @@ int main(int argc, char** argv) {
         window.showSession(host->company().code() + QStringLiteral(" - ") + host->company().name(),
                            host->user().DsUtente, host->user().DataLavoro);
         initCompanyModules(window);
-        if (options.offscreen) {
+        // A screenshot is taken on a real display too (Xvfb), where the fonts and the style
+        // are the desktop's.
+        if (options.offscreen || !options.screenshot.isEmpty()) {
             result = offscreenRun(window, options);
         } else {
             window.showMaximized();

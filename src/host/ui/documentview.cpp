@@ -3,6 +3,7 @@
 #include "rowsgrid.h"
 #include "views.h"
 
+#include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,6 +12,36 @@
 #include <QVBoxLayout>
 
 namespace arv {
+
+namespace {
+
+/// The rows are what a clerk works on: at every size of the window they take at least half of
+/// the height, the head what it needs up to the other half (its tabs scroll), until the user
+/// moves the handle.
+class RowsTakeHalf : public QObject {
+public:
+    RowsTakeHalf(QSplitter* split, QWidget* head) : QObject(split), m_split(split), m_head(head) {
+        split->installEventFilter(this);
+        connect(split, &QSplitter::splitterMoved, this, [this] { m_moved = true; });
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize && !m_moved) {
+            const int total = m_split->height() - m_split->handleWidth();
+            if (total > 0) {
+                const int head = qMin(m_head->sizeHint().height(), total / 2);
+                m_split->setSizes({head, total - head}); // not a move: no splitterMoved
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QSplitter* m_split;
+    QWidget* m_head;
+    bool m_moved = false;
+};
+
+} // namespace
 
 DocumentView::DocumentView(ControllerRef controller, QWidget* parent)
     : WindowView(std::move(controller), parent) {
@@ -57,12 +88,9 @@ DocumentView::DocumentView(ControllerRef controller, QWidget* parent)
     });
     document->addWidget(headBox);
     document->addWidget(rowsBox);
-    // The rows are what a clerk works on: they take at least half of the height, the head what
-    // it needs up to the other half (its tabs scroll).
-    const int headHeight = headBox->sizeHint().height();
-    document->setSizes({headHeight, qMax(headHeight, rowsBox->sizeHint().height())});
     document->setStretchFactor(0, 0);
     document->setStretchFactor(1, 1);
+    new RowsTakeHalf(document, headBox);
     split->addWidget(document);
     split->setStretchFactor(0, 1);
     split->setStretchFactor(split->count() - 1, 3);
