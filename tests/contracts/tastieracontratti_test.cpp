@@ -113,6 +113,17 @@ TEST_P(TastieraContrattiTest, AContractWithThreeRowsIsEnteredFromTheKeyboardAlon
     tasto(Qt::Key_Insert, Qt::ControlModifier);
     ASSERT_EQ(w.rowCount(), 1);
     ASSERT_EQ(QApplication::focusWidget(), grid);
+    // The current cell stands out of its selected row.
+    {
+        const QImage shot = grid->viewport()->grab().toImage();
+        const QModelIndex current = grid->currentIndex();
+        const QRect cell = grid->visualRect(current);
+        const QRect beside = grid->visualRect(current.siblingAtColumn(current.column() + 1));
+        const QColor selezione = grid->palette().color(QPalette::Highlight);
+        EXPECT_EQ(shot.pixelColor(beside.center()), selezione); // the row is selected
+        EXPECT_NE(shot.pixelColor(cell.center()), selezione);   // its cell is not
+        EXPECT_EQ(shot.pixelColor(cell.left() + 1, cell.center().y()), selezione); // framed
+    }
     vaiA(*grid, QStringLiteral("Articolo"));
     scrivi(m_articoli.at(0));
     tasto(Qt::Key_Return);

@@ -54,6 +54,10 @@ public:
         }
         QStyleOptionViewItem current = option;
         current.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+        // The view has painted the selected row under the cell already.
+        const bool alternate = option.features & QStyleOptionViewItem::Alternate;
+        painter->fillRect(option.rect, option.palette.brush(alternate ? QPalette::AlternateBase
+                                                                      : QPalette::Base));
         QStyledItemDelegate::paint(painter, current, index);
         painter->save();
         painter->setPen(QPen(option.palette.color(QPalette::Highlight), 2));
@@ -441,8 +445,11 @@ void RowsGrid::startRow() {
         return;
     setFocus(Qt::ShortcutFocusReason);
     const QModelIndex first = firstEditable(*this, row);
-    if (first.isValid())
-        setCurrentIndex(first);
+    if (!first.isValid())
+        return;
+    setCurrentIndex(first);
+    selectionModel()->select(first, QItemSelectionModel::ClearAndSelect |
+                                        QItemSelectionModel::Rows);
 }
 
 void RowsGrid::moveOn() {
