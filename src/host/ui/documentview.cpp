@@ -15,9 +15,9 @@ namespace arv {
 
 namespace {
 
-/// The rows are what a clerk works on: at every size of the window they take at least half of
-/// the height, the head what it needs up to the other half (its tabs scroll), until the user
-/// moves the handle.
+/// The rows are what a clerk works on: at every size of the window they take at least three
+/// fifths of the document, the head what it needs up to the rest (its tabs scroll), until the
+/// user moves the handle.
 class RowsTakeHalf : public QObject {
 public:
     RowsTakeHalf(QSplitter* split, QWidget* head) : QObject(split), m_split(split), m_head(head) {
@@ -28,7 +28,7 @@ public:
         if (event->type() == QEvent::Resize && !m_moved) {
             const int total = m_split->height() - m_split->handleWidth();
             if (total > 0) {
-                const int head = qMin(m_head->sizeHint().height(), total / 2);
+                const int head = qMin(m_head->sizeHint().height(), total * 2 / 5);
                 m_split->setSizes({head, total - head}); // not a move: no splitterMoved
             }
         }
@@ -101,9 +101,15 @@ DocumentView::DocumentView(ControllerRef controller, QWidget* parent)
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(stateLine(), 1);
     if (!totals.isEmpty()) {
-        auto* totalsBox = new QGroupBox(QStringLiteral("Totali"), this);
-        // Totals are many short figures: four to a line, so the document keeps its height.
-        (new QVBoxLayout(totalsBox))->addWidget(form(totals, 4));
+        // Totals are many short figures: four to a line beside the state, framed by nothing,
+        // so the rows keep the height.
+        auto* totalsBox = new QWidget(this);
+        totalsBox->setObjectName(QStringLiteral("totali"));
+        auto* totalsLayout = new QVBoxLayout(totalsBox);
+        totalsLayout->setContentsMargins(0, 0, 0, 0);
+        FormWidget* figures = form(totals, 4);
+        figures->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+        totalsLayout->addWidget(figures);
         bottom->addWidget(totalsBox);
     }
     layout->addLayout(bottom);

@@ -450,6 +450,9 @@ void RowsGrid::startRow() {
     setCurrentIndex(first);
     selectionModel()->select(first, QItemSelectionModel::ClearAndSelect |
                                         QItemSelectionModel::Rows);
+    // The rows were just read anew and are laid out later: scrolled to once they are.
+    QMetaObject::invokeMethod(
+        this, [this] { scrollTo(currentIndex()); }, Qt::QueuedConnection);
 }
 
 void RowsGrid::moveOn() {
@@ -481,6 +484,12 @@ void RowsGrid::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QTableView::keyPressEvent(event);
+}
+
+void RowsGrid::resizeEvent(QResizeEvent* event) {
+    QTableView::resizeEvent(event);
+    if (currentIndex().isValid())
+        scrollTo(currentIndex());
 }
 
 void RowsGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {

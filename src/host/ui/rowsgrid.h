@@ -69,6 +69,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    /// A grid made smaller (the window placed, the head grown) still shows its current cell.
+    void resizeEvent(QResizeEvent* event) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
