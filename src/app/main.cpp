@@ -249,6 +249,8 @@ int main(int argc, char** argv) {
         window.showSession(host->company().code() + QStringLiteral(" - ") + host->company().name(),
                            host->user().DsUtente, host->user().DataLavoro);
         initCompanyModules(window);
+        // A screenshot is taken on a real display too (Xvfb), where the fonts and the style
+        // are the desktop's.
         if (unattended) {
             result = offscreenRun(window, options);
         } else {

@@ -130,7 +130,7 @@ void checkCaptions(const QString& window, const QString& part, const QList<Field
 
 /// Windows whose captions are being written now, in work of their own: their faults are listed
 /// but do not fail. Remove a window from here as soon as its captions are in.
-const QStringList kCaptionsInProgress = {QStringLiteral("TFVeskViewContratti")};
+const QStringList kCaptionsInProgress = {};
 
 TEST_P(WindowsDeskTest, NoWindowShowsADatabaseNameAsACaption) {
     registerWindows();

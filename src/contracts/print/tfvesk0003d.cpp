@@ -66,7 +66,7 @@ FieldSet parametriFinestra() {
                                scelte({{0, "In corso"},
                                        {1, "Annullati"},
                                        {2, "Sospesi"},
-                                       {3, "Sospesi (stato 2)"},
+                                       {3, "Bloccati"},
                                        {-1, "Tutti"}})),
                    0),
         textField("IdContrattoDa", "Da numero", 8),

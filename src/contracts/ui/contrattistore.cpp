@@ -183,6 +183,23 @@ QVariantMap ContrattiStore::save(const QVariantMap& head, const QVariantMap& ori
         }
         }
     }
+    // Schedules changed for rows the window did not load (ended rows, with only the running
+    // ones shown): their dates are written all the same.
+    if (schemi && !isNew) {
+        QSet<int> righe;
+        for (const EditingCopy::Row& row : rows.allRows())
+            righe.insert(row.values.value(QStringLiteral("KContrattiR")).toInt());
+        for (const int k : std::as_const(m_sessione.schemiToccati)) {
+            if (k <= 0 || righe.contains(k))
+                continue;
+            try {
+                schemiRepo.SMC_PostDati(k, *schemi);
+            } catch (const DbError&) {
+                throw UserError(
+                    QStringLiteral("Errore in registrazione dati manutenzione programmate"));
+            }
+        }
+    }
     tx.commit();
     return valoriDaRecord(testa);
 }

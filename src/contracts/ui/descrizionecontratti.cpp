@@ -1,5 +1,6 @@
 #include "finestracontratti.h"
 
+#include "campicontratti.h"
 #include "contracts/righecontratto.h"
 
 namespace arv {
@@ -10,12 +11,13 @@ namespace {
 const struct {
     const char* chiave;
     const char* campo;
-} kRigheDestinazione[] = {{"RagioneSociale", "DestRagioneSociale"},
-                          {"DatiAggiuntivi", "DestDatiAggiuntivi"},
-                          {"Indirizzo", "DestIndirizzo"},
-                          {"IdCAP", "DestIdCAP"},
-                          {"Localita", "DestLocalita"},
-                          {"IdProvincia", "DestIdProvincia"}};
+    const char* caption;
+} kRigheDestinazione[] = {{"RagioneSociale", "DestRagioneSociale", "Ragione sociale"},
+                          {"DatiAggiuntivi", "DestDatiAggiuntivi", "Dati aggiuntivi"},
+                          {"Indirizzo", "DestIndirizzo", "Indirizzo"},
+                          {"IdCAP", "DestIdCAP", "CAP"},
+                          {"Localita", "DestLocalita", "Località"},
+                          {"IdProvincia", "DestIdProvincia", "Provincia"}};
 
 void metti(QList<FieldDef>& fields, const FieldDef& f) {
     for (FieldDef& g : fields)
@@ -129,15 +131,12 @@ DocumentDescription contrattiDescription(const ParametriImporti& p) {
     FieldDef scadenza = dateField("DataScadenza", "Data scadenza");
     scadenza.readOnly = true;
     metti(f, scadenza);
-    metti(f, conSezione(flagField("FlSospeso", "Sospeso"), "Stato e note"));
-    QList<FieldDef> liberi;
+    descriviTestaContratto(f);
     for (const auto& r : kRigheDestinazione) {
-        FieldDef g = textField(r.campo, r.chiave, 60);
-        g.caption = QStringLiteral("Dest. ") + QString::fromLatin1(r.chiave);
-        liberi.append(g);
+        FieldDef g = textField(r.campo, r.caption, 60);
+        g.section = QStringLiteral("Destinazione");
+        f.append(g);
     }
-    liberi.first().section = QStringLiteral("Destinazione libera");
-    f.append(liberi);
     FieldDef totale = decimalField("_TotValAtt", "Tot.Val.Att.", p.GetDecimali(2));
     totale.calculated = true;
     totale.readOnly = true;
@@ -162,39 +161,7 @@ DocumentDescription contrattiDescription(const ParametriImporti& p) {
     r.caption = QStringLiteral("Righe contratto");
     const FieldSet righe = RigheContratto::campi(p);
     r.fields = QList<FieldDef>(righe.begin(), righe.end());
-    // Keys and the head's own values are the window's business, not the grid's.
-    for (FieldDef& g : r.fields)
-        for (const char* nascosto : {"KContrattiR", "KContrattiT", "IdContoTp", "IdConto",
-                                     "IdDestinazione"})
-            if (g.name == QLatin1String(nascosto))
-                g.hidden = true;
-    // The grid shows first what a clerk reads and types, with Italian captions; the other
-    // columns follow under their names, still there for whoever needs them.
-    const struct {
-        const char* name;
-        const char* caption;
-    } principali[] = {{"NumOrdine", "Ordine"},          {"TipoRigo", "Tipo rigo"},
-                      {"IdProdotto", "Articolo"},        {"Descrizione", "Descrizione"},
-                      {"DaData", "Dal"},                 {"AData", "Al"},
-                      {"Quantita", "Quantità"},          {"IdUm", "UM"},
-                      {"Prezzo", "Prezzo"},              {"Sconto1", "Sconto 1"},
-                      {"Sconto2", "Sconto 2"},           {"ImportoNetto", "Importo netto"},
-                      {"ImportoNN", "Netto netto"},      {"ControValoreNNFat", "Fatturabile"},
-                      {"IdIva", "IVA"},                  {"IdSchema", "Schema"},
-                      {"AnnoCompetenza", "Anno comp."},  {"Numero", "Fattura n."},
-                      {"DataDocumento", "Data fattura"}, {"DsCodProdotto", "Cod. produttore"}};
-    QList<FieldDef> ordinati;
-    for (const auto& c : principali) {
-        for (qsizetype i = 0; i < r.fields.size(); ++i) {
-            if (r.fields.at(i).name.compare(QLatin1String(c.name), Qt::CaseInsensitive) != 0)
-                continue;
-            FieldDef colonna = r.fields.takeAt(i);
-            colonna.caption = QString::fromUtf8(c.caption);
-            ordinati << colonna;
-            break;
-        }
-    }
-    r.fields = ordinati + r.fields;
+    descriviRigheContratto(r.fields);
     boundDiscounts(r.fields);
     d.linkColumns = {QStringLiteral("KContrattiT")};
     d.orderColumn = QStringLiteral("NumOrdine");

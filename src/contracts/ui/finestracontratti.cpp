@@ -17,6 +17,7 @@
 #include "host/host.h"
 #include "host/kmessage.h"
 #include "host/window/windowregistry.h"
+#include "interventions/schemirepository.h"
 #include "platform/error.h"
 
 namespace arv {
@@ -470,6 +471,21 @@ static void numeraTesta(TFVeskViewContratti& w, const std::function<void(const Q
     put(QStringLiteral("IdContratto"), QString::number(n));
 }
 
+/// A new technician of the contract offers itself to the open schedule dates (asked once); a
+/// date already generated keeps the technician of its intervention. The dates change in the
+/// window's copy, and the save writes the rows they belong to.
+static void aggiornaTecnicoSchemi(SessioneContratto& s, int kContratto, const QString& tecnico) {
+    if (!s.schemi || tecnico.isEmpty())
+        return;
+    QSet<int> righe;
+    for (const ContrattiRSchemaD& d : s.schemi->date())
+        if (d.KInterventiT == 0 && d.IdTecnico != tecnico)
+            righe.insert(d.KContrattiR);
+    SchemiRepository repo(Host::current().db());
+    if (UpdateSMC(0, kContratto, tecnico, repo, s.schemi.get()) > 0)
+        s.schemiToccati.unite(righe);
+}
+
 void TFVeskViewContratti::onValueChanged(const FieldDef& field) {
     const bool nuovo = editState() == EditState::Insert;
     const auto put = [this](const QString& f, const QVariant& v) { putValue(f, v); };
@@ -527,6 +543,9 @@ void TFVeskViewContratti::onValueChanged(const FieldDef& field) {
                 putValue(QString::fromLatin1(c),
                          QVariant::fromValue(cliente->decimal(QString::fromLatin1(c))));
     }
+    if (n == QLatin1String("IdTecnico") && testo(value(n)) != testo(m_valorePrecedente))
+        aggiornaTecnicoSchemi(sessione(), value(QStringLiteral("KContrattiT")).toInt(),
+                              testo(value(n)));
     if (n == QLatin1String("Data") || n == QLatin1String("Durata") ||
         n == QLatin1String("FlGi_Me_An") || n == QLatin1String("IdTipoContratto")) {
         const ContrattiT t = testa();

@@ -22,6 +22,9 @@ int widthFor(const QWidget* w, int chars) {
     return w->fontMetrics().averageCharWidth() * chars + 16;
 }
 
+/// The fewest characters a long text field is shown with.
+constexpr int kLongText = 22;
+
 } // namespace
 
 FieldEditor::FieldEditor(WindowController& controller, const FieldDef& field, QWidget* parent)
@@ -55,7 +58,7 @@ FieldEditor::FieldEditor(WindowController& controller, const FieldDef& field, QW
         search->setFocusPolicy(Qt::NoFocus);
         m_description = new QLabel(m_box);
         m_description->setObjectName(field.name + QStringLiteral("_descrizione"));
-        m_description->setMinimumWidth(widthFor(m_description, 20));
+        m_description->setMinimumWidth(widthFor(m_description, 12));
         row->addWidget(m_edit);
         row->addWidget(search);
         row->addWidget(m_description, 1);
@@ -85,8 +88,9 @@ FieldEditor::FieldEditor(WindowController& controller, const FieldDef& field, QW
         if (field.type == FieldType::Text && field.length > 0)
             m_edit->setMaxLength(field.length);
         const int w = widthFor(m_edit, chars);
-        m_edit->setMinimumWidth(w);
-        // Short fields keep their size; long texts may grow with the window.
+        // Short fields keep their size; long texts start shorter and grow with the window, so
+        // that two columns of a form fit a small screen.
+        m_edit->setMinimumWidth(widthFor(m_edit, qMin(chars, kLongText)));
         if (chars <= 16)
             m_edit->setMaximumWidth(w);
         connect(m_edit, &QLineEdit::editingFinished, this, [this] { commit(); });

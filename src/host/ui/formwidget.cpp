@@ -1,6 +1,9 @@
 #include "formwidget.h"
 
+#include "windowview.h"
+
 #include <QAbstractItemView>
+#include <QAction>
 #include <QCoreApplication>
 #include <QCompleter>
 #include <QFormLayout>
@@ -33,6 +36,18 @@ QScrollArea* scrolled(QWidget* page, QWidget* parent) {
 constexpr int kOneColumn = 9;
 
 } // namespace
+
+bool isWindowShortcut(const QWidget* editor, const QKeyEvent* key) {
+    const QKeySequence typed(key->keyCombination());
+    for (const QWidget* p = editor ? editor->parentWidget() : nullptr; p; p = p->parentWidget()) {
+        if (!qobject_cast<const WindowView*>(p))
+            continue;
+        for (const QAction* a : p->actions())
+            if (a->isEnabled() && a->shortcuts().contains(typed))
+                return true;
+    }
+    return false;
+}
 
 FormWidget::FormWidget(WindowController& controller, const QStringList& fields, QWidget* parent,
                        int columns)
@@ -185,6 +200,10 @@ void FormWidget::discard() {
 }
 
 bool FormWidget::eventFilter(QObject* watched, QEvent* event) {
+    // Eaten unaccepted, the override lets the window's shortcut run.
+    if (event->type() == QEvent::ShortcutOverride &&
+        isWindowShortcut(qobject_cast<QWidget*>(watched), static_cast<QKeyEvent*>(event)))
+        return true;
     if (event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);

@@ -6,9 +6,16 @@
 #include <QWidget>
 
 class QFormLayout;
+class QKeyEvent;
 class QTabWidget;
 
 namespace arv {
+
+/// Whether a key typed in `editor` is the shortcut of an action of the window around it: the
+/// window's own keys (Ctrl+Ins "Aggiungi riga") go before an editor's binding of the same key
+/// (a line edit copies on Ctrl+Ins), so that a window is worked from the keyboard wherever the
+/// cursor is.
+bool isWindowShortcut(const QWidget* editor, const QKeyEvent* key);
 
 /// A form of labelled editors for some fields of a controller's record. Fields are grouped by
 /// the sections their descriptions declare: one tab per section when there are several, each

@@ -1,6 +1,7 @@
 #include "rowsgrid.h"
 
 #include "datepicker.h"
+#include "formwidget.h"
 #include "listactions.h"
 #include "lookupdialog.h"
 #include "platform/error.h"
@@ -12,6 +13,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPalette>
 #include <QPointer>
 #include <QSet>
@@ -40,6 +42,29 @@ class RowsDelegate : public QStyledItemDelegate {
 public:
     RowsDelegate(WindowController& controller, RowsModel* model, QObject* parent)
         : QStyledItemDelegate(parent), m_controller(controller), m_model(model) {}
+
+    /// The current cell is drawn apart from its selected row, framed, so that a clerk sees
+    /// where typing goes.
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+        if (!view || view->currentIndex() != index) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem current = option;
+        current.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+        // The view has painted the selected row under the cell already.
+        const bool alternate = option.features & QStyleOptionViewItem::Alternate;
+        painter->fillRect(option.rect, option.palette.brush(alternate ? QPalette::AlternateBase
+                                                                      : QPalette::Base));
+        QStyledItemDelegate::paint(painter, current, index);
+        painter->save();
+        painter->setPen(QPen(option.palette.color(QPalette::Highlight), 2));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(QRectF(option.rect).adjusted(1, 1, -1, -1));
+        painter->restore();
+    }
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override {
@@ -88,6 +113,9 @@ public:
         auto* editor = qobject_cast<QWidget*>(object);
         if (!editor)
             return QStyledItemDelegate::eventFilter(object, event);
+        if (event->type() == QEvent::ShortcutOverride &&
+            isWindowShortcut(editor, static_cast<QKeyEvent*>(event)))
+            return true; // the window's key (Ctrl+Ins) before the editor's own
         // While its search list is open or its text is being checked, the editor stays: the
         // focus it loses to the list or to a message is not the end of the editing.
         if ((event->type() == QEvent::FocusOut || event->type() == QEvent::Hide) &&
@@ -183,12 +211,15 @@ void RowsModel::reload() {
     beginResetModel();
     m_columns.clear();
     if (const FieldSet* fields = m_controller.rowFields()) {
+        bool detail = false;
         for (const FieldDef& f : *fields) {
+            // The first section is the grid's own; each later one opens a group of details.
+            detail = detail || (!f.section.isEmpty() && &f != &*fields->begin());
             if (f.hidden)
                 continue;
-            m_columns.append({f, false});
+            m_columns.append({f, false, detail});
             if (tableLookup(f))
-                m_columns.append({f, true});
+                m_columns.append({f, true, detail});
         }
     }
     endResetModel();
@@ -200,6 +231,10 @@ const FieldDef* RowsModel::fieldAt(int column) const {
 
 bool RowsModel::isDescription(int column) const {
     return column >= 0 && column < m_columns.size() && m_columns.at(column).description;
+}
+
+bool RowsModel::isDetail(int column) const {
+    return column >= 0 && column < m_columns.size() && m_columns.at(column).detail;
 }
 
 int RowsModel::rowCount(const QModelIndex& parent) const {
@@ -308,12 +343,30 @@ RowsGrid::RowsGrid(WindowController& controller, QWidget* parent)
                     QAbstractItemView::AnyKeyPressed);
     connect(&controller, &WindowController::rowsChanged, this, [this] {
         const int columns = m_model->columnCount();
+        // The model is read anew: the cursor keeps its column, so that Enter after a typed
+        // value goes on from there.
+        const int column = currentIndex().column();
+        // Read anew, the model drops a cell's editor, and the focus would leave with it.
+        QWidget* focus = QApplication::focusWidget();
+        const bool focused = focus && (focus == this || isAncestorOf(focus));
         m_syncing = true;
         m_model->reload();
         m_syncing = false;
-        if (m_model->columnCount() != columns) // a column hidden or shown again
+        if (m_model->columnCount() != columns) { // a column hidden or shown again
             fitColumns();
+            applyColumns();
+        }
+        const int row = m_controller.currentRow();
+        if (column >= 0 && row >= 0 && row < m_model->rowCount() && !currentIndex().isValid()) {
+            m_syncing = true;
+            setCurrentIndex(m_model->index(row, column));
+            m_syncing = false;
+        }
         followController();
+        // After the cursor is back: a grid that takes the focus without a current cell would
+        // make the first row current.
+        if (focused && !hasFocus())
+            setFocus(Qt::OtherFocusReason);
     });
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
@@ -327,6 +380,7 @@ RowsGrid::RowsGrid(WindowController& controller, QWidget* parent)
     fitColumns();
     followController();
     installListActions(this, controller);
+    installColumnChooser();
 }
 
 void RowsGrid::fitColumns() {
@@ -354,6 +408,22 @@ void RowsGrid::followController() {
     m_syncing = false;
 }
 
+namespace {
+
+/// The first cell of `row` that can be typed in (or ticked); invalid when there is none.
+QModelIndex firstEditable(const RowsGrid& grid, int row) {
+    const RowsModel* model = grid.rowsModel();
+    for (int column = 0; column < model->columnCount(); ++column) {
+        const QModelIndex i = model->index(row, column);
+        if ((model->flags(i) & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable)) &&
+            !grid.isColumnHidden(column))
+            return i;
+    }
+    return {};
+}
+
+} // namespace
+
 QModelIndex RowsGrid::nextEditable(const QModelIndex& from) const {
     const int columns = m_model->columnCount();
     int row = from.isValid() ? from.row() : 0;
@@ -369,6 +439,22 @@ QModelIndex RowsGrid::nextEditable(const QModelIndex& from) const {
     return {};
 }
 
+void RowsGrid::startRow() {
+    const int row = m_controller.currentRow();
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    setFocus(Qt::ShortcutFocusReason);
+    const QModelIndex first = firstEditable(*this, row);
+    if (!first.isValid())
+        return;
+    setCurrentIndex(first);
+    selectionModel()->select(first, QItemSelectionModel::ClearAndSelect |
+                                        QItemSelectionModel::Rows);
+    // The rows were just read anew and are laid out later: scrolled to once they are.
+    QMetaObject::invokeMethod(
+        this, [this] { scrollTo(currentIndex()); }, Qt::QueuedConnection);
+}
+
 void RowsGrid::moveOn() {
     if (!m_controller.rowsEditable()) {
         // A list that is only read: Enter goes down a row.
@@ -382,7 +468,9 @@ void RowsGrid::moveOn() {
         // Past the last cell: a new row, ready to be typed.
         if (!WindowController::guarded([this] { m_controller.appendRow(); }))
             return;
-        next = nextEditable(m_model->index(m_model->rowCount() - 1, -1));
+        // The new row's first cell (an index of column -1 would be no index at all, and the
+        // search would start from the first row).
+        next = firstEditable(*this, m_model->rowCount() - 1);
         if (!next.isValid())
             return;
     }
@@ -429,6 +517,12 @@ void RowsGrid::keyPressEvent(QKeyEvent* event) {
         }
     }
     QTableView::keyPressEvent(event);
+}
+
+void RowsGrid::resizeEvent(QResizeEvent* event) {
+    QTableView::resizeEvent(event);
+    if (currentIndex().isValid())
+        scrollTo(currentIndex());
 }
 
 void RowsGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {

@@ -62,6 +62,8 @@ bool WindowView::runAction(const QString& name) {
     const ActionDef* a = m_controller->findAction(name);
     if (ok && a && (a->name == QLatin1String("Nuovo") || a->name == QLatin1String("Modifica")))
         focusFirstField();
+    if (ok)
+        Q_EMIT actionDone(name);
     return ok;
 }
 

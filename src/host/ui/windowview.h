@@ -55,6 +55,8 @@ public:
 Q_SIGNALS:
     /// The view is about to close (its size may be remembered).
     void closing();
+    /// An action ran through runAction() (a button, its key, a script) and went through.
+    void actionDone(const QString& name);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -39,8 +39,13 @@ bool FieldDef::isEmpty(const QVariant& value) const {
     case FieldType::Decimal:
     case FieldType::Flag:
         return false; // zero is a value
-    case FieldType::Integer:
     case FieldType::Lookup:
+        // A whole-number code of a table is 0 when there is none (no counter type, no bank).
+        if (lookup.integerCode && !lookup.table.isEmpty() && !value.isNull() &&
+            value.toString().trimmed() == QLatin1String("0"))
+            return true;
+        [[fallthrough]];
+    case FieldType::Integer:
         return value.isNull() || value.toString().trimmed().isEmpty();
     }
     return value.isNull();
@@ -346,7 +351,7 @@ QString formatFieldText(const FieldDef& field, const QVariant& value) {
     case FieldType::Flag:
         return value.toInt() != 0 ? QStringLiteral("Sì") : QStringLiteral("No");
     case FieldType::Lookup:
-        return value.isNull() ? QString() : value.toString();
+        return field.isEmpty(value) ? QString() : value.toString();
     }
     return value.toString();
 }
