@@ -65,11 +65,7 @@ protected:
     QStringList m_articoli;
 };
 
-// Passed on its own branch; with the grid editor's search-list and date keys merged in, the
-// cursor stays in the head after Ctrl+Ins from a head field and Enter no longer walks the new
-// row's cells as before. Disabled until the two are reconciled, not removed: it is the check
-// that a contract is entered by keys alone.
-TEST_P(TastieraContrattiTest, DISABLED_AContractWithThreeRowsIsEnteredFromTheKeyboardAlone) {
+TEST_P(TastieraContrattiTest, AContractWithThreeRowsIsEnteredFromTheKeyboardAlone) {
     VESK_CfgModulo.FlContratti = 1;
     auto controller = std::make_unique<TFVeskViewContratti>();
     controller->setIdentity(QStringLiteral("TFVeskViewContratti"),
