@@ -23,6 +23,7 @@
 #include "platform/error.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
@@ -254,6 +255,10 @@ int main(int argc, char** argv) {
         if (unattended) {
             result = offscreenRun(window, options);
         } else {
+            // Without a window manager (a kiosk session, Xvfb) nobody maximises the window:
+            // it is given the whole screen first.
+            if (const QScreen* screen = QGuiApplication::primaryScreen())
+                window.setGeometry(screen->availableGeometry());
             window.showMaximized();
             for (const QString& code : options.open)
                 window.runMenuChoice(code);

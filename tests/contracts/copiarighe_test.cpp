@@ -24,6 +24,7 @@ protected:
         ContrattiR r;
         r.KContrattiT = t.KContrattiT;
         r.NumOrdine = 1024 * (++m_ordine);
+        r.TipoRigo = 1; // a product row, as the window's save requires
         r.IdProdotto = m_articolo;
         r.Descrizione = descrizione;
         r.DaData = t.Data;

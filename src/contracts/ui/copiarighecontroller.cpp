@@ -258,6 +258,10 @@ void TFVeskViewDCopiaRighe::conferma() {
                 maiCopiati().contains(f->name) || esclusi.contains(f->name) ||
                 o.campiEsclusi.contains(f->name.toUpper()))
                 continue;
+            // A source row without a type (0, an installation row typed before row types
+            // existed) keeps the new row's default type, which the save requires.
+            if (f->name == QLatin1String("TipoRigo") && it.value().toInt() == 0)
+                continue;
             if (f->isEmpty(it.value()) && f->isEmpty(m_finestra.rowValue(
                                               m_finestra.currentRow(), f->name)))
                 continue;

@@ -5,6 +5,7 @@
 #include "host/mail/messaggioemail.h"
 #include "host/mail/smtpsender.h"
 #include "host/sales/registroiva.h"
+#include "report.h"
 #include "platform/error.h"
 #include "platform/sqlquery.h"
 #include "platform/transaction.h"
@@ -115,8 +116,10 @@ EsitoInvio inviaFatturaEmail(Host& host, const FatturaDaInviare& fattura,
         const QString pdf = QDir(dir.path())
                                 .filePath(nomePdfDocumentoVendita(
                                     host, TipoDocumentoVendita::Fattura, fattura.KFattCliT));
-        stampaDocumentoVendita(host, TipoDocumentoVendita::Fattura, fattura.KFattCliT,
-                               PrintTarget::pdf(pdf));
+        // The attachment alone does not issue the invoice: the message the server takes does.
+        stampaReport(*reportDocumentiVendita(host, TipoDocumentoVendita::Fattura,
+                                             {fattura.KFattCliT}),
+                     PrintTarget::pdf(pdf));
         MessaggioEmail m;
         m.mittenteNome = invio.mittenteNome;
         m.mittenteIndirizzo = invio.mittenteIndirizzo;
