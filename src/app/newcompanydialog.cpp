@@ -1,4 +1,5 @@
 #include "newcompanydialog.h"
+#include "host/masters/demodata.h"
 
 #include "host/company.h"
 #include "host/kmessage.h"
@@ -87,8 +88,12 @@ void NewCompanyDialog::accept() {
     try {
         if (m_attach->isChecked())
             Company::attach(folder(), database);
-        else
-            Company::create(folder(), m_code->text().trimmed(), m_name->text().trimmed(), database);
+        else {
+            const Company c = Company::create(folder(), m_code->text().trimmed(),
+                                              m_name->text().trimmed(), database);
+            // Its documents have their default row types from the start.
+            creaTipiRigoStandard(*c.connect());
+        }
     } catch (const Error& e) {
         KMessage(e.text(), MsgType::Error);
         return;

@@ -1,4 +1,5 @@
 #include "commands.h"
+#include "host/masters/demodata.h"
 
 #include "output.h"
 
@@ -61,6 +62,8 @@ int cmdInit(CommandContext& ctx) {
     const Company c = Company::create(folder, code, name,
                                       ctx.args().option(QStringLiteral("db"), QString()));
     ctx.host(); // opening the new company installs the module's tables
+    // Its documents have their default row types from the start.
+    creaTipiRigoStandard(ctx.host().db());
     printJson(QJsonObject{{QStringLiteral("event"), QStringLiteral("company.created")},
                      {QStringLiteral("folder"), c.folder()},
                      {QStringLiteral("code"), c.code()},

@@ -4,6 +4,8 @@
 #include <QJsonObject>
 #include <QFile>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 #include <functional>
 
@@ -222,6 +224,27 @@ TEST(VeskCliTest, InitCreatesAWorkingCompanyAndErrorsAreClear) {
     VeskRun info = vesk({QStringLiteral("--company"), folder, QStringLiteral("info")});
     ASSERT_EQ(info.exitCode, 0) << info.err.toStdString();
     EXPECT_EQ(info.lines[0].value(QStringLiteral("code")).toString(), QStringLiteral("ACME"));
+    // A new company's contracts and invoices have a default product row type, so a new
+    // contract row is one the invoicing carries; the demo then takes the same types.
+    {
+        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("nuova"));
+        d.setDatabaseName(folder + QStringLiteral("/company.db"));
+        ASSERT_TRUE(d.open());
+        QSqlQuery q(d);
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT FlTipoDocumento, COUNT(*) FROM TipiRigoCfg "
+                                          "WHERE FlTipoDefault = 2 AND FlTipoDocumento IN (1, 9001) "
+                                          "GROUP BY FlTipoDocumento ORDER BY FlTipoDocumento")));
+        QStringList defaults;
+        while (q.next())
+            defaults << q.value(0).toString() + QLatin1Char(':') + q.value(1).toString();
+        EXPECT_EQ(defaults, QStringList({QStringLiteral("1:1"), QStringLiteral("9001:1")}));
+        q = QSqlQuery();
+        d.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("nuova"));
+    VeskRun demo = vesk({QStringLiteral("--company"), folder, QStringLiteral("demo"),
+                         QStringLiteral("--customers"), QStringLiteral("2")});
+    EXPECT_EQ(demo.exitCode, 0) << demo.err.toStdString();
 
     VeskRun again = vesk({QStringLiteral("--company"), folder, QStringLiteral("init")});
     EXPECT_EQ(again.exitCode, 1);

@@ -6,6 +6,8 @@
 #include "platform/transaction.h"
 #include "taxcodes.h"
 
+#include <functional>
+
 #include <algorithm>
 
 namespace arv {
@@ -500,7 +502,10 @@ void Generator::accounting() {
                 .set("FlRichiediDestDiversa", QString::fromLatin1(s.id) == QLatin1String("FAC") ? 1 : 0));
 }
 
-void Generator::rowTypes() {
+namespace {
+
+/// The row types a company starts with, and the documents that take each of them.
+void tipiRigoStandard(const std::function<void(const Row&)>& add) {
     const struct {
         int type;
         const char* ds;
@@ -538,6 +543,15 @@ void Generator::rowTypes() {
                     .set("FlEsportaFat", 1)
                     .set("FlTipoDefault", t.role));
     }
+}
+
+} // namespace
+
+void Generator::rowTypes() {
+    // A company made by `vesk init` or the new-company dialog has them already.
+    if (m_store.count(QStringLiteral("TipiRigo")) > 0)
+        return;
+    tipiRigoStandard([this](const Row& row) { add(row); });
 }
 
 const City& Generator::city() {
@@ -585,5 +599,16 @@ QString Generator::domain(const QString& name) {
 }
 
 } // namespace demo
+
+bool creaTipiRigoStandard(Db& db) {
+    MasterStore store(db);
+    if (store.count(QStringLiteral("TipiRigo")) > 0)
+        return false;
+    store.setChecks(false);
+    WriteTx tx(db);
+    demo::tipiRigoStandard([&store](const demo::Row& row) { store.insert(row.record()); });
+    tx.commit();
+    return true;
+}
 
 } // namespace arv

@@ -38,4 +38,11 @@ struct DemoSummary {
 /// options are out of range.
 DemoSummary generaDatiDemo(Db& db, ConfigStore& config, const DemoOptions& options);
 
+/// Writes the standard row types (product, description, expense recovery, valued description,
+/// free goods) and the documents that take them (delivery notes, invoices, offers, credit
+/// notes, contracts) into a company that has no row types, so that a new company's documents
+/// have their default types; the demo writes the same. Returns false, writing nothing, when
+/// the company has row types already.
+bool creaTipiRigoStandard(Db& db);
+
 } // namespace arv
