@@ -11,7 +11,10 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QGroupBox>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 
@@ -170,6 +173,57 @@ TEST_P(TastieraContrattiTest, AContractWithThreeRowsIsEnteredFromTheKeyboardAlon
         EXPECT_EQ(righe.at(i).Quantita, Decimal(i + 2)) << i;
         EXPECT_FALSE(righe.at(i).Descrizione.isEmpty()) << i;
     }
+}
+
+TEST_P(TastieraContrattiTest, AtTheDesksSizeTheRowsTakeHalfAndTheListShowsWhoAndHowMuch) {
+    VESK_CfgModulo.FlContratti = 1;
+    ContrattiRepository repo(db());
+    ContrattiT t = testa(QStringLiteral("12"), m_cliente);
+    repo.inserisciTesta(t);
+    for (const char* valore : {"300", "140.5"}) {
+        ContrattiR r;
+        r.KContrattiT = t.KContrattiT;
+        r.IdProdotto = m_articolo;
+        r.Descrizione = QStringLiteral("Canone");
+        r.DaData = t.Data;
+        r.AData = t.DataScadenza;
+        r.Quantita = Decimal(1);
+        r.ControValoreNNFat = Decimal::fromString(QString::fromLatin1(valore));
+        repo.inserisciRiga(r);
+    }
+    SqlQuery c(db(), QStringLiteral("SELECT RagioneSociale FROM Clienti WHERE IdConto = :c"));
+    c.bind(QStringLiteral(":c"), m_cliente).exec().next();
+    const QString ragione = c.text(QStringLiteral("RagioneSociale"));
+
+    auto controller = std::make_unique<TFVeskViewContratti>();
+    controller->setIdentity(QStringLiteral("TFVeskViewContratti"),
+                            QStringLiteral("Gestione Contratti"), OpenMode::Document);
+    controller->load();
+    std::unique_ptr<QWidget> view(createView(std::move(controller)));
+    view->resize(1100, 690); // the window area at 1366x768 beside the menu
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    QApplication::processEvents();
+
+    auto* rows = view->findChild<QGroupBox*>(QStringLiteral("rowsBox"));
+    ASSERT_TRUE(rows);
+    EXPECT_GE(rows->height() * 2, view->height()) << rows->height() << " of " << view->height();
+
+    // Number, start, customer's name and value, in that order and all in view.
+    auto* list = view->findChild<QTableView*>(QStringLiteral("records"));
+    ASSERT_TRUE(list);
+    const QAbstractItemModel& m = *list->model();
+    const QStringList captions = {QStringLiteral("Numero"), QStringLiteral("Data inizio"),
+                                  QStringLiteral("Cliente"), QStringLiteral("Valore")};
+    for (int col = 0; col < captions.size(); ++col) {
+        EXPECT_EQ(m.headerData(col, Qt::Horizontal).toString(), captions.at(col));
+        const QHeaderView& h = *list->horizontalHeader();
+        EXPECT_LE(h.sectionViewportPosition(col) + h.sectionSize(col), list->viewport()->width())
+            << captions.at(col).toStdString() << " cut";
+    }
+    EXPECT_EQ(m.index(0, 0).data().toString(), QStringLiteral("12"));
+    EXPECT_EQ(m.index(0, 2).data().toString(), ragione);
+    EXPECT_EQ(m.index(0, 3).data().toString(), QStringLiteral("440,50"));
 }
 
 ARV_INSTANTIATE_BACKENDS(TastieraContrattiTest);

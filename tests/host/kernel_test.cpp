@@ -110,6 +110,24 @@ TEST_P(HostKernelTest, AStepMissingBelowOneAlreadyRunStillRuns) {
 
 ARV_INSTANTIATE_BACKENDS(HostKernelTest);
 
+TEST_P(HostKernelTest, TheLanguagesAlreadyInUseAreNamedWhenTheirTableIsMade) {
+    auto db = m_company->connect();
+    // A company from before the languages' table: a customer and a translation in language 3.
+    db->exec(QStringLiteral("DROP TABLE Lingue"));
+    db->exec(QStringLiteral("DELETE FROM HostSchemaVersione WHERE Versione = 70"));
+    db->exec(QStringLiteral("INSERT INTO Clienti (IdContoTp, IdConto, IdLingua) "
+                            "VALUES ('CL', 'C1', 3)"));
+    db->exec(QStringLiteral("INSERT INTO Traduzioni (Tabella, Codice, IdLingua) "
+                            "VALUES ('Articoli', 'A1', 3)"));
+    EXPECT_EQ(HostSchema::upgrade(*db), 1);
+    SqlQuery q(*db, QStringLiteral("SELECT IdLingua, DsLingua FROM Lingue ORDER BY IdLingua"));
+    q.exec();
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.integer(QStringLiteral("IdLingua")), 3);
+    EXPECT_EQ(q.text(QStringLiteral("DsLingua")), QStringLiteral("Lingua 3"));
+    EXPECT_FALSE(q.next()); // language 0 (none) is no language
+}
+
 TEST_P(HostKernelTest, KeysDifferingOnlyInCaseStayOneEntryWhenWrittenTogether) {
     auto host = m_company->openHost();
     constexpr int kKeys = 100;

@@ -166,6 +166,11 @@ TEST_P(WindowsDeskTest, NoWindowShowsADatabaseNameAsACaption) {
 
 TEST_P(WindowsDeskTest, CodedValuesShowTheirNamesAndANewCustomerIsACustomer) {
     registerWindows();
+    // A series is named by its register in any year; a language by its own table.
+    db().exec(QStringLiteral("INSERT INTO ProtIVA (Anno, Serie, DsRegistro) "
+                             "VALUES (2025, 2, 'Registro della filiale')"));
+    db().exec(QStringLiteral("INSERT INTO Lingue (IdLingua, DsLingua) VALUES (2, 'Tedesco')"));
+    const QByteArray userName = m_host->user().DsUtente.toUtf8();
     const auto open = [](const char* className) {
         const WindowClass* w = WindowRegistry::instance().findClass(QString::fromLatin1(className));
         EXPECT_TRUE(w) << className;
@@ -189,6 +194,11 @@ TEST_P(WindowsDeskTest, CodedValuesShowTheirNamesAndANewCustomerIsACustomer) {
         {"TFHostViewModelliWordD", "FlTipoDocumento", 120, "Contratti e disdette"},
         {"TFHostViewContiFissi", "IdCampo", QStringLiteral("IdContoOmaggi"), "Conto omaggi"},
         {"TFHostViewTraduzioni", "Tabella", QStringLiteral("Articoli"), "Articoli"},
+        {"TFHostViewCausaliVen", "SerieRegistro", 2, "Registro della filiale"},
+        {"TFHostViewModelliWordD", "IdLingua", 2, "Tedesco"},
+        {"TFHostViewClienti", "IdLingua", 2, "Tedesco"},
+        {"TFHostViewModelliWordD", "IdUtente", m_host->user().IdUtente,
+         userName.constData()},
     };
     for (const auto& c : cases) {
         auto window = open(c.window);

@@ -155,6 +155,16 @@ DocumentDescription contrattiDescription(const ParametriImporti& p) {
         "Anno DESC, Serie DESC, LENGTH(IdContratto) DESC, IdContratto DESC");
     h.emptyText = QStringLiteral("Nessun contratto: premere Nuovo");
     h.lockName = QStringLiteral("VESK_ContrattiT");
+    // The list answers what a clerk asks first: which contract, from when, for whom, how much.
+    FieldDef valore = decimalField("_Valore", "Valore", p.GetDecimali(2));
+    valore.calculated = true;
+    valore.expression = QStringLiteral(
+        "SELECT COALESCE(SUM(r.ControValoreNNFat), 0) FROM PAST_ContrattiR r "
+        "WHERE r.KContrattiT = PAST_ContrattiT.KContrattiT");
+    h.listExtras = {valore};
+    h.listOrder = {QStringLiteral("IdContratto"), QStringLiteral("Data"), QStringLiteral("IdConto"),
+                   QStringLiteral("_Valore"),     QStringLiteral("DsContratto"),
+                   QStringLiteral("Anno"),        QStringLiteral("Serie")};
 
     TableDescription& r = d.rows;
     r.table = QStringLiteral("PAST_ContrattiR");

@@ -169,6 +169,10 @@ void Generator::codeTables() {
                  {"SUD", "Sud e isole"}};
     for (const auto& z : zones)
         add(Row("Zone").set("IdZona", z.id).set("DsZona", z.ds));
+    // The languages of the documents for customers abroad.
+    const char* languages[] = {"Inglese", "Tedesco", "Francese"};
+    for (int i = 0; i < 3; ++i)
+        add(Row("Lingue").set("IdLingua", i + 1).set("DsLingua", languages[i]));
     const struct {
         const char* id;
         const char* name;

@@ -83,6 +83,15 @@ MasterTable& MasterTable::named(const MasterChoices& names) {
     return *this;
 }
 
+MasterPick languagePick() {
+    return {QStringLiteral("Lingue"), QStringLiteral("IdLingua"), QStringLiteral("DsLingua")};
+}
+
+MasterTable& MasterTable::picks(const MasterPick& pick) {
+    m_columns.last().pick = pick;
+    return *this;
+}
+
 MasterTable& MasterTable::proposes(const QVariant& value) {
     m_columns.last().proposed = value;
     return *this;

@@ -31,6 +31,18 @@ using MasterChoices = QList<QPair<int, QString>>;
 /// The codes a text column offers, with their captions.
 using MasterTextChoices = QList<QPair<QString, QString>>;
 
+/// Where a window picks the values of a column from a table the masters do not describe (the
+/// users, the VAT registers' series): searched and described there, 0 meaning none.
+struct MasterPick {
+    QString table;      ///< a table, or a derived table with its alias (program text)
+    QString codeColumn;
+    QString textColumn;
+    bool anyCode = false; ///< a value not (yet) in the table is admitted
+};
+
+/// The documents' languages, picked by name (0: none, or all for a template).
+MasterPick languagePick();
+
 struct MasterColumn {
     QString name;
     MasterColKind kind = MasterColKind::Text;
@@ -46,6 +58,7 @@ struct MasterColumn {
     int since = 0;         ///< the schema step that added it (0: made with its table)
     QString section;       ///< the section (a tab of the windows' form) this column opens
     bool listed = false;   ///< a column of the windows' list of records
+    MasterPick pick;       ///< a look-up of the windows only (no check by the store)
 };
 
 /// A reference to another table: the values of `columns` must name a row of `table` whose
@@ -90,6 +103,8 @@ public:
     /// The small-integer column described last shows these values by name in the windows, while
     /// any value is admitted (kinds of documents the modules add their own to).
     MasterTable& named(const MasterChoices& names);
+    /// The column described last is picked in the windows from another table (see MasterPick).
+    MasterTable& picks(const MasterPick& pick);
     /// The column described last starts with `value` in a new record of the windows (the
     /// table's own default is unchanged).
     MasterTable& proposes(const QVariant& value);

@@ -27,7 +27,7 @@ const QList<MasterTable>& masterTables() {
     static const QList<MasterTable> all =
         partyTables() + itemTables() + financeTables() + accountingTables() + crmTables() +
         salesTables() + wordTemplateTables() +
-        provisionalSalesTables() + serviceTables() + transportTables();
+        provisionalSalesTables() + serviceTables() + transportTables() + languageTables();
     return all;
 }
 
@@ -71,6 +71,7 @@ std::vector<HostMigration> masterMigrations() {
         {kPassoTrasporto,
          QStringLiteral("Documenti di trasporto: causali, porto, vettore, inizio trasporto"),
          transportStatements},
+        {kPassoLingue, QStringLiteral("Lingue dei documenti"), languageStatements},
     };
 }
 

@@ -37,6 +37,10 @@ QList<MasterTable> serviceTables(); ///< translations of the masters, accounts' 
 constexpr int kPassoTrasporto = 23;
 QList<MasterTable> transportTables();
 QStringList transportStatements(const Dialect& dialect);
+/// The schema step of the documents' languages, named in a table of their own.
+constexpr int kPassoLingue = 70;
+QList<MasterTable> languageTables();
+QStringList languageStatements(const Dialect& dialect);
 /// Rows, totals and details of the provisional invoices, one run per operator.
 QList<MasterTable> provisionalSalesTables();
 QStringList provisionalSalesStatements(const Dialect& dialect);

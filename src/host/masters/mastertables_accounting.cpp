@@ -282,6 +282,11 @@ QList<MasterTable> accountingTables() {
                        {2, QStringLiteral("Note di credito")},
                        {3, QStringLiteral("Corrispettivi")}})
                .small(QStringLiteral("SerieRegistro"), QStringLiteral("Sezionale IVA (serie)"))
+               // A series is named by its VAT register; a new series has none until its
+               // first invoice, so any number is taken.
+               .picks({QStringLiteral("(SELECT Serie, MAX(DsRegistro) AS DsRegistro FROM ProtIVA "
+                                      "GROUP BY Serie) registri"),
+                       QStringLiteral("Serie"), QStringLiteral("DsRegistro"), true})
                .flag(QStringLiteral("FlRicFiscale"), QStringLiteral("Ricevuta fiscale"))
                .flag(QStringLiteral("FlRichiediDestDiversa"),
                      QStringLiteral("Richiede destinazione"))

@@ -144,7 +144,8 @@ MasterTable clienti() {
         .text(QStringLiteral("IdContoAlter"), 8, QStringLiteral("Codice alternativo"))
         .text(QStringLiteral("IdContropartita"), 8, QStringLiteral("Contropartita"))
         .text(QStringLiteral("IdAttivita"), 3, QStringLiteral("Attività"))
-        .small(QStringLiteral("IdLingua"), QStringLiteral("Lingua"));
+        .small(QStringLiteral("IdLingua"), QStringLiteral("Lingua"))
+        .picks(languagePick());
     t.section(QStringLiteral("Condizioni commerciali"));
     conditionColumns(t);
     t.text(QStringLiteral("IdContoBonifici"), 8, QStringLiteral("Conto bonifici"))

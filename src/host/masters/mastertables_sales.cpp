@@ -63,6 +63,7 @@ MasterTable& headColumns(MasterTable& t) {
         .text(QStringLiteral("IdProgetto"), 15, QStringLiteral("Progetto"))
         .flag(QStringLiteral("FlSaldoProgetto"), QStringLiteral("Saldo progetto"))
         .small(QStringLiteral("IdLingua"), QStringLiteral("Lingua"))
+        .picks(languagePick())
         .small(QStringLiteral("IdStagione"), QStringLiteral("Stagione"))
         .integer(QStringLiteral("IdOperatore"), QStringLiteral("Operatore"))
         .text(QStringLiteral("NAMIdRiferimento"), 15, QStringLiteral("Riferimento NAM"))

@@ -14,6 +14,7 @@ MasterTable traduzioni() {
         .offers({{QStringLiteral("Articoli"), QStringLiteral("Articoli")}})
         .code(QStringLiteral("Codice"), 30, QStringLiteral("Codice"))
         .small(QStringLiteral("IdLingua"), QStringLiteral("Lingua"))
+        .picks(languagePick())
         .text(QStringLiteral("Descrizione"), 255, QStringLiteral("Descrizione"))
         .memo(QStringLiteral("Note"), QStringLiteral("Note"))
         .listed({QStringLiteral("Tabella"), QStringLiteral("Codice"), QStringLiteral("IdLingua"),
@@ -55,6 +56,34 @@ MasterTable saldiConti() {
 }
 
 } // namespace
+
+QList<MasterTable> languageTables() {
+    return {MasterTable(QStringLiteral("Lingue"), QStringLiteral("Lingue dei documenti"))
+                .small(QStringLiteral("IdLingua"), QStringLiteral("Lingua"))
+                .text(QStringLiteral("DsLingua"), 40, QStringLiteral("Descrizione"))
+                .key({QStringLiteral("IdLingua")})
+                .userCode(QStringLiteral("IdLingua"))
+                .validator([](const MasterRecord& r, MasterStore&) {
+                    if (r.integer(QStringLiteral("IdLingua")) < 1)
+                        throw UserError(QStringLiteral("Il codice della lingua parte da 1"));
+                    if (r.text(QStringLiteral("DsLingua")).trimmed().isEmpty())
+                        throw UserError(QStringLiteral("Indicare il nome della lingua"));
+                })};
+}
+
+QStringList languageStatements(const Dialect& d) {
+    QStringList out;
+    for (const MasterTable& t : languageTables())
+        out << t.createStatements(d);
+    // The languages already in use get a name the users can change, so that every number a
+    // customer, a translation or a template holds is found in the list.
+    out << QStringLiteral(
+        "INSERT INTO Lingue (IdLingua, DsLingua) SELECT u.IdLingua, 'Lingua ' || u.IdLingua "
+        "FROM (SELECT IdLingua FROM Clienti UNION SELECT IdLingua FROM Traduzioni "
+        "UNION SELECT IdLingua FROM ModelliWordD UNION SELECT IdLingua FROM FattureCliTeste) u "
+        "WHERE u.IdLingua > 0");
+    return out;
+}
 
 QList<MasterTable> serviceTables() {
     return {traduzioni(), saldiConti()};

@@ -35,7 +35,9 @@ MasterTable modelliWordD() {
     t.identity(QStringLiteral("KModelloD"))
         .integer(QStringLiteral("KModelloT"), QStringLiteral("Modello"))
         .integer(QStringLiteral("IdUtente"), QStringLiteral("Utente (0 tutti)"))
+        .picks({QStringLiteral("Utenti"), QStringLiteral("IdUtente"), QStringLiteral("DsUtente")})
         .small(QStringLiteral("IdLingua"), QStringLiteral("Lingua (0 tutte)"))
+        .picks(languagePick())
         .text(QStringLiteral("PathModello"), 255, QStringLiteral("File del modello (.docx)"))
         .index(
             {QStringLiteral("KModelloT"), QStringLiteral("IdUtente"), QStringLiteral("IdLingua")},

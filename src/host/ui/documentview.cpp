@@ -11,25 +11,29 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace arv {
 
 namespace {
 
-/// The rows are what a clerk works on: at every size of the window they take at least three
-/// fifths of the document, the head what it needs up to the rest (its tabs scroll), until the
-/// user moves the handle.
-class RowsTakeHalf : public QObject {
+/// A splitter whose first pane takes `first(total)` of its length at every size of the window,
+/// the second the rest, until the user moves the handle.
+class FirstPaneSize : public QObject {
 public:
-    RowsTakeHalf(QSplitter* split, QWidget* head) : QObject(split), m_split(split), m_head(head) {
+    FirstPaneSize(QSplitter* split, std::function<int(int)> first)
+        : QObject(split), m_split(split), m_first(std::move(first)) {
         split->installEventFilter(this);
         connect(split, &QSplitter::splitterMoved, this, [this] { m_moved = true; });
     }
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Resize && !m_moved) {
-            const int total = m_split->height() - m_split->handleWidth();
+            const int length = m_split->orientation() == Qt::Vertical ? m_split->height()
+                                                                      : m_split->width();
+            const int total = length - m_split->handleWidth();
             if (total > 0) {
-                const int head = qMin(m_head->sizeHint().height(), total * 2 / 5);
-                m_split->setSizes({head, total - head}); // not a move: no splitterMoved
+                const int first = m_first(total);
+                m_split->setSizes({first, total - first}); // not a move: no splitterMoved
             }
         }
         return QObject::eventFilter(watched, event);
@@ -37,7 +41,7 @@ public:
 
 private:
     QSplitter* m_split;
-    QWidget* m_head;
+    std::function<int(int)> m_first;
     bool m_moved = false;
 };
 
@@ -76,6 +80,7 @@ DocumentView::DocumentView(ControllerRef controller, QWidget* parent)
     auto* headBox = new QGroupBox(QStringLiteral("Testata"), document);
     (new QVBoxLayout(headBox))->addWidget(form(head));
     auto* rowsBox = new QGroupBox(QStringLiteral("Righe"), document);
+    rowsBox->setObjectName(QStringLiteral("rowsBox"));
     auto* rowsLayout = new QVBoxLayout(rowsBox);
     rowsLayout->addWidget(actionBar({QStringLiteral("rows")}));
     auto* grid = new RowsGrid(c, rowsBox);
@@ -90,12 +95,21 @@ DocumentView::DocumentView(ControllerRef controller, QWidget* parent)
     document->addWidget(rowsBox);
     document->setStretchFactor(0, 0);
     document->setStretchFactor(1, 1);
-    new RowsTakeHalf(document, headBox);
+    // The rows are what a clerk works on: at every size of the window they take at least two
+    // thirds of the document (more than half of the window with its bars), the head what it
+    // needs up to the rest (its tabs scroll).
+    new FirstPaneSize(document, [headBox](int total) {
+        return qMin(headBox->sizeHint().height(), total / 3);
+    });
     split->addWidget(document);
     split->setStretchFactor(0, 1);
     split->setStretchFactor(split->count() - 1, 3);
-    if (list) // the list as wide as its columns, at most a quarter of the window
-        split->setSizes({list->sizeHint().width(), list->sizeHint().width() * 3});
+    // The documents' list is as wide as the columns a clerk reads first, up to 45 % of the
+    // window.
+    if (list)
+        new FirstPaneSize(split, [list](int total) {
+            return qMin(list->sizeHint().width(), total * 45 / 100);
+        });
     layout->addWidget(split, 1);
 
     auto* bottom = new QHBoxLayout;

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTimer>
@@ -22,13 +23,24 @@ namespace arv {
 RecordListModel::RecordListModel(WindowController& controller, QObject* parent)
     : QAbstractTableModel(parent), m_controller(controller) {
     if (const RecordList* l = list()) {
+        // A document is found by its customer's name: the list shows the name where the field
+        // stands and the code at the end. A code table shows the code and its name side by side.
+        const bool document = controller.kind() == WindowKind::Document;
+        QList<Column> codes;
         for (const FieldDef& f : l->columns()) {
             if (f.hidden)
                 continue;
-            m_columns.append({f, false});
-            if (f.type == FieldType::Lookup && !f.lookup.table.isEmpty())
-                m_columns.append({f, true});
+            if (f.type != FieldType::Lookup || f.lookup.table.isEmpty()) {
+                m_columns.append({f, false, f.caption});
+            } else if (document) {
+                m_columns.append({f, true, f.caption});
+                codes.append({f, false, QStringLiteral("Codice %1").arg(f.caption.toLower())});
+            } else {
+                m_columns.append({f, false, f.caption});
+                m_columns.append({f, true, QStringLiteral("Descr. %1").arg(f.caption)});
+            }
         }
+        m_columns += codes;
     }
     reload();
 }
@@ -93,8 +105,7 @@ QVariant RecordListModel::data(const QModelIndex& index, int role) const {
 QVariant RecordListModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section >= m_columns.size())
         return {};
-    const Column& c = m_columns.at(section);
-    return c.description ? QStringLiteral("Descr. %1").arg(c.field.caption) : c.field.caption;
+    return m_columns.at(section).caption;
 }
 
 bool RecordListModel::canFetchMore(const QModelIndex& parent) const {
@@ -164,7 +175,11 @@ RecordListPanel::RecordListPanel(WindowController& controller, QWidget* parent)
     const int ch = fontMetrics().averageCharWidth();
     for (int c = 0; c < m_model->columnCount(); ++c) {
         const FieldDef* f = m_model->sortField(c);
-        const int chars = f ? qMax(f->displayWidth(), static_cast<int>(f->caption.size()) + 2) : 30;
+        // Amounts of a list are seldom above a million; a name shows its first words.
+        const int own = f && f->type == FieldType::Decimal ? qMin(f->displayWidth(), 12)
+                        : f                                 ? f->displayWidth()
+                                                            : 20;
+        const int chars = qMax(own, f ? static_cast<int>(f->caption.size()) + 2 : 0);
         m_view->setColumnWidth(c, ch * qMin(chars, 36) + 14);
     }
     m_empty = new QLabel(this);
@@ -232,8 +247,13 @@ RecordListPanel::RecordListPanel(WindowController& controller, QWidget* parent)
 }
 
 QSize RecordListPanel::sizeHint() const {
-    int width = 24;
-    for (int c = 0; c < m_model->columnCount(); ++c)
+    // A document's list beside its form asks room for what a clerk reads first (number, date,
+    // customer, total); the rest is a scroll away.
+    const int shown = m_controller.kind() == WindowKind::Document
+                          ? qMin(4, m_model->columnCount())
+                          : m_model->columnCount();
+    int width = 24 + m_view->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < shown; ++c)
         width += m_view->columnWidth(c);
     const int rows = m_view->verticalHeader()->defaultSectionSize() * 10;
     return QSize(width, rows + m_view->horizontalHeader()->sizeHint().height() +

@@ -39,6 +39,7 @@ private:
     struct Column {
         FieldDef field;
         bool description = false;
+        QString caption;
     };
     const RecordList* list() const { return m_controller.recordList(); }
 

@@ -75,6 +75,10 @@ struct FieldDef {
     QString section{};
     bool inList = false;   ///< a column of the window's list of records
     bool timeOfDay = false; ///< Decimal hours.minutes: "8:30", "8.30" and "8,30" all read 8,30
+    /// A column only the list of records shows, read by this expression (program text, never
+    /// input) correlated with the window's table by its name: a contract's value is the sum of
+    /// its rows. Such a field is calculated: never written, not on the form.
+    QString expression{};
     /// Decimal fields: the lowest and the highest value taken, refused as it is typed (unset:
     /// no bound).
     std::optional<Decimal> minimum{};

@@ -47,15 +47,23 @@ struct TableDescription {
     QString userCode;
     /// The list's text when it has no record ("Nessun calendario: premere Nuovo").
     QString emptyText;
+    /// Columns of the list that the table does not hold (fields with an `expression`).
+    QList<FieldDef> listExtras;
+    /// The list's columns in the order a clerk reads them (fields or list extras, by name);
+    /// empty: the fields marked `inList`, then the extras.
+    QStringList listOrder;
 
     FieldSet fieldSet() const { return FieldSet(fields); }
     /// The key columns.
     QStringList keyColumns() const;
     /// The user code's column; empty when records have none (a key of several columns).
     QString userCodeColumn() const;
-    /// The columns of the list of records: the fields marked `inList`, else the user code, the
-    /// search columns and the other short visible fields, at most eight.
+    /// The columns of the list of records: `listOrder` when set, else the fields marked `inList`
+    /// (else the user code, the search columns and the other short visible fields, at most
+    /// eight), then the list extras.
     QList<FieldDef> listFields() const;
+    /// A column of the list by name, the list extras among them; null when there is none.
+    const FieldDef* listField(const QString& name) const;
     /// The text of the list without records.
     QString emptyListText() const;
     /// The key of a record as text ("12", "VESK;06;Server").

@@ -6,6 +6,7 @@
 #include "platform/where.h"
 
 #include <QDate>
+#include <stdexcept>
 
 namespace arv {
 
@@ -24,13 +25,32 @@ QString TableDescription::userCodeColumn() const {
     return f && f->keyGen != KeyGen::Identity ? f->name : QString();
 }
 
+const FieldDef* TableDescription::listField(const QString& name) const {
+    for (const QList<FieldDef>* set : {&fields, &listExtras})
+        for (const FieldDef& f : *set)
+            if (f.name.compare(name, Qt::CaseInsensitive) == 0)
+                return &f;
+    return nullptr;
+}
+
 QList<FieldDef> TableDescription::listFields() const {
     QList<FieldDef> out;
+    if (!listOrder.isEmpty()) {
+        for (const QString& n : listOrder) {
+            const FieldDef* f = listField(n);
+            if (!f)
+                throw std::logic_error("list column not described: " + n.toStdString());
+            FieldDef shown = *f;
+            shown.hidden = false; // named for the list: shown there, even when the form hides it
+            out << shown;
+        }
+        return out;
+    }
     for (const FieldDef& f : fields)
         if (f.inList)
             out << f;
     if (!out.isEmpty())
-        return out;
+        return out + listExtras;
     const FieldSet fs = fieldSet();
     QStringList names;
     if (!userCodeColumn().isEmpty())
@@ -53,7 +73,7 @@ QList<FieldDef> TableDescription::listFields() const {
     }
     for (const QString& n : names)
         out << fs.require(n);
-    return out;
+    return out + listExtras;
 }
 
 QString TableDescription::emptyListText() const {
@@ -102,7 +122,8 @@ QVariant readValue(const SqlQuery& q, const FieldDef& f) {
 QString columnList(const QList<FieldDef>& fields) {
     QStringList names;
     for (const FieldDef& f : fields)
-        names << f.name;
+        names << (f.expression.isEmpty() ? f.name
+                                         : QStringLiteral("(%1) AS %2").arg(f.expression, f.name));
     return names.join(QStringLiteral(", "));
 }
 
@@ -400,7 +421,7 @@ QList<FieldDef> pageColumns(const TableDescription& d, const QList<FieldDef>& co
         seen << k.toLower();
     }
     for (const FieldDef& f : columns) {
-        if (!f.calculated && !seen.contains(f.name.toLower())) {
+        if ((!f.calculated || !f.expression.isEmpty()) && !seen.contains(f.name.toLower())) {
             out << f;
             seen << f.name.toLower();
         }
@@ -439,12 +460,17 @@ QString pageOrder(Db& db, const TableDescription& d, const ListQuery& query) {
     if (!query.sortColumn.isEmpty()) {
         // The sort column is looked up among the fields: a name that is no field is refused, so
         // no outside text reaches the statement.
-        sorted = d.fieldSet().require(query.sortColumn).name;
+        const FieldDef* f = d.listField(query.sortColumn);
+        if (!f)
+            f = &d.fieldSet().require(query.sortColumn); // throws: no such column
+        sorted = f->name;
         // With a filter, SQLite would walk the sort column's index and read every row it points
         // to in that order until a page matches: for a text found in few rows, or only at the
         // end of the order, that is the whole table read at random. The unary + (which keeps
         // the value and its collation) leaves it to read the table once and sort the matches.
-        const bool scan = db.dialect().isSqlite() && !query.filter.trimmed().isEmpty();
+        // A list extra has no index to walk, and PostgreSQL sorts by an output name only bare.
+        const bool scan = db.dialect().isSqlite() && !query.filter.trimmed().isEmpty() &&
+                          f->expression.isEmpty();
         parts << (scan ? QStringLiteral("+") : QString()) + sorted +
                      (query.descending ? QStringLiteral(" DESC") : QString());
     }

@@ -90,6 +90,15 @@ FieldDef fieldOf(const MasterTable& t, const MasterColumn& c) {
         for (const auto& [column, value] : l.targetValues)
             f.lookup.where.insert(column, value);
     }
+    if (!c.pick.table.isEmpty() && f.type != FieldType::Lookup) {
+        f.type = FieldType::Lookup;
+        f.lookup.table = c.pick.table;
+        f.lookup.codeColumn = c.pick.codeColumn;
+        f.lookup.textColumn = c.pick.textColumn;
+        f.lookup.integerCode = c.kind == MasterColKind::Small || c.kind == MasterColKind::Integer;
+        f.lookup.anyCode = c.pick.anyCode;
+        f.defaultValue = f.lookup.integerCode ? QVariant(0) : QVariant(QString::fromLatin1(""));
+    }
     if (c.proposed.isValid())
         f.defaultValue = c.proposed;
     f.section = c.section;

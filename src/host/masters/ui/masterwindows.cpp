@@ -87,6 +87,7 @@ const QList<MasterWindow>& masterWindows() {
         document("HOSTMODELLIWORD", "Modelli Word", "ModelliWordT", "ModelliWordD",
                  {"KModelloT"}),
         table("HOSTTRADUZIONI", "Traduzioni", "Traduzioni"),
+        table("HOSTLINGUE", "Lingue dei documenti", "Lingue"),
     };
     return windows;
 }

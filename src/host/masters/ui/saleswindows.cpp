@@ -146,6 +146,9 @@ DocumentDescription salesDescription(const SalesWindow& w) {
     d.head.searchColumns = {QStringLiteral("IdCliente"), QStringLiteral("Numero"),
                             QStringLiteral("DataDocumento")};
     d.head.orderBy = QStringLiteral("DataDocumento DESC, Anno DESC, Serie, Numero DESC");
+    d.head.listOrder = {QStringLiteral("Numero"), QStringLiteral("DataDocumento"),
+                        QStringLiteral("IdCliente"), QStringLiteral("TotDocumento"),
+                        QStringLiteral("Anno"), QStringLiteral("Serie")};
     d.head.lockName = w.head;
     d.head.emptyText = QStringLiteral("Nessun documento: premere Nuovo");
 
