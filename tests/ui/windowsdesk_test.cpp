@@ -7,6 +7,7 @@
 #include "host/italiano.h"
 #include "host/ui/listactions.h"
 #include "host/ui/mainwindow.h"
+#include "host/ui/viewfactory.h"
 #include "host/window/recordlist.h"
 #include "host/window/windowregistry.h"
 #include "support/modulecompany.h"
@@ -14,10 +15,13 @@
 #include "uiapp.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
+#include <QHeaderView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QRegularExpression>
+#include <QTableView>
 #include <QTest>
 #include <QToolBar>
 #include <cstdio>
@@ -211,6 +215,37 @@ TEST_P(WindowsDeskTest, CodedValuesShowTheirNamesAndANewCustomerIsACustomer) {
     ASSERT_TRUE(customers);
     ASSERT_TRUE(customers->trigger(QStringLiteral("Nuovo")));
     EXPECT_EQ(customers->value(QStringLiteral("IdContoTp")).toString(), QStringLiteral("CL"));
+}
+
+TEST_P(WindowsDeskTest, DocumentListsShowNumberDateCustomerAndTotalInViewAtTheDesksSize) {
+    registerWindows();
+    for (const char* head : {"FattureCliTeste", "BolleCliTeste", "OfferteCliTeste"})
+        db().exec(QStringLiteral("INSERT INTO %1 (Anno, Serie, Numero, DataDocumento, IdClienteTp, "
+                                 "IdCliente) VALUES (2026, 1, 1, '2026-03-02', 'CL', 'C1')")
+                      .arg(QLatin1String(head)));
+    for (const char* code : {"HOSTFATTURE", "HOSTBOLLE", "HOSTOFFERTE"}) {
+        const WindowEntry* entry = WindowRegistry::instance().find(QString::fromLatin1(code));
+        ASSERT_TRUE(entry) << code;
+        std::unique_ptr<WindowController> c = entry->windowClass.create();
+        c->load();
+        std::unique_ptr<QWidget> view(createView(std::move(c)));
+        view->resize(1100, 690); // the window area at 1366x768 beside the menu
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        QApplication::processEvents();
+        auto* list = view->findChild<QTableView*>(QStringLiteral("records"));
+        ASSERT_TRUE(list) << code;
+        const QStringList captions = {QStringLiteral("Numero"), QStringLiteral("Data"),
+                                      QStringLiteral("Cliente"), QStringLiteral("Totale")};
+        const QHeaderView& h = *list->horizontalHeader();
+        for (int col = 0; col < captions.size(); ++col) {
+            EXPECT_EQ(list->model()->headerData(col, Qt::Horizontal).toString(), captions.at(col))
+                << code;
+            EXPECT_LE(h.sectionViewportPosition(col) + h.sectionSize(col),
+                      list->viewport()->width())
+                << code << ": " << captions.at(col).toStdString() << " cut";
+        }
+    }
 }
 
 ARV_INSTANTIATE_BACKENDS(WindowsDeskTest);

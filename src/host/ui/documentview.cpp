@@ -78,7 +78,8 @@ DocumentView::DocumentView(ControllerRef controller, QWidget* parent)
     auto* document = new QSplitter(Qt::Vertical, split);
     document->setChildrenCollapsible(false);
     auto* headBox = new QGroupBox(QStringLiteral("Testata"), document);
-    (new QVBoxLayout(headBox))->addWidget(form(head));
+    FormWidget* headForm = form(head);
+    (new QVBoxLayout(headBox))->addWidget(headForm);
     auto* rowsBox = new QGroupBox(QStringLiteral("Righe"), document);
     rowsBox->setObjectName(QStringLiteral("rowsBox"));
     auto* rowsLayout = new QVBoxLayout(rowsBox);
@@ -105,10 +106,12 @@ DocumentView::DocumentView(ControllerRef controller, QWidget* parent)
     split->setStretchFactor(0, 1);
     split->setStretchFactor(split->count() - 1, 3);
     // The documents' list is as wide as the columns a clerk reads first, up to 45 % of the
-    // window.
+    // window, while the document keeps the width its head needs (the list never below 40 %).
     if (list)
-        new FirstPaneSize(split, [list](int total) {
-            return qMin(list->sizeHint().width(), total * 45 / 100);
+        new FirstPaneSize(split, [list, headForm](int total) {
+            const int wanted = qMin(list->sizeHint().width(), total * 45 / 100);
+            const int room = total - headForm->contentWidth() - 40; // the frames around it
+            return qMax(total * 40 / 100, qMin(wanted, room));
         });
     layout->addWidget(split, 1);
 

@@ -23,7 +23,7 @@ int widthFor(const QWidget* w, int chars) {
 }
 
 /// The fewest characters a long text field is shown with.
-constexpr int kLongText = 22;
+constexpr int kLongText = 16;
 
 } // namespace
 
@@ -58,7 +58,7 @@ FieldEditor::FieldEditor(WindowController& controller, const FieldDef& field, QW
         search->setFocusPolicy(Qt::NoFocus);
         m_description = new QLabel(m_box);
         m_description->setObjectName(field.name + QStringLiteral("_descrizione"));
-        m_description->setMinimumWidth(widthFor(m_description, 12));
+        m_description->setMinimumWidth(widthFor(m_description, 8));
         row->addWidget(m_edit);
         row->addWidget(search);
         row->addWidget(m_description, 1);
@@ -71,7 +71,9 @@ FieldEditor::FieldEditor(WindowController& controller, const FieldDef& field, QW
                     [this](const QString&) { commit(); });
     } else if (field.type == FieldType::Lookup) {
         m_combo = new QComboBox(parent);
-        m_combo->setMinimumWidth(widthFor(m_combo, qMax(chars, 16)));
+        // As wide as its longest choice when there is room, never narrower than ten letters.
+        m_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        m_combo->setMinimumContentsLength(10);
         connect(m_combo, &QComboBox::activated, this, [this](int) {
             if (!m_busy)
                 m_controller.trySetText(m_name, m_combo->currentData().toString());

@@ -114,7 +114,7 @@ QWidget* FormWidget::sectionPage(const QList<const FieldDef*>& fields,
     auto* page = new QWidget;
     auto* row = new QHBoxLayout(page);
     row->setContentsMargins(6, 6, 6, 6);
-    row->setSpacing(24);
+    row->setSpacing(16);
     int visible = 0;
     for (const FieldDef* f : fields)
         visible += f->hidden ? 0 : 1;
@@ -148,6 +148,13 @@ QWidget* FormWidget::sectionPage(const QList<const FieldDef*>& fields,
     v->addStretch(1);
     m_pages << outer;
     return outer;
+}
+
+int FormWidget::contentWidth() const {
+    int most = 0;
+    for (const QWidget* p : m_pages)
+        most = qMax(most, p->minimumSizeHint().width());
+    return most + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 12;
 }
 
 QSize FormWidget::sizeHint() const {

@@ -44,6 +44,8 @@ public:
     /// The size that shows the largest section whole (a scroll area alone would hint a small
     /// fixed size), no taller than `kTallest` so that a list above keeps its room.
     QSize sizeHint() const override;
+    /// The width its widest page needs to show without a sideways scroll bar.
+    int contentWidth() const;
     static constexpr int kTallest = 420;
 
 protected:

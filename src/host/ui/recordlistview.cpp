@@ -178,7 +178,7 @@ RecordListPanel::RecordListPanel(WindowController& controller, QWidget* parent)
         // Amounts of a list are seldom above a million; a name shows its first words.
         const int own = f && f->type == FieldType::Decimal ? qMin(f->displayWidth(), 12)
                         : f                                 ? f->displayWidth()
-                                                            : 20;
+                                                            : 18;
         const int chars = qMax(own, f ? static_cast<int>(f->caption.size()) + 2 : 0);
         m_view->setColumnWidth(c, ch * qMin(chars, 36) + 14);
     }

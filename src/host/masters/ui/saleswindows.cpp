@@ -132,6 +132,9 @@ DocumentDescription salesDescription(const SalesWindow& w) {
         fieldNamed(h, c)->hidden = true;
         fieldNamed(h, c)->readOnly = true;
     }
+    // Short captions, so that the list shows number, date, customer and total side by side.
+    fieldNamed(h, "TotDocumento")->caption = QStringLiteral("Totale");
+    fieldNamed(h, "DataDocumento")->caption = QStringLiteral("Data");
     for (const auto& [name, entry] : totalsFields()) {
         (void)entry;
         const QString n = s(name);
