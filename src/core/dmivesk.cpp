@@ -726,6 +726,23 @@ bool TDMIVESK::VESK_AproPopUpScadenzeGaranzieImpianti(WindowHost& main) {
     return main.openPopup(QStringLiteral("VESK_AproPopUpScadenzeGaranzieImpianti"));
 }
 
+namespace {
+
+AggiornamentoChiamata& aggiornamentoChiamata() {
+    static AggiornamentoChiamata f;
+    return f;
+}
+
+} // namespace
+
+void setAggiornamentoChiamata(AggiornamentoChiamata aggiornamento) {
+    aggiornamentoChiamata() = std::move(aggiornamento);
+}
+
+bool TDMIVESK::AggiornaChiamata(int modo, const QVariantMap& testaIntervento) {
+    return !aggiornamentoChiamata() || aggiornamentoChiamata()(db(), modo, testaIntervento);
+}
+
 int TDMIVESK::GetNumeroRigheChiamate(int kChiamateT) {
     SqlQuery q(db(), QStringLiteral("SELECT COUNT(*) AS n FROM PAST_ChiamateD WHERE KChiamateT = :k"));
     q.bind(QStringLiteral(":k"), kChiamateT).exec().next();

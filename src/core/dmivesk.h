@@ -74,6 +74,12 @@ class WindowHost;
 using AggiuntaQuantitaContratto = std::function<bool(Db& db, int kContrattiR, const Decimal& q)>;
 void setAggiuntaQuantitaContratto(AggiuntaQuantitaContratto aggiunta);
 
+/// Updates the call of an intervention being saved (mode 1 insert, 2 edit) or deleted (3), in
+/// the caller's transaction; installed by the calls subsystem, which sits above interventions.
+using AggiornamentoChiamata =
+    std::function<bool(Db& db, int modo, const QVariantMap& testaIntervento)>;
+void setAggiornamentoChiamata(AggiornamentoChiamata aggiornamento);
+
 /// The module's service object: lookups and the rule operations that windows share. A
 /// customisation package registers a subclass under "TDMIVESK" to change any of them.
 class TDMIVESK {
@@ -202,6 +208,11 @@ public:
     virtual bool VESK_AproPopUpScadenzeContratti(WindowHost& main);
     virtual bool VESK_AproPopUpScadenzeGaranzieImpianti(WindowHost& main);
 
+    /// The call of an intervention follows the intervention's save or delete (mode 1 insert,
+    /// 2 edit, 3 delete; see the calls subsystem's AggiornaChiamata). Runs in the caller's
+    /// transaction; false, after the message, fails the caller's save. True when no calls
+    /// subsystem is installed.
+    virtual bool AggiornaChiamata(int modo, const QVariantMap& testaIntervento);
     /// The number of movements (PAST_ChiamateD rows) of a call.
     virtual int GetNumeroRigheChiamate(int kChiamateT);
     /// The account that owns a mail address: an account or destination address first, else a
