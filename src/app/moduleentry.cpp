@@ -18,6 +18,8 @@
 #include "contracts/ui/finestrerinnovo.h"
 #include "interventions/ui/finestreschemi.h"
 #include "invoicing/ui/finestrafatturazione.h"
+#include "calls/chiamaterepository.h"
+#include "calls/ui/finestrechiamate.h"
 #include "host/window/recordlist.h"
 #include "host/window/windowshell.h"
 #include "interventions/schemirepository.h"
@@ -260,6 +262,8 @@ void registerWindows() {
         registerContractWindows();
         registerRenewalWindows();
         registerInvoicingWindows();
+        registerCallWindows();
+        installaRegoleChiamate();
         TfVeskViewContrattiFatturazione::apriFatture() = apriFattureGenerate;
         TFVeskViewContratti::apriSchemaRiga() = apriSchemaRigaContratto;
         installaRegoleContratti();

@@ -1,4 +1,5 @@
 #include "commands.h"
+#include "calls/demochiamate.h"
 #include "contracts/conversionevaluta.h"
 #include "contracts/democontratti.h"
 #include "invoicing/demofatturazione.h"
@@ -74,6 +75,10 @@ int cmdDemo(CommandContext& ctx) {
         schemi > 0)
         printJson(QJsonObject{{QStringLiteral("event"), QStringLiteral("demo.schemes")},
                               {QStringLiteral("rows"), schemi}});
+    // The call code tables, after the schemes' intervention types that an object may propose.
+    if (const int chiamate = creaTabelleChiamateDemo(host.db()); chiamate > 0)
+        printJson(QJsonObject{{QStringLiteral("event"), QStringLiteral("demo.calls")},
+                              {QStringLiteral("rows"), chiamate}});
     printJson(QJsonObject{{QStringLiteral("event"), QStringLiteral("demo.created")},
                           {QStringLiteral("seed"), static_cast<qint64>(o.seed)},
                           {QStringLiteral("customers"), o.customers},

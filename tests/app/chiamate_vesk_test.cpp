@@ -1,0 +1,107 @@
+// The call code tables driven by vesk script through their choice codes, and the arv screenshot.
+
+#include "support/testcompany.h"
+
+#include <QFile>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+using namespace arv;
+
+namespace {
+
+struct Esito {
+    int exitCode = -1;
+    QList<QJsonObject> righe;
+    QString err;
+    QList<QJsonObject> eventi(const char* evento) const {
+        QList<QJsonObject> out;
+        for (const QJsonObject& o : righe)
+            if (o.value(QStringLiteral("event")).toString() == QLatin1String(evento))
+                out << o;
+        return out;
+    }
+    QStringList messaggi() const {
+        QStringList out;
+        for (const QJsonObject& o : eventi("message"))
+            out << o.value(QStringLiteral("text")).toString();
+        return out;
+    }
+};
+
+class ChiamateVeskTest : public arv::test::CompanyTest {
+protected:
+    QStringList base() const {
+        QStringList a{QStringLiteral("--company"), m_company->folder()};
+        if (!m_company->databaseArgument().isEmpty())
+            a << QStringLiteral("--db") << m_company->databaseArgument();
+        return a;
+    }
+    Esito esegui(const QString& program, const QStringList& args) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        p.setProcessEnvironment(env);
+        p.start(program, base() + args);
+        EXPECT_TRUE(p.waitForFinished(120000));
+        Esito e{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, {},
+                QString::fromUtf8(p.readAllStandardError())};
+        for (const QByteArray& line : p.readAllStandardOutput().split('\n'))
+            if (!line.trimmed().isEmpty())
+                e.righe << QJsonDocument::fromJson(line).object();
+        return e;
+    }
+    Esito script(const QString& testo) {
+        const QString path = m_dir.filePath(QStringLiteral("chiamate.vesk"));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(testo.toUtf8());
+        f.close();
+        return esegui(QStringLiteral(VESK_PATH),
+                      {QStringLiteral("script"), QStringLiteral("--keep-going"), path});
+    }
+    QTemporaryDir m_dir;
+};
+
+TEST_P(ChiamateVeskTest, EveryCallCodeWindowOpensByItsChoiceAndIsDrivenByAScript) {
+    const Esito e = script(QStringLiteral(
+        "open VESK0007F\ndo Nuovo\nset DsTipoChiamata Senza codice\ndo Salva\n"
+        "set IdTipoChiamata ASS\ndo Salva\nclose\n"
+        "open VESK0009F\nclose\nopen VESK0061F\nclose\nopen VESK0063F\nclose\n"
+        "open VESK0040F\ndo Nuovo\nset IdUbicazione SEDE\nset DsUbicazione Presso il cliente\n"
+        "do Salva\nclose\n"
+        "open VESK0064F\ndo Nuovo\nset IdOggetto FERMO\nset IdUbicazione NOPE\n"
+        "set IdUbicazione SEDE\nset Tempistica 4\ndo Salva\nclose\n"
+        "open VESK0062F\ndo Nuovo\nset IdStatoChi 9\nset FlChiusa 1\ndo Salva\nclose\n"
+        "open VESK0065F\ndo Nuovo\nset IdEsito RIS\nset IdStatoChi 4\nset IdStatoChi 9\n"
+        "do Salva\nclose\n"
+        "open VESK0047F\nclose\nopen VESK0048F\nclose\nopen VESKCLIPRO\nclose\n"
+        "open VESK0062F;9\nanswer yes\ndo Elimina\nshow IdStatoChi\n"));
+    EXPECT_EQ(e.exitCode, 1) << e.err.toStdString(); // the refused lines
+    EXPECT_EQ(e.eventi("window.opened").size(), 12);
+    EXPECT_EQ(e.messaggi(), (QStringList{QStringLiteral("Campo obbligatorio, inserire un valore!"),
+                                         QStringLiteral("Codice 9 utilizzato negli esiti")}));
+    // A code typed that is not in its table is refused on the line that sets it.
+    QStringList rifiuti;
+    for (const QJsonObject& o : e.eventi("line.failed"))
+        rifiuti << o.value(QStringLiteral("text")).toString();
+    EXPECT_TRUE(rifiuti.contains(QStringLiteral("Ubicazione non trovata"))) << rifiuti.join(u'|').toStdString();
+    EXPECT_TRUE(rifiuti.contains(QStringLiteral("Codice stato chiamata non trovato !")));
+    EXPECT_EQ(e.eventi("value").value(0).value(QStringLiteral("text")).toString(), QStringLiteral("9"));
+}
+
+TEST_P(ChiamateVeskTest, TheObjectsWindowShowsOnScreen) {
+    const QString png = m_dir.filePath(QStringLiteral("oggetti.png"));
+    const Esito e = esegui(QStringLiteral(ARV_PATH),
+                           {QStringLiteral("--offscreen"), QStringLiteral("--open"),
+                            QStringLiteral("VESK0064F"), QStringLiteral("--screenshot"), png});
+    ASSERT_EQ(e.exitCode, 0) << e.err.toStdString();
+    EXPECT_FALSE(QImage(png).isNull());
+}
+
+ARV_INSTANTIATE_BACKENDS(ChiamateVeskTest);
+
+} // namespace
