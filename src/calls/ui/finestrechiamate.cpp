@@ -17,6 +17,12 @@ TableDescription clientiProvvisoriDescription() {
                              QStringLiteral("Localita"), QStringLiteral("IdCliente")};
     for (FieldDef& f : d.fields)
         f.inList = elenco.contains(f.name, Qt::CaseInsensitive);
+    // The customer code is what this window is for: it comes right after the name.
+    const FieldSet campi = d.fieldSet();
+    const int cliente = campi.indexOf(QStringLiteral("IdCliente"));
+    const int nome = campi.indexOf(QStringLiteral("RagioneSociale"));
+    if (cliente > nome && nome >= 0)
+        d.fields.move(cliente, nome + 1);
     d.searchColumns = {QStringLiteral("IdConto"), QStringLiteral("RagioneSociale"),
                        QStringLiteral("IdCliente")};
     // Every record is a "CP" account: users know it by its code alone.
