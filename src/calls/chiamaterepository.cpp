@@ -1,16 +1,14 @@
 #include "chiamaterepository.h"
 
-#include "regolechiamate.h"
-
 #include "core/dmivesk.h"
 #include "core/numerazione.h"
 #include "host/kmessage.h"
 #include "platform/error.h"
 #include "platform/sqlquery.h"
 #include "platform/transaction.h"
+#include "regolechiamate.h"
 
 #include <QStringList>
-
 #include <optional>
 
 namespace arv {
@@ -29,15 +27,17 @@ QVariant campo(const QVariantMap& r, const char* nome) {
 }
 
 const QStringList& colonneTesta() {
-    static const QStringList c = QStringLiteral(
-        "IdChiamata Data Anno OraInizio OraFine IdContoTp IdConto TipoCl IdDestinazione "
-        "IdContatto RifCliente DatiDestinazione IdTipoChiamata IdTipoMez IdOggetto DsOggetto1 "
-        "DsOggetto2 NoteChiamata IdGruppo IdTecnicoRic IdTecnico IdTecnicoAtt FlChiusa IdStatoChi "
-        "FlSollecito DataChi OraChi DataScad KMovimentiColl KChiamateTColl FlRichiamare "
-        "FlTipoChiamata FlPrenIntervento IdTipoIntervento IdTipoGuasto IdUbicazione DurataPre "
-        "NoteIntervento DataPrev DataInter DataIntervento IdIntervento KInterventiT KImpiantiT "
-        "KContrattiT IdArgome IdSottoArg NoteKnowledge IdProgetto IdUtente")
-                                     .split(QLatin1Char(' '));
+    static const QStringList c =
+        QStringLiteral(
+            "IdChiamata Data Anno OraInizio OraFine IdContoTp IdConto TipoCl IdDestinazione "
+            "IdContatto RifCliente DatiDestinazione IdTipoChiamata IdTipoMez IdOggetto DsOggetto1 "
+            "DsOggetto2 NoteChiamata IdGruppo IdTecnicoRic IdTecnico IdTecnicoAtt FlChiusa "
+            "IdStatoChi "
+            "FlSollecito DataChi OraChi DataScad KMovimentiColl KChiamateTColl FlRichiamare "
+            "FlTipoChiamata FlPrenIntervento IdTipoIntervento IdTipoGuasto IdUbicazione DurataPre "
+            "NoteIntervento DataPrev DataInter DataIntervento IdIntervento KInterventiT KImpiantiT "
+            "KContrattiT IdArgome IdSottoArg NoteKnowledge IdProgetto IdUtente")
+            .split(QLatin1Char(' '));
     return c;
 }
 
@@ -65,11 +65,11 @@ bool aggiorna(Db& db, int modo, const QVariantMap& t) {
                      MsgButtons::YesNo) == mrYes)
             flChiusa = 0;
         // The booking goes with the intervention; a counter of another intervention stays.
-        SqlQuery u(db, QStringLiteral(
-                           "UPDATE PAST_ChiamateT SET FlChiusa = :c, FlPrenIntervento = 0, "
-                           "IdTipoIntervento = '', IdIntervento = 0, DataIntervento = NULL, "
-                           "DataChi = NULL, KInterventiT = CASE WHEN KInterventiT = :ki THEN 0 "
-                           "ELSE KInterventiT END WHERE KChiamateT = :k"));
+        SqlQuery u(
+            db, QStringLiteral("UPDATE PAST_ChiamateT SET FlChiusa = :c, FlPrenIntervento = 0, "
+                               "IdTipoIntervento = '', IdIntervento = 0, DataIntervento = NULL, "
+                               "DataChi = NULL, KInterventiT = CASE WHEN KInterventiT = :ki THEN 0 "
+                               "ELSE KInterventiT END WHERE KChiamateT = :k"));
         u.bind(QStringLiteral(":c"), flChiusa)
             .bind(QStringLiteral(":ki"), campo(t, "KInterventiT").toInt())
             .bind(QStringLiteral(":k"), k)
@@ -86,8 +86,9 @@ bool aggiorna(Db& db, int modo, const QVariantMap& t) {
             .bind(QStringLiteral(":k"), k)
             .exec();
     } else {
-        SqlQuery u(db, QStringLiteral("UPDATE PAST_ChiamateT SET FlChiusa = 0, DataIntervento = NULL, "
-                                      "DataChi = NULL WHERE KChiamateT = :k"));
+        SqlQuery u(db,
+                   QStringLiteral("UPDATE PAST_ChiamateT SET FlChiusa = 0, DataIntervento = NULL, "
+                                  "DataChi = NULL WHERE KChiamateT = :k"));
         u.bind(QStringLiteral(":k"), k).exec();
     }
     return true;
@@ -111,24 +112,23 @@ int VESK_UpdateClientiProvvisoriChiamate(Db& db) {
     // has it whatever the case typed on the provisional record. Every SET expression reads the
     // row as it was, so the sub-select still sees the "CP" account. Two provisional codes that
     // differ only in case would both match: the lowest customer code is taken.
-    static const QString provvisorio = QStringLiteral(
-        "FROM ClientiProvv CP JOIN Clienti C ON C.IdContoTp = :cl1 "
-        "AND upper(C.IdConto) = upper(trim(CP.IdCliente)) "
-        "WHERE CP.IdContoTp = :cp1 AND upper(trim(CP.IdConto)) = upper(trim(PAST_ChiamateT.IdConto)) "
-        "AND trim(CP.IdCliente) <> ''");
+    const auto convertito = [](const QString& n) {
+        return QStringLiteral("FROM ClientiProvv CP JOIN Clienti C ON C.IdContoTp = :cl%1 "
+                              "AND upper(C.IdConto) = upper(trim(CP.IdCliente)) "
+                              "WHERE CP.IdContoTp = :cp%1 "
+                              "AND upper(trim(CP.IdConto)) = upper(trim(PAST_ChiamateT.IdConto)) "
+                              "AND trim(CP.IdCliente) <> ''")
+            .arg(n);
+    };
     SqlQuery u(db, QStringLiteral("UPDATE PAST_ChiamateT SET IdContoTp = :cl, TipoCl = 0, "
                                   "IdConto = (SELECT MIN(C.IdConto) %1) "
                                   "WHERE IdContoTp = :cp AND EXISTS (SELECT 1 %2)")
-                       .arg(provvisorio, QString(provvisorio).replace(QLatin1String(":cl1"),
-                                                                      QLatin1String(":cl2"))
-                                             .replace(QLatin1String(":cp1"), QLatin1String(":cp2"))));
-    u.bind(QStringLiteral(":cl"), QStringLiteral("CL"))
-        .bind(QStringLiteral(":cp"), QStringLiteral("CP"))
-        .bind(QStringLiteral(":cl1"), QStringLiteral("CL"))
-        .bind(QStringLiteral(":cp1"), QStringLiteral("CP"))
-        .bind(QStringLiteral(":cl2"), QStringLiteral("CL"))
-        .bind(QStringLiteral(":cp2"), QStringLiteral("CP"))
-        .exec();
+                       .arg(convertito(QStringLiteral("1")), convertito(QStringLiteral("2"))));
+    for (const char* n : {"", "1", "2"}) {
+        u.bind(QStringLiteral(":cl") + QLatin1String(n), QStringLiteral("CL"));
+        u.bind(QStringLiteral(":cp") + QLatin1String(n), QStringLiteral("CP"));
+    }
+    u.exec();
     return u.rowsAffected();
 }
 
@@ -168,8 +168,8 @@ QVariantMap nuovoMovimentoChiamata(const QVariantMap& chiamata, const QDate& dat
                   {QStringLiteral("DataMov"), dataLavoro},
                   {QStringLiteral("OraMov"), testoOraChiamata(ora)},
                   {QStringLiteral("RifClienti"), campo(chiamata, "RifCliente")}};
-    for (const char* c : {"IdOggetto", "DsOggetto1", "DsOggetto2", "IdArgome", "IdSottoArg",
-                          "NoteKnowledge"})
+    for (const char* c :
+         {"IdOggetto", "DsOggetto1", "DsOggetto2", "IdArgome", "IdSottoArg", "NoteKnowledge"})
         m.insert(QString::fromLatin1(c), campo(chiamata, c));
     return m;
 }
@@ -189,12 +189,13 @@ int inserisciChiamata(Db& db, QVariantMap& testa) {
     QStringList segnaposto;
     for (int i = 0; i < colonne.size(); ++i)
         segnaposto << QStringLiteral(":v%1").arg(i);
-    const QString sql = QStringLiteral("INSERT INTO PAST_ChiamateT (IdChiamata%1%2) VALUES (:n%3%4) "
-                                       "RETURNING KChiamateT")
-                            .arg(colonne.isEmpty() ? QString() : QStringLiteral(", "),
-                                 colonne.join(QStringLiteral(", ")),
-                                 segnaposto.isEmpty() ? QString() : QStringLiteral(", "),
-                                 segnaposto.join(QStringLiteral(", ")));
+    const QString sql =
+        QStringLiteral("INSERT INTO PAST_ChiamateT (IdChiamata%1%2) VALUES (:n%3%4) "
+                       "RETURNING KChiamateT")
+            .arg(colonne.isEmpty() ? QString() : QStringLiteral(", "),
+                 colonne.join(QStringLiteral(", ")),
+                 segnaposto.isEmpty() ? QString() : QStringLiteral(", "),
+                 segnaposto.join(QStringLiteral(", ")));
     std::optional<WriteTx> propria;
     if (!db.inTransaction())
         propria.emplace(db);

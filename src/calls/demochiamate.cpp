@@ -1,12 +1,10 @@
 #include "demochiamate.h"
 
-#include "tabellechiamate.h"
-
 #include "host/window/tablerepository.h"
 #include "platform/sqlquery.h"
+#include "tabellechiamate.h"
 
 #include <QVariantMap>
-
 #include <initializer_list>
 
 namespace arv {
@@ -91,8 +89,9 @@ int creaTabelleChiamateDemo(Db& db) {
     // A periodic check, when the demo's maintenance schemes have made that type.
     const TableDescription oggetti = oggettiChiamataDescription();
     const LookupDef tipi = oggetti.fieldSet().require(QStringLiteral("IdTipoIntervento")).lookup;
-    const QString verifica =
-        TableRepository::lookupText(db, tipi, QStringLiteral("VER")) ? QStringLiteral("VER") : QString();
+    const QString verifica = TableRepository::lookupText(db, tipi, QStringLiteral("VER"))
+                                 ? QStringLiteral("VER")
+                                 : QString();
     const auto oggetto = [](const char* id, const char* ds, const char* agg, const char* ubic,
                             int ore, int email) {
         QVariantMap r = codice(id, "IdOggetto", ds, "DsOggetto");
@@ -104,8 +103,8 @@ int creaTabelleChiamateDemo(Db& db) {
     };
     n += scrivi(db, oggetti,
                 {oggetto("FERMO", "Macchina ferma", "Intervento entro 4 ore", "SEDE", 4, 1),
-                 con(oggetto("STAMP", "Qualità di stampa scadente", "Intervento entro il giorno dopo",
-                             "SEDE", 24, 1),
+                 con(oggetto("STAMP", "Qualità di stampa scadente",
+                             "Intervento entro il giorno dopo", "SEDE", 24, 1),
                      "IdTipoIntervento", verifica),
                  oggetto("TONER", "Richiesta materiale di consumo", "", "", 0, 0),
                  oggetto("INFO", "Informazioni sull'uso", "", "REM", 0, 0)});

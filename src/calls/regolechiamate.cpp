@@ -66,7 +66,8 @@ int VESK_CalcoloDurataChiamata(const Decimal& oraInizio, const Decimal& oraFine)
         inizio = minutiDaOra(oraInizio);
         fine = minutiDaOra(oraFine);
     } catch (const UserError&) {
-        KMessage(QStringLiteral("Indicare un'orario valido compreso tra 0  e 24"), MsgType::Warning);
+        KMessage(QStringLiteral("Indicare un'orario valido compreso tra 0  e 24"),
+                 MsgType::Warning);
         return 0;
     }
     if (fine < inizio) {

@@ -104,9 +104,9 @@ TableDescription statiChiamataDescription() {
     FieldDef chiusa = choiceField("FlChiusa", "La chiamata diventa",
                                   {{0, QStringLiteral("Aperta")}, {1, QStringLiteral("Chiusa")}});
     chiusa.inList = true;
-    TableDescription d = tabella("PAST_StatoChi", "Gestione stati chiamata", "IdStatoChi", 0,
-                                 "DsStatoChi", 50, "Nessuno stato di chiamata: premere Nuovo",
-                                 {chiusa});
+    TableDescription d =
+        tabella("PAST_StatoChi", "Gestione stati chiamata", "IdStatoChi", 0, "DsStatoChi", 50,
+                "Nessuno stato di chiamata: premere Nuovo", {chiusa});
     // The state is a small whole number the user chooses.
     FieldDef& id = d.fields[0];
     id.type = FieldType::Integer;
@@ -117,7 +117,8 @@ TableDescription statiChiamataDescription() {
         if (!v.isValid() || v.isNull())
             throw UserError(kObbligatorio);
         if (v.toInt() < 0 || v.toInt() > 32767)
-            throw UserError(QStringLiteral("Codice stato non valido: indicare un numero da 0 a 32767"));
+            throw UserError(
+                QStringLiteral("Codice stato non valido: indicare un numero da 0 a 32767"));
     }};
     d.deleteChecks = {usatoIn("PAST_ChiamateT", "IdStatoChi", "nelle chiamate"),
                       usatoIn("PAST_ChiamateD", "IdStatoChi", "nei movimenti delle chiamate"),
@@ -142,8 +143,9 @@ TableDescription mezziComunicazioneDescription() {
 }
 
 TableDescription oggettiChiamataDescription() {
-    const FieldDef ubicazione = codiceDi("IdUbicazione", "Ubicazione", "PAST_Ubicazioni",
-                                         "IdUbicazione", "DsUbicazione", "Ubicazione non trovata");
+    FieldDef ubic = codiceDi("IdUbicazione", "Ubicazione", "PAST_Ubicazioni", "IdUbicazione",
+                             "DsUbicazione", "Ubicazione non trovata");
+    ubic.length = 5;
     FieldDef tipo = codiceDi("IdTipoIntervento", "Tipo intervento", "PAST_TipIntervT",
                              "IdTipoIntervento", "DsTipoIntervento", "Tipo Intervento non trovato");
     tipo.length = 22;
@@ -151,12 +153,10 @@ TableDescription oggettiChiamataDescription() {
     tempistica.defaultValue = 0;
     FieldDef email = flagField("FlEmail", "Invia email al cliente");
     email.defaultValue = 0;
-    FieldDef ubic = ubicazione;
-    ubic.length = 5;
-    TableDescription d = tabella("PAST_Oggetti", "Oggetti Chiamata", "IdOggetto", 5, "DsOggetto",
-                                 50, "Nessun oggetto di chiamata: premere Nuovo",
-                                 {textField("DsAggiuntiva", "Descrizione aggiuntiva", 50), ubic,
-                                  tipo, tempistica, email});
+    TableDescription d = tabella(
+        "PAST_Oggetti", "Oggetti Chiamata", "IdOggetto", 5, "DsOggetto", 50,
+        "Nessun oggetto di chiamata: premere Nuovo",
+        {textField("DsAggiuntiva", "Descrizione aggiuntiva", 50), ubic, tipo, tempistica, email});
     d.validations.append([](const QVariantMap& r) {
         const int ore = r.value(QStringLiteral("Tempistica")).toInt();
         if (ore < 0 || ore > 32767)
@@ -183,9 +183,9 @@ TableDescription esitiDescription() {
 }
 
 TableDescription ubicazioniDescription() {
-    TableDescription d = tabella("PAST_Ubicazioni", "Gestione Ubicazioni Interventi",
-                                 "IdUbicazione", 5, "DsUbicazione", 50,
-                                 "Nessuna ubicazione: premere Nuovo");
+    TableDescription d =
+        tabella("PAST_Ubicazioni", "Gestione Ubicazioni Interventi", "IdUbicazione", 5,
+                "DsUbicazione", 50, "Nessuna ubicazione: premere Nuovo");
     d.deleteChecks = {usatoIn("PAST_ChiamateT", "IdUbicazione", "nelle chiamate"),
                       usatoIn("PAST_Oggetti", "IdUbicazione", "negli oggetti chiamata")};
     return d;
@@ -221,7 +221,8 @@ QList<TabellaChiamate> tabelleChiamate() {
             {QStringLiteral("Tfvesk0048f"), sottoargomentiDescription()}};
 }
 
-QVariantMap inserisciCodice(Db& db, const TableDescription& description, const QVariantMap& record) {
+QVariantMap inserisciCodice(Db& db, const TableDescription& description,
+                            const QVariantMap& record) {
     TableRepository repo(db, description);
     return repo.insert(record);
 }

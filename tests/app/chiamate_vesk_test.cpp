@@ -47,7 +47,8 @@ protected:
         p.setProcessEnvironment(env);
         p.start(program, base() + args);
         EXPECT_TRUE(p.waitForFinished(120000));
-        Esito e{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, {},
+        Esito e{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+                {},
                 QString::fromUtf8(p.readAllStandardError())};
         for (const QByteArray& line : p.readAllStandardOutput().split('\n'))
             if (!line.trimmed().isEmpty())
@@ -88,9 +89,11 @@ TEST_P(ChiamateVeskTest, EveryCallCodeWindowOpensByItsChoiceAndIsDrivenByAScript
     QStringList rifiuti;
     for (const QJsonObject& o : e.eventi("line.failed"))
         rifiuti << o.value(QStringLiteral("text")).toString();
-    EXPECT_TRUE(rifiuti.contains(QStringLiteral("Ubicazione non trovata"))) << rifiuti.join(u'|').toStdString();
+    EXPECT_TRUE(rifiuti.contains(QStringLiteral("Ubicazione non trovata")))
+        << rifiuti.join(u'|').toStdString();
     EXPECT_TRUE(rifiuti.contains(QStringLiteral("Codice stato chiamata non trovato !")));
-    EXPECT_EQ(e.eventi("value").value(0).value(QStringLiteral("text")).toString(), QStringLiteral("9"));
+    EXPECT_EQ(e.eventi("value").value(0).value(QStringLiteral("text")).toString(),
+              QStringLiteral("9"));
 }
 
 TEST_P(ChiamateVeskTest, TheObjectsWindowShowsOnScreen) {

@@ -1,5 +1,3 @@
-#include "support/modulecompany.h"
-
 #include "calls/chiamaterepository.h"
 #include "core/dmivesk.h"
 #include "core/modulo.h"
@@ -7,6 +5,7 @@
 #include "host/users.h"
 #include "platform/error.h"
 #include "platform/sqlquery.h"
+#include "support/modulecompany.h"
 
 using namespace arv;
 
@@ -46,8 +45,11 @@ protected:
     }
     void conto(const char* table, const char* tp, const QString& codice) {
         SqlQuery q(db(), QStringLiteral("INSERT INTO %1 (IdContoTp, IdConto, RagioneSociale) "
-                                        "VALUES (:tp, :c, 'Rossi')").arg(QLatin1String(table)));
-        q.bind(QStringLiteral(":tp"), QString::fromLatin1(tp)).bind(QStringLiteral(":c"), codice).exec();
+                                        "VALUES (:tp, :c, 'Rossi')")
+                             .arg(QLatin1String(table)));
+        q.bind(QStringLiteral(":tp"), QString::fromLatin1(tp))
+            .bind(QStringLiteral(":c"), codice)
+            .exec();
     }
 };
 
@@ -74,7 +76,9 @@ TEST_P(ChiamateTest, ProvisionalCustomersWithACustomerCodeBecomeCustomers) {
         conto("ClientiProvv", "CP", QString::fromLatin1(p));
     // P1 has become customer C100, typed in small letters; P2 not yet; P3 names none.
     SqlQuery u(db(), QStringLiteral("UPDATE ClientiProvv SET IdCliente = :c WHERE IdConto = :p"));
-    u.bind(QStringLiteral(":c"), QStringLiteral("c100 ")).bind(QStringLiteral(":p"), QStringLiteral("P1")).exec();
+    u.bind(QStringLiteral(":c"), QStringLiteral("c100 "))
+        .bind(QStringLiteral(":p"), QStringLiteral("P1"))
+        .exec();
     const int convertita = chiamata(1, QStringLiteral("CP"), QStringLiteral("p1"));
     const int attesa = chiamata(2, QStringLiteral("CP"), QStringLiteral("P2"));
     const int cliente = chiamata(3, QStringLiteral("CL"), QStringLiteral("P1"));
@@ -98,14 +102,18 @@ TEST_P(ChiamateTest, ProvisionalCustomersWithACustomerCodeBecomeCustomers) {
 TEST_P(ChiamateTest, AnInterventionClosesReopensAndReleasesItsCall) {
     installaRegoleChiamate();
     const int k = chiamata(7);
-    SqlQuery b(db(), QStringLiteral("UPDATE PAST_ChiamateT SET FlPrenIntervento = 1, "
-                                    "IdTipoIntervento = 'VER', KInterventiT = 55 WHERE KChiamateT = :k"));
+    SqlQuery b(db(),
+               QStringLiteral("UPDATE PAST_ChiamateT SET FlPrenIntervento = 1, "
+                              "IdTipoIntervento = 'VER', KInterventiT = 55 WHERE KChiamateT = :k"));
     b.bind(QStringLiteral(":k"), k).exec();
     const QDate giorno(2026, 12, 15);
     const auto intervento = [&](int chiude) {
-        return QVariantMap{{QStringLiteral("IdChiamata"), 7},       {QStringLiteral("AnnoChiamata"), 2026},
-                           {QStringLiteral("FlChiamataChiusa"), chiude}, {QStringLiteral("IdIntervento"), 31},
-                           {QStringLiteral("DataInter"), giorno},    {QStringLiteral("KInterventiT"), 55}};
+        return QVariantMap{{QStringLiteral("IdChiamata"), 7},
+                           {QStringLiteral("AnnoChiamata"), 2026},
+                           {QStringLiteral("FlChiamataChiusa"), chiude},
+                           {QStringLiteral("IdIntervento"), 31},
+                           {QStringLiteral("DataInter"), giorno},
+                           {QStringLiteral("KInterventiT"), 55}};
     };
     const struct {
         const char* caso;
@@ -121,9 +129,25 @@ TEST_P(ChiamateTest, AnInterventionClosesReopensAndReleasesItsCall) {
         {"insert, closing", 1, 1, nullptr, 1, giorno, 31, 1, {}},
         {"edit, open again", 2, 0, nullptr, 0, QDate(), 31, 1, {}},
         {"edit, closing", 2, 1, nullptr, 1, giorno, 31, 1, {}},
-        {"delete, kept closed", 3, 1, "no", 1, QDate(), 0, 0, {QStringLiteral("Riaprire la chiamata?")}},
+        {"delete, kept closed",
+         3,
+         1,
+         "no",
+         1,
+         QDate(),
+         0,
+         0,
+         {QStringLiteral("Riaprire la chiamata?")}},
         {"insert again, closing", 1, 1, nullptr, 1, giorno, 31, 0, {}},
-        {"delete, reopened", 3, 1, "yes", 0, QDate(), 0, 0, {QStringLiteral("Riaprire la chiamata?")}},
+        {"delete, reopened",
+         3,
+         1,
+         "yes",
+         0,
+         QDate(),
+         0,
+         0,
+         {QStringLiteral("Riaprire la chiamata?")}},
         {"delete of an open one", 3, 0, nullptr, 0, QDate(), 0, 0, {}},
     };
     for (const auto& p : passi) {
@@ -186,7 +210,8 @@ TEST_P(ChiamateTest, TheOperatorIsTheHostUsersName) {
                                     "VALUES ('GB', 'Giulia', 7)"));
     t.exec();
     EXPECT_EQ(nuovaChiamata(db(), QDate(2026, 12, 14), QTime(8, 0), 7)
-                  .value(QStringLiteral("IdTecnicoRic")).toString(),
+                  .value(QStringLiteral("IdTecnicoRic"))
+                  .toString(),
               QStringLiteral("GB"));
 }
 

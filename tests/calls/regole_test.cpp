@@ -1,5 +1,4 @@
 #include "calls/regolechiamate.h"
-
 #include "host/kmessage.h"
 
 #include <gtest/gtest.h>
@@ -29,12 +28,12 @@ TEST_F(RegoleChiamateTest, TheDurationCountsBothEndsAndRefusesWhatIsNotATime) {
         int minuti;
         QString messaggio;
     } casi[] = {
-        {"0", "8.00", 0, {}},          // a zero time is unset
+        {"0", "8.00", 0, {}}, // a zero time is unset
         {"8.00", "0", 0, {}},
-        {"10.00", "10.30", 31, {}},    // half an hour, both ends counted
-        {"9.00", "10.00", 61, {}},     // a whole hour
-        {"10.15", "10.15", 1, {}},     // equal times
-        {"23.00", "24.00", 61, {}},    // up to midnight
+        {"10.00", "10.30", 31, {}}, // half an hour, both ends counted
+        {"9.00", "10.00", 61, {}},  // a whole hour
+        {"10.15", "10.15", 1, {}},  // equal times
+        {"23.00", "24.00", 61, {}}, // up to midnight
         {"11.00", "10.30", 0, kFineInferiore},
         {"10.00", "10.75", 0, kOrarioNonValido}, // minutes above 59
         {"10.00", "24.30", 0, kOrarioNonValido}, // past 24
@@ -45,7 +44,8 @@ TEST_F(RegoleChiamateTest, TheDurationCountsBothEndsAndRefusesWhatIsNotATime) {
         m_prompter.clear();
         EXPECT_EQ(VESK_CalcoloDurataChiamata(ora(c.inizio), ora(c.fine)), c.minuti)
             << c.inizio << " - " << c.fine;
-        EXPECT_EQ(m_prompter.texts(), c.messaggio.isEmpty() ? QStringList() : QStringList{c.messaggio})
+        EXPECT_EQ(m_prompter.texts(),
+                  c.messaggio.isEmpty() ? QStringList() : QStringList{c.messaggio})
             << c.inizio << " - " << c.fine;
     }
 }
@@ -59,11 +59,31 @@ TEST_F(RegoleChiamateTest, TheDeadlineAddsTheObjectsHoursToTheOpening) {
         std::optional<ScadenzaChiamata> atteso;
         QString messaggio;
     } casi[] = {
-        {QDate(2026, 12, 14), "09:30", 4, ScadenzaChiamata{QDate(2026, 12, 14), QStringLiteral("13.30")}, {}},
-        {QDate(2026, 12, 14), "22:15", 4, ScadenzaChiamata{QDate(2026, 12, 15), QStringLiteral("02.15")}, {}},
-        {QDate(2026, 2, 28), "18.00", 8, ScadenzaChiamata{QDate(2026, 3, 1), QStringLiteral("02.00")}, {}},
-        {QDate(2026, 12, 31), "16,45", 48, ScadenzaChiamata{QDate(2027, 1, 2), QStringLiteral("16.45")}, {}},
-        {QDate(2026, 3, 28), "12:00", 24, ScadenzaChiamata{QDate(2026, 3, 29), QStringLiteral("12.00")}, {}},
+        {QDate(2026, 12, 14),
+         "09:30",
+         4,
+         ScadenzaChiamata{QDate(2026, 12, 14), QStringLiteral("13.30")},
+         {}},
+        {QDate(2026, 12, 14),
+         "22:15",
+         4,
+         ScadenzaChiamata{QDate(2026, 12, 15), QStringLiteral("02.15")},
+         {}},
+        {QDate(2026, 2, 28),
+         "18.00",
+         8,
+         ScadenzaChiamata{QDate(2026, 3, 1), QStringLiteral("02.00")},
+         {}},
+        {QDate(2026, 12, 31),
+         "16,45",
+         48,
+         ScadenzaChiamata{QDate(2027, 1, 2), QStringLiteral("16.45")},
+         {}},
+        {QDate(2026, 3, 28),
+         "12:00",
+         24,
+         ScadenzaChiamata{QDate(2026, 3, 29), QStringLiteral("12.00")},
+         {}},
         {QDate(2026, 12, 14), "09:30", 0, std::nullopt, {}}, // no Tempistica: nothing changes
         {QDate(2026, 12, 14), "99:99", 4, std::nullopt, formato},
         {QDate(2026, 12, 14), "9:60", 4, std::nullopt, formato},
@@ -77,7 +97,8 @@ TEST_F(RegoleChiamateTest, TheDeadlineAddsTheObjectsHoursToTheOpening) {
             EXPECT_EQ(s->DataScad, c.atteso->DataScad) << c.oraInizio << " + " << c.ore;
             EXPECT_EQ(s->OraFine, c.atteso->OraFine) << c.oraInizio << " + " << c.ore;
         }
-        EXPECT_EQ(m_prompter.texts(), c.messaggio.isEmpty() ? QStringList() : QStringList{c.messaggio});
+        EXPECT_EQ(m_prompter.texts(),
+                  c.messaggio.isEmpty() ? QStringList() : QStringList{c.messaggio});
     }
 }
 
@@ -85,9 +106,11 @@ TEST_F(RegoleChiamateTest, TimesAreReadWithAnySeparatorAndWrittenInTheirStoredFo
     const struct {
         const char* testo;
         QTime ora;
-    } casi[] = {{"09:30", QTime(9, 30)}, {"9.30", QTime(9, 30)}, {"9,30", QTime(9, 30)},
-                {" 14:05 ", QTime(14, 5)}, {"9.3", QTime(9, 30)}, {"8", QTime(8, 0)},
-                {"24:00", QTime()}, {"10:75", QTime()}, {"ore 9", QTime()}, {"", QTime()}};
+    } casi[] = {{"09:30", QTime(9, 30)}, {"9.30", QTime(9, 30)},
+                {"9,30", QTime(9, 30)},  {" 14:05 ", QTime(14, 5)},
+                {"9.3", QTime(9, 30)},   {"8", QTime(8, 0)},
+                {"24:00", QTime()},      {"10:75", QTime()},
+                {"ore 9", QTime()},      {"", QTime()}};
     for (const auto& c : casi) {
         const auto letta = leggiOraChiamata(QString::fromLatin1(c.testo));
         EXPECT_EQ(letta.value_or(QTime()), c.ora) << c.testo;

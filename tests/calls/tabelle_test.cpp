@@ -1,11 +1,10 @@
-#include "support/modulecompany.h"
-
 #include "calls/demochiamate.h"
 #include "calls/ui/finestrechiamate.h"
 #include "core/choicetable.h"
 #include "host/window/codetablecontroller.h"
 #include "host/window/windowregistry.h"
 #include "platform/sqlquery.h"
+#include "support/modulecompany.h"
 
 using namespace arv;
 
@@ -44,50 +43,78 @@ protected:
 using Valori = QList<std::pair<const char*, const char*>>;
 
 TEST_P(TabelleChiamateTest, EachCodeWindowSavesItsCodesAndRefusesWhatThePartForbids) {
-    sql("INSERT INTO PAST_TipIntervT (IdTipoIntervento, DsTipoIntervento) VALUES ('VER', 'Verifica')");
+    sql("INSERT INTO PAST_TipIntervT (IdTipoIntervento, DsTipoIntervento) VALUES ('VER', "
+        "'Verifica')");
     const struct {
         const char* code;
         Valori valido;
         Valori invalido; ///< typed on a new record; the first refusal is the message
         const char* messaggio;
     } casi[] = {
-        {"VESK0007F", {{"IdTipoChiamata", "ASS"}, {"DsTipoChiamata", "Assistenza"}},
-         {{"DsTipoChiamata", "Senza codice"}}, "Campo obbligatorio, inserire un valore!"},
-        {"VESK0009F", {{"IdTipoGuasto", "HW"}, {"DsTipoGuasto", "Guasto"}},
-         {{"IdTipoGuasto", "HW"}}, "Codice già utilizzato!"},
-        {"VESK0061F", {{"IdGruppo", "TEC"}, {"DsGruppo", "Tecnici"}}, {{"DsGruppo", "x"}},
+        {"VESK0007F",
+         {{"IdTipoChiamata", "ASS"}, {"DsTipoChiamata", "Assistenza"}},
+         {{"DsTipoChiamata", "Senza codice"}},
          "Campo obbligatorio, inserire un valore!"},
-        {"VESK0062F", {{"IdStatoChi", "9"}, {"DsStatoChi", "Risolta"}, {"FlChiusa", "1"}},
-         {{"DsStatoChi", "Senza numero"}}, "Campo obbligatorio, inserire un valore!"},
-        {"VESK0063F", {{"IdTipoMez", "TEL"}, {"DsTipoMez", "Telefono"}, {"FlTipoChiamata", "2"}},
-         {{"IdTipoMez", "FAX"}, {"FlTipoChiamata", "5"}}, nullptr},
-        {"VESK0040F", {{"IdUbicazione", "SEDE"}, {"DsUbicazione", "Presso il cliente"}},
-         {{"DsUbicazione", "x"}}, "Campo obbligatorio, inserire un valore!"},
+        {"VESK0009F",
+         {{"IdTipoGuasto", "HW"}, {"DsTipoGuasto", "Guasto"}},
+         {{"IdTipoGuasto", "HW"}},
+         "Codice già utilizzato!"},
+        {"VESK0061F",
+         {{"IdGruppo", "TEC"}, {"DsGruppo", "Tecnici"}},
+         {{"DsGruppo", "x"}},
+         "Campo obbligatorio, inserire un valore!"},
+        {"VESK0062F",
+         {{"IdStatoChi", "9"}, {"DsStatoChi", "Risolta"}, {"FlChiusa", "1"}},
+         {{"DsStatoChi", "Senza numero"}},
+         "Campo obbligatorio, inserire un valore!"},
+        {"VESK0063F",
+         {{"IdTipoMez", "TEL"}, {"DsTipoMez", "Telefono"}, {"FlTipoChiamata", "2"}},
+         {{"IdTipoMez", "FAX"}, {"FlTipoChiamata", "5"}},
+         nullptr},
+        {"VESK0040F",
+         {{"IdUbicazione", "SEDE"}, {"DsUbicazione", "Presso il cliente"}},
+         {{"DsUbicazione", "x"}},
+         "Campo obbligatorio, inserire un valore!"},
         {"VESK0064F",
-         {{"IdOggetto", "FERMO"}, {"DsOggetto", "Macchina ferma"}, {"IdUbicazione", "SEDE"},
-          {"IdTipoIntervento", "VER"}, {"Tempistica", "4"}, {"FlEmail", "1"}},
-         {{"IdOggetto", "X1"}, {"IdUbicazione", "NOPE"}}, "Ubicazione non trovata"},
-        {"VESK0064F", {{"IdOggetto", "INFO"}, {"DsOggetto", "Informazioni"}},
-         {{"IdOggetto", "X2"}, {"IdTipoIntervento", "NOPE"}}, "Tipo Intervento non trovato"},
-        {"VESK0065F", {{"IdEsito", "RIS"}, {"DsEsisto", "Risolto"}, {"IdStatoChi", "9"}},
-         {{"IdEsito", "X3"}, {"IdStatoChi", "4"}}, "Codice stato chiamata non trovato !"},
-        {"VESK0047F", {{"IdArgome", "STAMPA"}, {"DsArgome", "Stampanti"}}, {{"DsArgome", "x"}},
+         {{"IdOggetto", "FERMO"},
+          {"DsOggetto", "Macchina ferma"},
+          {"IdUbicazione", "SEDE"},
+          {"IdTipoIntervento", "VER"},
+          {"Tempistica", "4"},
+          {"FlEmail", "1"}},
+         {{"IdOggetto", "X1"}, {"IdUbicazione", "NOPE"}},
+         "Ubicazione non trovata"},
+        {"VESK0064F",
+         {{"IdOggetto", "INFO"}, {"DsOggetto", "Informazioni"}},
+         {{"IdOggetto", "X2"}, {"IdTipoIntervento", "NOPE"}},
+         "Tipo Intervento non trovato"},
+        {"VESK0065F",
+         {{"IdEsito", "RIS"}, {"DsEsisto", "Risolto"}, {"IdStatoChi", "9"}},
+         {{"IdEsito", "X3"}, {"IdStatoChi", "4"}},
+         "Codice stato chiamata non trovato !"},
+        {"VESK0047F",
+         {{"IdArgome", "STAMPA"}, {"DsArgome", "Stampanti"}},
+         {{"DsArgome", "x"}},
          "Campo obbligatorio, inserire un valore!"},
-        {"VESK0048F", {{"IdSottoArg", "DRV"}, {"DsSottoK", "Driver"}}, {{"DsSottoK", "x"}},
+        {"VESK0048F",
+         {{"IdSottoArg", "DRV"}, {"DsSottoK", "Driver"}},
+         {{"DsSottoK", "x"}},
          "Campo obbligatorio, inserire un valore!"},
     };
     for (const auto& c : casi) {
         auto w = apri(QString::fromLatin1(c.code));
         ASSERT_TRUE(w) << c.code;
         m_prompter.clear();
-        EXPECT_TRUE(nuovo(*w, c.valido)) << c.code << ": " << m_prompter.texts().join(u'|').toStdString();
+        EXPECT_TRUE(nuovo(*w, c.valido))
+            << c.code << ": " << m_prompter.texts().join(u'|').toStdString();
         m_prompter.clear();
         EXPECT_FALSE(nuovo(*w, c.invalido)) << c.code;
         ASSERT_FALSE(m_prompter.texts().isEmpty()) << c.code;
         if (c.messaggio)
             EXPECT_EQ(m_prompter.texts().first(), QString::fromUtf8(c.messaggio)) << c.code;
     }
-    // An outcome without a state is refused at save too, as the demo writes through the same checks.
+    // An outcome without a state is refused at save too, as the demo writes through the same
+    // checks.
     auto esiti = apri(QStringLiteral("VESK0065F"));
     m_prompter.clear();
     EXPECT_FALSE(nuovo(*esiti, {{"IdEsito", "X4"}, {"DsEsisto", "Senza stato"}}));
@@ -109,7 +136,9 @@ TEST_P(TabelleChiamateTest, ACodeInUseIsNotDeleted) {
         {"VESK0064F", {{"IdOggetto", "FERMO"}}, "Codice FERMO utilizzato nelle chiamate"},
         {"VESK0065F", {{"IdEsito", "RIS"}}, "Codice RIS utilizzato nei movimenti delle chiamate"},
         {"VESK0047F", {{"IdArgome", "STAMPA"}}, "Codice STAMPA utilizzato nelle chiamate"},
-        {"VESK0048F", {{"IdSottoArg", "DRV"}}, "Codice DRV utilizzato nei movimenti delle chiamate"},
+        {"VESK0048F",
+         {{"IdSottoArg", "DRV"}},
+         "Codice DRV utilizzato nei movimenti delle chiamate"},
     };
     for (const auto& c : casi) {
         auto w = apri(QString::fromLatin1(c.code));
@@ -121,8 +150,10 @@ TEST_P(TabelleChiamateTest, ACodeInUseIsNotDeleted) {
     }
     sql("INSERT INTO PAST_ChiamateT (IdChiamata, Anno, IdTipoChiamata, IdTipoGuasto, IdStatoChi, "
         "IdOggetto, IdArgome) VALUES (1, 2026, 'ASS', 'HW', 9, 'FERMO', 'STAMPA')");
-    sql("INSERT INTO PAST_ChiamateD (KChiamateT, IdTipoMez, IdEsito, IdSottoArg) VALUES (1, 'TEL', 'RIS', 'DRV')");
-    sql("INSERT INTO PAST_Tecnici (IdTecnico, DsTecnico, IdGruppo) VALUES ('T1', 'Tecnico', 'TEC')");
+    sql("INSERT INTO PAST_ChiamateD (KChiamateT, IdTipoMez, IdEsito, IdSottoArg) VALUES (1, 'TEL', "
+        "'RIS', 'DRV')");
+    sql("INSERT INTO PAST_Tecnici (IdTecnico, DsTecnico, IdGruppo) VALUES ('T1', 'Tecnico', "
+        "'TEC')");
     sql("INSERT INTO PAST_Oggetti (IdOggetto, IdUbicazione) VALUES ('ALTRO', 'SEDE')");
     for (const auto& c : casi) {
         auto w = apri(QString::fromLatin1(c.code));
@@ -145,7 +176,8 @@ TEST_P(TabelleChiamateTest, ACodeInUseIsNotDeleted) {
 
 TEST_P(TabelleChiamateTest, AProvisionalCustomerTakesTheCodeOfTheCustomerItBecame) {
     sql("INSERT INTO Clienti (IdContoTp, IdConto, RagioneSociale) VALUES ('CL', 'C100', 'Rossi')");
-    sql("INSERT INTO ClientiProvv (IdContoTp, IdConto, RagioneSociale) VALUES ('CP', 'P1', 'Rossi')");
+    sql("INSERT INTO ClientiProvv (IdContoTp, IdConto, RagioneSociale) VALUES ('CP', 'P1', "
+        "'Rossi')");
     auto w = apri(QStringLiteral("VESKCLIPRO"));
     ASSERT_TRUE(w);
     ASSERT_TRUE(w->initForm(QStringLiteral("P1")));
@@ -154,14 +186,16 @@ TEST_P(TabelleChiamateTest, AProvisionalCustomerTakesTheCodeOfTheCustomerItBecam
     EXPECT_FALSE(w->trySetText(QStringLiteral("IdCliente"), QStringLiteral("C999")));
     EXPECT_TRUE(w->trySetText(QStringLiteral("IdCliente"), QStringLiteral("C100")));
     EXPECT_TRUE(w->trigger(QStringLiteral("Salva"))) << m_prompter.texts().join(u'|').toStdString();
-    EXPECT_EQ(w->lookupText(QStringLiteral("IdCliente"), QStringLiteral("C100")), QStringLiteral("Rossi"));
+    EXPECT_EQ(w->lookupText(QStringLiteral("IdCliente"), QStringLiteral("C100")),
+              QStringLiteral("Rossi"));
 }
 
 TEST_P(TabelleChiamateTest, TheDemoFillsTheCodeTablesOnce) {
     const int righe = creaTabelleChiamateDemo(db());
     EXPECT_GT(righe, 30);
     EXPECT_EQ(creaTabelleChiamateDemo(db()), 0);
-    SqlQuery q(db(), QStringLiteral("SELECT COUNT(*) AS n FROM PAST_TipoMez WHERE FlTipoChiamata = 2"));
+    SqlQuery q(db(),
+               QStringLiteral("SELECT COUNT(*) AS n FROM PAST_TipoMez WHERE FlTipoChiamata = 2"));
     q.exec().next();
     EXPECT_EQ(q.integer(QStringLiteral("n")), 1);
 }
