@@ -403,6 +403,10 @@ bool TFVeskDMFatturazioneContratti::GenerazioneGruppoFatture(
     Stato& s = *m_s;
     Gruppo g;
     const bool definitiva = !s.provvisoria;
+    // The group's lines go out once it is committed or rolled back, and so does a message:
+    // a reader that does not read (a full pipe) must not hold the transaction open.
+    RunLog::Held trattenute(log);
+    QString rifiuto;
     // SQLite keeps the reservations on the group's own connection: taken inside its
     // transaction they cost no commit of their own, others' are still seen, and a rollback
     // drops them. PostgreSQL keeps them on a connection of their own, visible at once.
@@ -435,13 +439,15 @@ bool TFVeskDMFatturazioneContratti::GenerazioneGruppoFatture(
                                 .arg(c->testa.Anno)
                                 .arg(c->testa.Serie)
                                 .arg(c->testa.IdContratto);
-        KMessage(msg, MsgType::Information);
+        rifiuto = msg;
         log.error(msg, RunLog::Style::Bold);
         return false;
     };
     // Every contract of the group is reserved before anything is written.
     if (definitiva && !prenotaDentro && !prenota()) {
         m_reservations->RilasciaTutti(kMenu);
+        trattenute.release(false);
+        KMessage(rifiuto, MsgType::Information);
         return false;
     }
     bool ok = false;
@@ -510,17 +516,20 @@ bool TFVeskDMFatturazioneContratti::GenerazioneGruppoFatture(
     // Released in every case (on SQLite a committed group released them already).
     if (definitiva && (!prenotaDentro || !ok))
         m_reservations->RilasciaTutti(kMenu);
-    if (!ok)
-        return false;
-    ++s.gruppiFatti;
-    // Only a committed group's invoices reach the run's lists: "&Fatture" and mailing never
-    // see an invoice that was rolled back.
-    for (int k : g.listaFatture)
-        if (!m_listaFattureGlobale.contains(k))
-            m_listaFattureGlobale.append(k);
-    m_elencoNuoveFatture += g.nuove;
+    if (ok) {
+        ++s.gruppiFatti;
+        // Only a committed group's invoices reach the run's lists: "&Fatture" and mailing
+        // never see an invoice that was rolled back.
+        for (int k : g.listaFatture)
+            if (!m_listaFattureGlobale.contains(k))
+                m_listaFattureGlobale.append(k);
+        m_elencoNuoveFatture += g.nuove;
+    }
+    trattenute.release(ok);
+    if (!rifiuto.isEmpty())
+        KMessage(rifiuto, MsgType::Information);
     Q_UNUSED(idConto);
-    return true;
+    return ok;
 }
 
 QString TFVeskDMFatturazioneContratti::riferimentoContratto(const ContrattiT& t) const {

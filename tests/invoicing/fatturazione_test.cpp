@@ -87,8 +87,18 @@ TEST_P(FatturazioneRunTest, AFailingGroupLeavesNothingAndEarlierGroupsStay) {
     u.bind(QStringLiteral(":k"), cattivo).exec();
     const int primo = ultimoNumero();
     RunLog log;
+    // Lines reach a listener (the panes, vesk's output) only once their group is over: one
+    // that blocks never holds a transaction open.
+    int mostrate = 0;
+    log.setListener([&](const RunLog::Line& l) {
+        ++mostrate;
+        EXPECT_FALSE(db().inTransaction()) << l.text.toStdString();
+    });
     EXPECT_FALSE(esegui(parametri(), log));
-    // The first customer's invoice stands; nothing of the second's.
+    EXPECT_EQ(mostrate, log.lines().size());
+    // The first customer's invoice stands; nothing of the second's, not even in the results.
+    EXPECT_EQ(log.results().filter(QStringLiteral("nuovo documento")).size(), 1)
+        << log.results().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(fatture(), 1);
     EXPECT_EQ(ultimoNumero(), primo + 1);
     EXPECT_EQ(m_ultime.size(), 1);
