@@ -166,8 +166,6 @@ int aggiornaCondizioniContratti(Host& host, const ParametriAggiornaCondizioni& p
 
     Scrittura s(host);
     s.setCodice(QStringLiteral("VESK0056D"));
-    // The lines go out after the commit: a reader that blocks holds no transaction.
-    RunLog::Held trattenute(log);
     WriteTx tx(db);
     int fatte = 0;
     int n = 0;
@@ -213,7 +211,6 @@ int aggiornaCondizioniContratti(Host& host, const ParametriAggiornaCondizioni& p
         log.progress(++n, teste.size());
     }
     tx.commit();
-    trattenute.release(true);
     return fatte;
 }
 
@@ -264,7 +261,6 @@ int aggiornaContratti(Host& host, const QList<int>& teste, const ParametriAggior
     Db& db = host.db();
     Scrittura s(host);
     s.setCodice(QStringLiteral("VESKAGGIORNACONTRATTI"));
-    RunLog::Held trattenute(log);
     WriteTx tx(db);
     int fatte = 0;
     int n = 0;
@@ -312,7 +308,6 @@ int aggiornaContratti(Host& host, const QList<int>& teste, const ParametriAggior
         log.progress(++n, teste.size());
     }
     tx.commit();
-    trattenute.release(true);
     return fatte;
 }
 

@@ -53,6 +53,20 @@ struct Condizione {
     }
 };
 
+/// Passes a group's lines on to the run once the group is over: all of them after its commit;
+/// after a rollback only the error pane's, which say why (no "nuovo documento" for an invoice
+/// that is not there).
+void riporta(const RunLog& gruppo, RunLog& corsa, bool confermato) {
+    for (const RunLog::Line& l : gruppo.lines()) {
+        if (l.warning)
+            corsa.warning(l.text, l.style);
+        else if (l.kind == RunLog::Kind::Error)
+            corsa.error(l.text, l.style);
+        else if (confermato)
+            corsa.result(l.text, l.style);
+    }
+}
+
 Condizione condizione(const ParametriFatturazione& p, const TRVESK_ConfigurazioneModulo& cfg) {
     Condizione c;
     if (p.FlAnnullato != 1)
@@ -399,13 +413,14 @@ bool TFVeskDMFatturazioneContratti::GenerazioneFatture(const ParametriFatturazio
 }
 
 bool TFVeskDMFatturazioneContratti::GenerazioneGruppoFatture(
-    const QString& idConto, QList<ContrattoDaFatturare*>& contratti, RunLog& log) {
+    const QString& idConto, QList<ContrattoDaFatturare*>& contratti, RunLog& corsa) {
     Stato& s = *m_s;
     Gruppo g;
     const bool definitiva = !s.provvisoria;
-    // The group's lines go out once it is committed or rolled back, and so does a message:
-    // a reader that does not read (a full pipe) must not hold the transaction open.
-    RunLog::Held trattenute(log);
+    // The group's lines reach the run's log (the panes, vesk's output) once the group is
+    // committed or rolled back, and so does a message: a reader that does not read (a full
+    // pipe) must not hold the transaction open.
+    RunLog log;
     QString rifiuto;
     // SQLite keeps the reservations on the group's own connection: taken inside its
     // transaction they cost no commit of their own, others' are still seen, and a rollback
@@ -446,7 +461,7 @@ bool TFVeskDMFatturazioneContratti::GenerazioneGruppoFatture(
     // Every contract of the group is reserved before anything is written.
     if (definitiva && !prenotaDentro && !prenota()) {
         m_reservations->RilasciaTutti(kMenu);
-        trattenute.release(false);
+        riporta(log, corsa, false);
         KMessage(rifiuto, MsgType::Information);
         return false;
     }
@@ -525,7 +540,7 @@ bool TFVeskDMFatturazioneContratti::GenerazioneGruppoFatture(
                 m_listaFattureGlobale.append(k);
         m_elencoNuoveFatture += g.nuove;
     }
-    trattenute.release(ok);
+    riporta(log, corsa, ok);
     if (!rifiuto.isEmpty())
         KMessage(rifiuto, MsgType::Information);
     Q_UNUSED(idConto);

@@ -53,33 +53,10 @@ public:
     /// A further step of the same run (mailing its invoices) starts without the old request.
     void clearCancel() { m_cancel = false; }
 
-    /// Keeps back the lines of work a rollback may still undo (a customer group inside its
-    /// transaction): neither the panes nor the listener see them yet, so that a reader that
-    /// blocks (a full pipe) never holds a transaction open. Released by `Held`.
-    class Held {
-    public:
-        explicit Held(RunLog& log);
-        /// Not released: as `release(false)`, whatever the listener throws.
-        ~Held();
-        Held(const Held&) = delete;
-        Held& operator=(const Held&) = delete;
-        /// After the commit every kept line goes out; after a rollback the results go (no
-        /// "nuovo documento" for an invoice that is not there) and the error pane's lines,
-        /// which say why, go out. The listener may throw (an output that cannot be written).
-        void release(bool committed);
-
-    private:
-        RunLog* m_log;
-    };
-
 private:
     void append(Kind kind, const QString& text, Style style, bool warning = false);
 
-    void record(const Line& line);
-
     QList<Line> m_lines;
-    QList<Line> m_held;
-    bool m_holding = false;
     int m_errorCount = 0;
     int m_warningCount = 0;
     bool m_cancel = false;

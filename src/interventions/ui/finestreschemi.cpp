@@ -242,8 +242,6 @@ void TFVeskViewContrattiGeneraSchemi::esegui(RunLog& log) {
     const QDate oggi = host.user().DataLavoro;
     const bool dettaglio = value(QStringLiteral("FlGeneraDettaglio")).toInt() == 1;
     QHash<int, QList<SchInterventiR>> lavori;
-    // The lines go out after the commit: a reader that blocks holds no transaction.
-    RunLog::Held trattenute(log);
     WriteTx tx(db);
     Q_EMIT statusMessage(QStringLiteral("Generazione in corso.."));
     QList<ContrattiRSchemaD> nuove;
@@ -304,7 +302,6 @@ void TFVeskViewContrattiGeneraSchemi::esegui(RunLog& log) {
         }
     }
     tx.commit();
-    trattenute.release(true);
 }
 
 void registerSchemeWindows() {
