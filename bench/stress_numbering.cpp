@@ -2,6 +2,7 @@
 //
 //     stress_numbering [--processes 8] [--seconds 60] [--db sqlite|postgresql://SERVER/DB]
 //                      [--kill [--kills N]] [--folder DIR] [--report FILE]
+//     stress_numbering --fatturazione ROUNDS [--db ...]   (see stress_fatturazione.cpp)
 //
 // Builds a company with the module in a temporary folder (on PostgreSQL a new database on the
 // server the URL names, dropped at the end), then runs N worker processes of this same program
@@ -20,6 +21,8 @@
 // a killed worker may have committed, no gap in the stored numbers, the counters and the VAT
 // register at the highest number, no reservation held by two workers at once, the reservations
 // of killed workers freed and nothing left reserved. Exit code 0 when all hold.
+#include "stress_fatturazione.h"
+
 #include "contracts/contrattirepository.h"
 #include "core/dbupdate.h"
 #include "core/numerazione.h"
@@ -588,6 +591,8 @@ int main(int argc, char** argv) {
     try {
         if (args.contains(QStringLiteral("--worker")))
             return runWorker(args);
+        if (args.contains(QStringLiteral("--fatturazione")))
+            return runDueFatturazioni(args, QStringLiteral(VESK_PATH));
         return runCoordinator(args);
     } catch (const Error& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.text()));

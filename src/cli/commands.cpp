@@ -192,7 +192,8 @@ int cmdUserAdd(CommandContext& ctx) {
                              a.option(QStringLiteral("email"), QString()), id);
     QJsonObject o = userJson(u);
     o.insert(QStringLiteral("event"), QStringLiteral("user.added"));
-    printJson(o);
+    // The user is there: a lost report is told on stderr, and a retry would add a second one.
+    printReport(o, QStringLiteral("utente %1 aggiunto").arg(u.IdUtente));
     return 0;
 }
 
@@ -335,11 +336,22 @@ QJsonObject shownJson(const ScriptedPrompter::Shown& s) {
     return o;
 }
 
+bool shownOnStderr(const ScriptedPrompter::Shown& s) {
+    return s.kind != QLatin1String("input") && s.request.buttons == MsgButtons::Ok &&
+           (s.request.type == MsgType::Warning || s.request.type == MsgType::Error);
+}
+
+void reportShown(const ScriptedPrompter::Shown& s) {
+    printJson(shownJson(s));
+    if (shownOnStderr(s))
+        complain(s.request.text);
+}
+
 int runVesk(const QStringList& arguments) {
     // Every message a command shows becomes a JSON line; questions take the documented default
     // unless a command queues answers.
     ScriptedPrompter prompter;
-    prompter.setListener([](const ScriptedPrompter::Shown& s) { printJson(shownJson(s)); });
+    prompter.setListener(reportShown);
     setCurrentPrompter(&prompter);
     // Without a screen an address to open is reported, for the caller to follow.
     setUrlOpener([](const QUrl& url) {

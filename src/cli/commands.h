@@ -57,6 +57,11 @@ bool registerCommands(const QList<Command>& more, const QStringList& flags = {})
 QStringList commandFlags();
 /// The JSON line of a message or question shown through the prompter.
 QJsonObject shownJson(const ScriptedPrompter::Shown& shown);
+/// Whether a message shown headless also goes to stderr: a warning or an error that asks
+/// nothing (a refused parameter, a refused save).
+bool shownOnStderr(const ScriptedPrompter::Shown& shown);
+/// A message shown headless: its JSON line and, for a warning or an error, its text on stderr.
+void reportShown(const ScriptedPrompter::Shown& shown);
 /// Runs vesk with its arguments (without the program name); returns the exit code.
 int runVesk(const QStringList& arguments);
 

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <stdio_ext.h>
 
 namespace arv::cli {
 
@@ -34,6 +35,20 @@ void printJson(const QJsonObject& object) {
         std::fflush(stdout) != 0) {
         failure() = failureText(errno != 0 ? errno : EIO);
         throw Error(failure());
+    }
+}
+
+bool printReport(const QJsonObject& object, const QString& done) {
+    try {
+        printJson(object);
+        return true;
+    } catch (const Error& e) {
+        complain(QStringLiteral("%1; %2").arg(done, e.text()));
+        // What stayed in the buffer is dropped: the report is lost, not the command's work.
+        __fpurge(stdout);
+        std::clearerr(stdout);
+        failure().clear();
+        return false;
     }
 }
 

@@ -30,7 +30,7 @@ public:
         ctx.host();
         registerWindows();
         registraStampeHost();
-        m_prompter.setListener([](const ScriptedPrompter::Shown& s) { printJson(shownJson(s)); });
+        m_prompter.setListener(reportShown);
         setCurrentPrompter(&m_prompter);
         for (const QString& a : ctx.args().options(QStringLiteral("answer")))
             m_prompter.queueAnswer(a);

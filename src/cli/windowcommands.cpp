@@ -180,6 +180,8 @@ void printShown(const ScriptedPrompter::Shown& s) {
     if (!s.request.caption.isEmpty())
         o.insert(QStringLiteral("caption"), s.request.caption);
     printJson(o);
+    if (shownOnStderr(s))
+        complain(s.request.text);
 }
 
 QJsonValue jsonValue(const FieldDef& f, const QVariant& v) {

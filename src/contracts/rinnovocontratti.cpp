@@ -379,8 +379,14 @@ void RinnovoContratti::rinnovaContratto(Contesto& c, const ContrattiT& testa,
             decValore = dec->DecValore;
         }
         riferimento = ContrattiRepository(m_db).VESK_RiportaEstremiContratto(testa.KContrattiT);
-        log.result(riferimento + QStringLiteral(" di ") + ragioneSociale);
+        // Read under the run's reservation: rows another run renewed after the selection are
+        // no longer due.
         righe = righeInScadenza(c, testa, p);
+        if (righe.isEmpty()) {
+            log.result(riferimento + QStringLiteral(": già rinnovato da un'altra elaborazione"));
+            return;
+        }
+        log.result(riferimento + QStringLiteral(" di ") + ragioneSociale);
     } catch (const Error&) {
         throw UserError(testoPreCalcolo());
     }

@@ -22,7 +22,7 @@ namespace {
 bool processAlive(qint64 pid) {
     if (pid <= 0)
         return false;
-    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+    return (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM) && !processEnded(pid);
 }
 
 /// A session of this machine lives as long as its process: the same pid with the same start.

@@ -27,17 +27,35 @@ QString utcNowSql(const Dialect& dialect) {
                : QStringLiteral("date_trunc('second', timezone('UTC', CURRENT_TIMESTAMP))");
 }
 
-QString processStartToken(qint64 pid) {
+namespace {
+
+/// The fields of /proc/PID/stat after the command: "pid (command) state ppid ...". The
+/// command may hold spaces and parentheses, so the fields are counted from the last ')'.
+QList<QByteArray> statFields(qint64 pid) {
     if (pid <= 0)
         return {};
     const QByteArray stat = readSmallFile(QStringLiteral("/proc/%1/stat").arg(pid));
-    // "pid (command) state ppid ...": the command may hold spaces and parentheses, so the
-    // fields are counted from the last ')'. The start time is field 22, the 20th after it.
     const qsizetype close = stat.lastIndexOf(')');
     if (close < 0)
         return {};
-    const QList<QByteArray> fields = stat.mid(close + 1).simplified().split(' ');
-    if (fields.size() < 20)
+    return stat.mid(close + 1).simplified().split(' ');
+}
+
+bool endedState(const QList<QByteArray>& fields) {
+    return !fields.isEmpty() && (fields.first() == "Z" || fields.first() == "X");
+}
+
+} // namespace
+
+bool processEnded(qint64 pid) {
+    return endedState(statFields(pid));
+}
+
+QString processStartToken(qint64 pid) {
+    // The start time is field 22, the 20th after the command. A killed process keeps it until
+    // its parent collects it, and holds nothing any more.
+    const QList<QByteArray> fields = statFields(pid);
+    if (fields.size() < 20 || endedState(fields))
         return {};
     static const QByteArray boot =
         readSmallFile(QStringLiteral("/proc/sys/kernel/random/boot_id")).trimmed();

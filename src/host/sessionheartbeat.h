@@ -13,9 +13,11 @@ namespace arv {
 
 /// The identity of a running process on this machine: the boot it belongs to and its start
 /// time in clock ticks since that boot (/proc/PID/stat, field 22). A pid the system hands to
-/// another program later has another start time. Empty when the process is gone or the system
-/// does not tell.
+/// another program later has another start time. Empty when the process is gone (a killed
+/// process its parent has not reaped yet, state Z, is gone too) or the system does not tell.
 QString processStartToken(qint64 pid);
+/// Whether the process has ended and only waits for its parent to collect it (state Z or X).
+bool processEnded(qint64 pid);
 
 /// SQL for the current time in UTC, to the second, in the form the dialect stores date-times.
 QString utcNowSql(const Dialect& dialect);

@@ -39,16 +39,33 @@ struct Condizione {
     QString testa = QStringLiteral("B.FlSospeso = 0");
     QString righe = QStringLiteral("R.FlDaFatturare = 0 AND R.KTestaDoc = 0");
     QList<QPair<QString, QVariant>> valori;
+    QList<QPair<QString, QVariant>> valoriRighe; ///< those of the part on the rows alone
 
     void add(QString& dove, const QString& testo, const QString& segnaposto, const QVariant& v) {
         dove += testo;
         valori.append({segnaposto, v});
+        if (&dove == &righe)
+            valoriRighe.append({segnaposto, v});
     }
     void bind(SqlQuery& q) const {
         for (const auto& [k, v] : valori)
             q.bind(k, v);
     }
 };
+
+/// Passes a group's lines on to the run once the group is over: all of them after its commit;
+/// after a rollback only the error pane's, which say why (no "nuovo documento" for an invoice
+/// that is not there).
+void riporta(const RunLog& gruppo, RunLog& corsa, bool confermato) {
+    for (const RunLog::Line& l : gruppo.lines()) {
+        if (l.warning)
+            corsa.warning(l.text, l.style);
+        else if (l.kind == RunLog::Kind::Error)
+            corsa.error(l.text, l.style);
+        else if (confermato)
+            corsa.result(l.text, l.style);
+    }
+}
 
 Condizione condizione(const ParametriFatturazione& p, const TRVESK_ConfigurazioneModulo& cfg) {
     Condizione c;
@@ -196,7 +213,8 @@ void TFVeskDMFatturazioneContratti::InizializzaTabelle() {
 }
 
 QList<ContrattoDaFatturare>
-TFVeskDMFatturazioneContratti::InitSelezioniDocumenti(const ParametriFatturazione& p) {
+TFVeskDMFatturazioneContratti::InitSelezioniDocumenti(const ParametriFatturazione& p,
+                                                      bool conRighe) {
     const Condizione c = condizione(p, VESK_CfgModulo);
     const int criterio = readIntSetting(m_config, QStringLiteral("HOST"), QStringLiteral("VENDITE"),
                                         QStringLiteral("CriterioOrdinamento"), 0, 0, 9);
@@ -217,7 +235,6 @@ TFVeskDMFatturazioneContratti::InitSelezioniDocumenti(const ParametriFatturazion
     c.bind(q);
     q.exec();
     QList<ContrattoDaFatturare> out;
-    QHash<int, int> posizione;
     QVector<int> colonneT;
     const auto valoreT = [&q](int i) { return q.value(i); };
     while (q.next()) {
@@ -228,11 +245,12 @@ TFVeskDMFatturazioneContratti::InitSelezioniDocumenti(const ParametriFatturazion
         d.RagioneSociale = q.text(QStringLiteral("PC_RagioneSociale"));
         d.IdStatoConto = q.integer(QStringLiteral("PC_IdStato"));
         d.DsStatoConto = q.text(QStringLiteral("PC_DsStato"));
-        posizione.insert(d.testa.KContrattiT, int(out.size()));
         out.append(std::move(d));
     }
     if (qEnvironmentVariableIsSet("ARV_FATTURAZIONE_TEMPI"))
         std::fprintf(stderr, "contratti letti: %lld\n", qint64(out.size()));
+    if (!conRighe)
+        return out;
     // Every due row of the run in one read, in invoice order within each contract. (The
     // contracts above take their due rows as one set: a correlated look per contract would
     // let the planner scan the month's rows once for every contract.)
@@ -243,6 +261,14 @@ TFVeskDMFatturazioneContratti::InitSelezioniDocumenti(const ParametriFatturazion
                               c.righe));
     c.bind(r);
     r.exec();
+    leggiRighe(r, out);
+    return out;
+}
+
+void TFVeskDMFatturazioneContratti::leggiRighe(SqlQuery& r, QList<ContrattoDaFatturare*> lista) {
+    QHash<int, ContrattoDaFatturare*> posizione;
+    for (ContrattoDaFatturare* c : lista)
+        posizione.insert(c->testa.KContrattiT, c);
     QVector<int> colonneR;
     const auto valoreR = [&r](int i) { return r.value(i); };
     while (r.next()) {
@@ -250,11 +276,52 @@ TFVeskDMFatturazioneContratti::InitSelezioniDocumenti(const ParametriFatturazion
         if (colonneR.isEmpty())
             colonneR = TRecord<ContrattiR>::columnsOf(r.record());
         TRecord<ContrattiR>::FromColumns(riga, colonneR, valoreR);
-        const int i = posizione.value(riga.KContrattiT, -1);
-        if (i >= 0)
-            out[i].righe.append(std::move(riga));
+        if (ContrattoDaFatturare* c = posizione.value(riga.KContrattiT))
+            c->righe.append(std::move(riga));
     }
-    return out;
+}
+
+void TFVeskDMFatturazioneContratti::leggiRighe(SqlQuery& r, QList<ContrattoDaFatturare>& lista) {
+    QList<ContrattoDaFatturare*> tutti;
+    for (ContrattoDaFatturare& c : lista)
+        tutti << &c;
+    leggiRighe(r, tutti);
+}
+
+void TFVeskDMFatturazioneContratti::righeDovute(const QList<ContrattoDaFatturare*>& contratti) {
+    // Read once the group holds its contracts, inside its transaction: what another run
+    // invoiced after the selection is no longer due. The keys go in sets of a few fixed
+    // sizes, so that a handful of prepared statements serves every group.
+    const Condizione c = condizione(m_s->p, m_s->cfg);
+    for (ContrattoDaFatturare* x : contratti)
+        x->righe.clear();
+    for (qsizetype da = 0; da < contratti.size();) {
+        const qsizetype resto = contratti.size() - da;
+        int n = 1;
+        while (n < resto && n < 64)
+            n *= 2;
+        QStringList segni;
+        for (int i = 0; i < n; ++i)
+            segni << QStringLiteral(":k%1").arg(i);
+        SqlQuery& r = preparata(QStringLiteral("SELECT %1 FROM PAST_ContrattiR R WHERE "
+                                               "R.KContrattiT IN (%2) AND %3 ORDER BY "
+                                               "R.KContrattiT, R.NumOrdine, R.KContrattiR")
+                                    .arg(recordsql::columns<ContrattiR>(QStringLiteral("R")),
+                                         segni.join(QStringLiteral(", ")), c.righe));
+        QList<ContrattoDaFatturare*> parte;
+        for (int i = 0; i < n; ++i) {
+            // Unused places take a key no contract has.
+            const int k = da + i < contratti.size() ? contratti[da + i]->testa.KContrattiT : 0;
+            r.bind(segni[i], k);
+            if (da + i < contratti.size())
+                parte << contratti[da + i];
+        }
+        for (const auto& [segno, v] : c.valoriRighe)
+            r.bind(segno, v);
+        r.exec();
+        leggiRighe(r, parte);
+        da += parte.size();
+    }
 }
 
 bool TFVeskDMFatturazioneContratti::GenerazioneFatture(const ParametriFatturazione& p,
@@ -298,7 +365,8 @@ bool TFVeskDMFatturazioneContratti::GenerazioneFatture(const ParametriFatturazio
     QElapsedTimer tSel;
     tSel.start();
     try {
-        lista = InitSelezioniDocumenti(p);
+        // The due rows are read again by each group; here only the manual choice shows them.
+        lista = InitSelezioniDocumenti(p, bool(m_selezione));
         if (s.tempi)
             std::fprintf(stderr, "selezione %lld ms\n", tSel.elapsed());
     } catch (const Error& e) {
@@ -345,10 +413,15 @@ bool TFVeskDMFatturazioneContratti::GenerazioneFatture(const ParametriFatturazio
 }
 
 bool TFVeskDMFatturazioneContratti::GenerazioneGruppoFatture(
-    const QString& idConto, QList<ContrattoDaFatturare*>& contratti, RunLog& log) {
+    const QString& idConto, QList<ContrattoDaFatturare*>& contratti, RunLog& corsa) {
     Stato& s = *m_s;
     Gruppo g;
     const bool definitiva = !s.provvisoria;
+    // The group's lines reach the run's log (the panes, vesk's output) once the group is
+    // committed or rolled back, and so does a message: a reader that does not read (a full
+    // pipe) must not hold the transaction open.
+    RunLog log;
+    QString rifiuto;
     // SQLite keeps the reservations on the group's own connection: taken inside its
     // transaction they cost no commit of their own, others' are still seen, and a rollback
     // drops them. PostgreSQL keeps them on a connection of their own, visible at once.
@@ -381,13 +454,15 @@ bool TFVeskDMFatturazioneContratti::GenerazioneGruppoFatture(
                                 .arg(c->testa.Anno)
                                 .arg(c->testa.Serie)
                                 .arg(c->testa.IdContratto);
-        KMessage(msg, MsgType::Information);
+        rifiuto = msg;
         log.error(msg, RunLog::Style::Bold);
         return false;
     };
     // Every contract of the group is reserved before anything is written.
     if (definitiva && !prenotaDentro && !prenota()) {
         m_reservations->RilasciaTutti(kMenu);
+        riporta(log, corsa, false);
+        KMessage(rifiuto, MsgType::Information);
         return false;
     }
     bool ok = false;
@@ -401,8 +476,16 @@ bool TFVeskDMFatturazioneContratti::GenerazioneGruppoFatture(
         // ARV_FATTURAZIONE_TEMPI: the time of the contracts and of the totals, every 250 groups.
         QElapsedTimer tt;
         tt.start();
-        for (ContrattoDaFatturare* c : contratti)
+        righeDovute(contratti);
+        for (ContrattoDaFatturare* c : contratti) {
+            if (c->righe.isEmpty()) {
+                // Another run invoiced it after the selection: nothing of it is written.
+                log.result(QStringLiteral("Contratto %1: già fatturato da un'altra elaborazione")
+                               .arg(riferimentoContratto(c->testa)));
+                continue;
+            }
             elaboraContratto(*c, g, log);
+        }
         s.nsContratti += tt.nsecsElapsed();
         tt.restart();
         GenerazioneTotaliFatture(g);
@@ -448,17 +531,20 @@ bool TFVeskDMFatturazioneContratti::GenerazioneGruppoFatture(
     // Released in every case (on SQLite a committed group released them already).
     if (definitiva && (!prenotaDentro || !ok))
         m_reservations->RilasciaTutti(kMenu);
-    if (!ok)
-        return false;
-    ++s.gruppiFatti;
-    // Only a committed group's invoices reach the run's lists: "&Fatture" and mailing never
-    // see an invoice that was rolled back.
-    for (int k : g.listaFatture)
-        if (!m_listaFattureGlobale.contains(k))
-            m_listaFattureGlobale.append(k);
-    m_elencoNuoveFatture += g.nuove;
+    if (ok) {
+        ++s.gruppiFatti;
+        // Only a committed group's invoices reach the run's lists: "&Fatture" and mailing
+        // never see an invoice that was rolled back.
+        for (int k : g.listaFatture)
+            if (!m_listaFattureGlobale.contains(k))
+                m_listaFattureGlobale.append(k);
+        m_elencoNuoveFatture += g.nuove;
+    }
+    riporta(log, corsa, ok);
+    if (!rifiuto.isEmpty())
+        KMessage(rifiuto, MsgType::Information);
     Q_UNUSED(idConto);
-    return true;
+    return ok;
 }
 
 QString TFVeskDMFatturazioneContratti::riferimentoContratto(const ContrattiT& t) const {

@@ -82,8 +82,10 @@ public:
     /// group failed (the groups before it stay committed).
     bool GenerazioneFatture(const ParametriFatturazione& p, RunLog& log);
 
-    /// The contract list and their due rows for the parameters (`InitSelezioniDocumenti`).
-    QList<ContrattoDaFatturare> InitSelezioniDocumenti(const ParametriFatturazione& p);
+    /// The contract list and, with `conRighe`, their due rows for the parameters
+    /// (`InitSelezioniDocumenti`).
+    QList<ContrattoDaFatturare> InitSelezioniDocumenti(const ParametriFatturazione& p,
+                                                       bool conRighe = true);
 
     /// Invoices the run wrote and committed (KFattCliT of the head table used).
     const QList<int>& ListaFattureGlobale() const { return m_listaFattureGlobale; }
@@ -109,6 +111,10 @@ private:
     bool GenerazioneGruppoFatture(const QString& idConto, QList<ContrattoDaFatturare*>& contratti,
                                   RunLog& log);
     void elaboraContratto(ContrattoDaFatturare& c, Gruppo& g, RunLog& log);
+    /// The group's due rows, read again once it holds its contracts.
+    void righeDovute(const QList<ContrattoDaFatturare*>& contratti);
+    static void leggiRighe(SqlQuery& r, QList<ContrattoDaFatturare*> lista);
+    static void leggiRighe(SqlQuery& r, QList<ContrattoDaFatturare>& lista);
     bool controllaRighe(const ContrattoDaFatturare& c, RunLog& log);
     bool CheckRaggruppa(ContrattoDaFatturare& c, Gruppo& g, QString& errore, RunLog& log);
     bool AggiornaTestaFattura(const ContrattoDaFatturare& c, Gruppo& g);

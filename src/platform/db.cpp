@@ -29,6 +29,13 @@ QString driverText(const QSqlError& e) {
     return t;
 }
 
+QString testoPassword() {
+    return QStringLiteral(
+        "L'indirizzo del database non può contenere la password, che verrebbe mostrata e "
+        "salvata in chiaro: indicarla nella variabile d'ambiente PGPASSWORD o nel file "
+        "~/.pgpass");
+}
+
 /// Whether the URL text carries a password: "user:secret@" or a password option in the query.
 /// Checked on the raw text too, so that a URL QUrl cannot parse is caught as well.
 bool urlHoldsPassword(const QString& text, const QUrl& url) {
@@ -82,10 +89,7 @@ DbLocation DbLocation::parse(const QString& text) {
     const QUrl url(trimmed, QUrl::StrictMode);
     if (urlHoldsPassword(trimmed, url)) {
         // The text is not repeated: it holds the password.
-        throw UserError(QStringLiteral(
-            "L'indirizzo del database non può contenere la password, che verrebbe mostrata e "
-            "salvata in chiaro: indicarla nella variabile d'ambiente PGPASSWORD o nel file "
-            "~/.pgpass"));
+        throw UserError(testoPassword());
     }
     DbLocation loc;
     loc.kind = Dialect::Kind::Postgres;
@@ -99,8 +103,25 @@ DbLocation DbLocation::parse(const QString& text) {
         loc.host = QStringLiteral("localhost");
     const QUrlQuery query(url);
     QStringList options;
-    for (const auto& [key, value] : query.queryItems(QUrl::FullyDecoded))
+    // The driver reads the options as "key=value" pairs separated by blanks: a name or a
+    // value that is not one plain word would add options of its own (a password, too).
+    static const QRegularExpression nome(QStringLiteral("^[A-Za-z_]+$"));
+    for (const auto& [key, value] : query.queryItems(QUrl::FullyDecoded)) {
+        if (key.compare(QLatin1String("password"), Qt::CaseInsensitive) == 0 ||
+            key.compare(QLatin1String("sslpassword"), Qt::CaseInsensitive) == 0)
+            throw UserError(testoPassword());
+        if (!nome.match(key).hasMatch())
+            throw UserError(QStringLiteral("Opzione non valida nell'indirizzo del database: il "
+                                           "nome di un'opzione è fatto di sole lettere"));
+        for (const QChar c : value)
+            if (c.isSpace() || c == QLatin1Char('=') || c == QLatin1Char(';') ||
+                c == QLatin1Char('\'') || c == QLatin1Char('\\'))
+                throw UserError(QStringLiteral("Opzione \"%1\" non valida nell'indirizzo del "
+                                               "database: il valore non può contenere spazi, "
+                                               "\"=\", \";\", apici o barre inverse")
+                                    .arg(key));
         options << key + QLatin1Char('=') + value;
+    }
     loc.options = options.join(QLatin1Char(';'));
     return loc;
 }

@@ -100,6 +100,17 @@ TEST_P(VeskTest, UsersAreAddedAndListed) {
     VeskRun list = vesk(base() << QStringLiteral("user") << QStringLiteral("list"));
     ASSERT_EQ(list.lines.size(), 2);
     EXPECT_EQ(list.lines[1].value(QStringLiteral("IdUtente")).toInt(), 2);
+    // A report that cannot be written does not make the job fail after the user was added:
+    // a cron job that retries on failure would add the user twice.
+    VeskRun cieco = vesk(base() << QStringLiteral("user") << QStringLiteral("add")
+                                << QStringLiteral("Cron"),
+                         {}, [](QProcess& p) {
+                             p.setStandardOutputFile(QStringLiteral("/dev/full"));
+                         });
+    EXPECT_EQ(cieco.exitCode, 0) << cieco.err.toStdString();
+    EXPECT_TRUE(cieco.err.contains(QStringLiteral("utente 3 aggiunto; impossibile scrivere")))
+        << cieco.err.toStdString();
+    EXPECT_EQ(vesk(base() << QStringLiteral("user") << QStringLiteral("list")).lines.size(), 3);
 }
 
 QByteArray bytesOf(const QString& path) {
@@ -268,6 +279,15 @@ TEST(VeskCliTest, InitCreatesAWorkingCompanyAndErrorsAreClear) {
         {{QStringLiteral("--company"), folder, QStringLiteral("--date"), QStringLiteral("31/02/2026"),
           QStringLiteral("info")},
          2, "data non valida"},
+        // Refused parameters are told on stderr too, not only in the JSON line.
+        {{QStringLiteral("--company"), folder, QStringLiteral("run"), QStringLiteral("VESK0022F"),
+          QStringLiteral("--set"), QStringLiteral("Mese=13"), QStringLiteral("--set"),
+          QStringLiteral("MeseA=13")},
+         1, "Mesi non validi"},
+        {{QStringLiteral("--company"), folder, QStringLiteral("print"), QStringLiteral("HOSTFATTURE"),
+          QStringLiteral("--key"), QStringLiteral("999999"), QStringLiteral("--pdf"),
+          dir.filePath(QStringLiteral("f.pdf"))},
+         1, "Documento non trovato"},
     };
     for (const auto& c : cases) {
         VeskRun r = vesk(c.args);

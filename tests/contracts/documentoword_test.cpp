@@ -1,3 +1,4 @@
+#include "contracts/print/archiviozip.h"
 #include "contracts/print/documentoword.h"
 #include "contracts/print/elencodocumenti.h"
 #include "contracts/print/formatinumeri.h"
@@ -12,6 +13,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace arv;
 using namespace arv::test;
@@ -152,6 +155,55 @@ TEST_F(DocumentoWordTest, ATemplateThatIsNotADocumentIsRefusedByName) {
         FAIL() << "accepted";
     } catch (const Error& e) {
         EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("finto.docx")));
+    }
+}
+
+TEST_F(DocumentoWordTest, AHostileTemplateIsRefusedBeforeItIsUnpacked) {
+    // Written as a zip, then altered as a crafted file would be: a size that would take
+    // gigabytes of memory, two entries sharing their bytes, a name that leaves the folder.
+    const auto centrali = [](const QByteArray& b) {
+        QList<qsizetype> out;
+        for (qsizetype at = b.indexOf("PK\x01\x02"); at >= 0; at = b.indexOf("PK\x01\x02", at + 1))
+            out << at;
+        return out;
+    };
+    const auto metti = [](QByteArray& b, qsizetype at, quint32 v) {
+        for (int i = 0; i < 4; ++i, v >>= 8)
+            b[at + i] = static_cast<char>(v & 0xff);
+    };
+    const QByteArray testo(4000, 'a');
+    const struct {
+        const char* cosa;
+        const char* nome;
+        std::function<void(QByteArray&)> altera;
+        const char* dice;
+    } casi[] = {
+        {"2 GB declared", "word/document.xml",
+         [&](QByteArray& b) { metti(b, centrali(b).first() + 24, 0x7ffffff0u); },
+         "troppo grande una volta decompresso"},
+        {"entries overlap", "word/document.xml",
+         [&](QByteArray& b) { metti(b, centrali(b).last() + 42, 0); }, "voci sovrapposte"},
+        {"name with ..", "../../.bashrc", [](QByteArray&) {}, "nome non ammesso"},
+        {"absolute name", "/etc/passwd", [](QByteArray&) {}, "nome non ammesso"},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.cosa);
+        const QString p = m_dir.filePath(QStringLiteral("ostile.docx"));
+        scriviZip(p, {{QString::fromLatin1(c.nome), testo}, {QStringLiteral("b.xml"), testo}});
+        QFile f(p);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        QByteArray b = f.readAll();
+        c.altera(b);
+        f.seek(0);
+        f.write(b);
+        f.close();
+        try {
+            DocumentoWord doc(p);
+            FAIL() << "accepted";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.text().contains(QStringLiteral("ostile.docx"))) << e.text().toStdString();
+            EXPECT_TRUE(e.text().contains(QString::fromLatin1(c.dice))) << e.text().toStdString();
+        }
     }
 }
 

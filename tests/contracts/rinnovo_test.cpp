@@ -443,6 +443,42 @@ TEST_P(RinnovoTest, ObsoleteArticlesAreReplacedKeptOrStopTheRun) {
     EXPECT_TRUE(m_prompter.texts().join(QLatin1Char('|')).contains(obsoleto));
 }
 
+TEST_P(RinnovoTest, AContractRenewedElsewhereAfterTheSelectionIsLeftAlone) {
+    // The question on obsolete articles comes after the selection and the reservations: there
+    // another program renews contract 31 and commits its marks.
+    QString obsoleto;
+    {
+        SqlQuery o(db(), QStringLiteral("SELECT IdProdotto FROM Articoli WHERE FlStato = 1 AND "
+                                        "IdProdottoAlt <> '' ORDER BY IdProdotto"));
+        o.exec();
+        ASSERT_TRUE(o.next());
+        obsoleto = o.text(QStringLiteral("IdProdotto"));
+    }
+    const ContrattiT a = contratto(QStringLiteral("30"), false);
+    ContrattiR ra = riga(a, QDate(2024, 1, 1), QDate(2024, 12, 31));
+    ra.IdProdotto = obsoleto;
+    ContrattiRepository(db()).aggiornaRiga(ra);
+    const ContrattiT b = contratto(QStringLiteral("31"), false);
+    riga(b, QDate(2024, 1, 1), QDate(2024, 12, 31));
+    RinnovoContratti rinnovo(*m_host);
+    RunLog log;
+    const EsitoRinnovo e = rinnovo.esegui(
+        parametri(QDate(2024, 12, 31)), log, [&](const QList<ArticoloObsoleto>&) {
+            auto altra = m_company->connect();
+            SqlQuery u(*altra, QStringLiteral("UPDATE PAST_ContrattiR SET FlRigaRicalcolata = 1 "
+                                              "WHERE KContrattiT = :k"));
+            u.bind(QStringLiteral(":k"), b.KContrattiT).exec();
+            return SceltaObsoleti::Mantieni;
+        });
+    EXPECT_TRUE(e.scritto);
+    EXPECT_EQ(ContrattiRepository(db()).righe(a.KContrattiT).size(), 2);
+    EXPECT_EQ(ContrattiRepository(db()).righe(b.KContrattiT).size(), 1);
+    const QString rif = ContrattiRepository(db()).VESK_RiportaEstremiContratto(b.KContrattiT);
+    EXPECT_TRUE(log.results().contains(rif + QStringLiteral(": già rinnovato da un'altra "
+                                                            "elaborazione")))
+        << log.results().join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_P(RinnovoTest, RefreshedDiscountsKeepTheRevaluedPrice) {
     const ContrattiT t = contratto(QStringLiteral("21"), true);
     ContrattiR r = riga(t, QDate(2024, 1, 1), QDate(2024, 12, 31));

@@ -1,5 +1,6 @@
 #include "support/testcompany.h"
 
+#include "host/sessionheartbeat.h"
 #include "platform/sqlquery.h"
 #include "platform/transaction.h"
 
@@ -8,6 +9,8 @@
 #include <QThread>
 
 #include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace arv;
 using arv::test::Backend;
@@ -140,6 +143,44 @@ TEST(ReservationsSqliteTest, WhenASessionCountsAsDead) {
         EXPECT_EQ(b.Prenota(QStringLiteral("ImpiantiT"), QStringLiteral("VESK0005F"), 1), c.freed);
         b.Rilascia(QStringLiteral("ImpiantiT"), QStringLiteral("VESK0005F"), 1);
     }
+}
+
+TEST(ReservationsSqliteTest, AKilledHolderNotYetCollectedByItsParentIsGone) {
+    // A killed program stays in the process table, pid and start unchanged, until its parent
+    // collects it (a shell script's child, a service manager that is slow): it holds nothing.
+    const pid_t figlio = ::fork();
+    if (figlio == 0) {
+        ::pause();
+        ::_exit(0);
+    }
+    ASSERT_GT(figlio, 0);
+    const QString avvio = processStartToken(figlio);
+    ASSERT_FALSE(avvio.isEmpty());
+    ::kill(figlio, SIGKILL);
+    siginfo_t info{};
+    // Waits for the end but leaves the process uncollected.
+    ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(figlio), &info, WEXITED | WNOWAIT), 0);
+    arv::test::TestCompany company(Backend::Sqlite);
+    auto dbA = company.connect();
+    auto dbB = company.connect();
+    {
+        Reservations a(*dbA, 1, std::chrono::seconds(60), false);
+        Reservations b(*dbB, 1, std::chrono::seconds(60));
+        ASSERT_TRUE(a.Prenota(QStringLiteral("ImpiantiT"), QStringLiteral("VESK0005F"), 1));
+        for (const QString& start : {avvio, QString()}) {
+            SCOPED_TRACE(start.isEmpty() ? "pid only" : "pid and start");
+            SqlQuery upd(*dbB, QStringLiteral("UPDATE HostSessioni SET Pid = :p, AvvioProcesso "
+                                              "= :s WHERE KSessione = :k"));
+            upd.bind(QStringLiteral(":p"), qint64(figlio))
+                .bind(QStringLiteral(":s"), start)
+                .bind(QStringLiteral(":k"), a.sessionId())
+                .exec();
+            EXPECT_TRUE(b.Prenota(QStringLiteral("ImpiantiT"), QStringLiteral("VESK0005F"), 1));
+            b.Rilascia(QStringLiteral("ImpiantiT"), QStringLiteral("VESK0005F"), 1);
+            ASSERT_TRUE(a.Prenota(QStringLiteral("ImpiantiT"), QStringLiteral("VESK0005F"), 1));
+        }
+    }
+    ::waitpid(figlio, nullptr, 0);
 }
 
 TEST(ReservationsSqliteTest, TheHeartbeatGoesOnWhileTheMainThreadIsBusy) {

@@ -216,6 +216,13 @@ TEST_F(EngineTest, BadLayoutsNameThePlaceOfTheFault) {
         {R"({"pageHeader": {"heigth": 5}})",
          "Modello di stampa x non valido: pageHeader: voce sconosciuta \"heigth\""},
         {R"({"page": {"size": "B7"}})", "Modello di stampa x non valido: page.size"},
+        {R"({"page": {"size": "A5", "margins": [80, 10, 80, 10]}})",
+         "Modello di stampa x non valido: page.margins: margini negativi o più grandi della "
+         "pagina (148 x 210 mm)"},
+        {R"({"page": {"orientation": "landscape", "margins": [10, 150, 10, 60]}})",
+         "Modello di stampa x non valido: page.margins"},
+        {R"({"page": {"margins": [-5, 10, 10, 10]}})",
+         "Modello di stampa x non valido: page.margins"},
     };
     for (const auto& c : cases) {
         try {
@@ -243,6 +250,17 @@ TEST_F(EngineTest, TheCompanysOwnLayoutComesFirst) {
     const ReportLayout l = ReportLayout::load(QStringLiteral("fattura"), dir.path());
     ASSERT_EQ(l.title.elements.size(), 1);
     EXPECT_EQ(l.title.elements.first().text, QStringLiteral("NOSTRA"));
+    // A copy with nothing left to print is refused by name, not printed as blank pages.
+    ASSERT_TRUE(own.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    own.write(R"({"page": {"size": "A4"}, "main": {"dataset": "d", "detail": {"height": 5}}})");
+    own.close();
+    try {
+        ReportLayout::load(QStringLiteral("fattura"), dir.path());
+        ADD_FAILURE() << "accepted";
+    } catch (const UserError& e) {
+        EXPECT_EQ(e.text(), QStringLiteral("Modello di stampa fattura non valido: non stampa "
+                                           "nulla (nessun elemento in nessuna banda)"));
+    }
     // A name is never a path.
     EXPECT_EQ(ReportLayout::locate(QStringLiteral("../fattura"), dir.path()), QString());
     EXPECT_THROW(ReportLayout::load(QStringLiteral("nessuno"), dir.path()), UserError);

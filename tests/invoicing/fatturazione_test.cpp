@@ -87,8 +87,18 @@ TEST_P(FatturazioneRunTest, AFailingGroupLeavesNothingAndEarlierGroupsStay) {
     u.bind(QStringLiteral(":k"), cattivo).exec();
     const int primo = ultimoNumero();
     RunLog log;
+    // Lines reach a listener (the panes, vesk's output) only once their group is over: one
+    // that blocks never holds a transaction open.
+    int mostrate = 0;
+    log.setListener([&](const RunLog::Line& l) {
+        ++mostrate;
+        EXPECT_FALSE(db().inTransaction()) << l.text.toStdString();
+    });
     EXPECT_FALSE(esegui(parametri(), log));
-    // The first customer's invoice stands; nothing of the second's.
+    EXPECT_EQ(mostrate, log.lines().size());
+    // The first customer's invoice stands; nothing of the second's, not even in the results.
+    EXPECT_EQ(log.results().filter(QStringLiteral("nuovo documento")).size(), 1)
+        << log.results().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(fatture(), 1);
     EXPECT_EQ(ultimoNumero(), primo + 1);
     EXPECT_EQ(m_ultime.size(), 1);
@@ -141,6 +151,67 @@ TEST_P(FatturazioneRunTest, AContractReservedElsewhereStopsItsGroup) {
     altro.RilasciaTutti(QStringLiteral("VESK0022F"));
     EXPECT_TRUE(esegui(parametri()));
     EXPECT_EQ(fatture(), 1);
+}
+
+TEST_P(FatturazioneRunTest, AContractInvoicedByAnotherRunAfterTheSelectionIsLeftAlone) {
+    // Two users invoice the same month: between this run's selection and its groups, another
+    // run invoices one contract and commits. With grouping its invoice is the one this run's
+    // search finds; without, this run would number an invoice of its own for the contract.
+    for (const int raggruppa : {0, 1}) {
+        SCOPED_TRACE(raggruppa);
+        for (const char* t : {"FattureCliRighe", "FattureCliTot", "FattureCliTeste",
+                              "PAST_ContrattiR", "PAST_ContrattiT"})
+            db().exec(QStringLiteral("DELETE FROM ") + QString::fromLatin1(t));
+        SqlQuery u(db(), QStringLiteral("UPDATE Clienti SET FlRaggFattura = :f"));
+        u.bind(QStringLiteral(":f"), raggruppa).exec();
+        const int preso = contratto(m_clienti[0], QStringLiteral("80"));
+        riga(preso, "100");
+        riga(preso, "50");
+        riga(contratto(m_clienti[1], QStringLiteral("81")), "70");
+        const int primo = ultimoNumero();
+        int righeAltro = -1;
+        TFVeskDMFatturazioneContratti f(db(), m_host->config(), *m_masters,
+                                        &m_host->reservations(), m_host->user().IdUtente,
+                                        m_host->user().DataLavoro);
+        f.setSelezione([&](QList<ContrattoDaFatturare>& lista) {
+            EXPECT_EQ(lista.size(), 2);
+            std::unique_ptr<Host> altro = m_company->openHost();
+            Masters masters(*altro);
+            TFVeskDMFatturazioneContratti g(altro->db(), altro->config(), masters,
+                                            &altro->reservations(), altro->user().IdUtente,
+                                            altro->user().DataLavoro);
+            g.setSelezione([&](QList<ContrattoDaFatturare>& sue) {
+                for (ContrattoDaFatturare& c : sue)
+                    c.FlSelez = c.testa.KContrattiT == preso;
+                return true;
+            });
+            RunLog l;
+            EXPECT_TRUE(g.GenerazioneFatture(parametri(), l));
+            righeAltro = conta(QStringLiteral("SELECT COUNT(*) AS n FROM FattureCliRighe"));
+            return true;
+        });
+        RunLog log;
+        EXPECT_TRUE(f.GenerazioneFatture(parametri(), log))
+            << log.errors().join(QLatin1Char('\n')).toStdString();
+        // The other run's invoice and one for the second contract: no number, heading or note
+        // for the contract the other run took.
+        EXPECT_EQ(fatture(), 2);
+        EXPECT_EQ(ultimoNumero(), primo + 2);
+        SqlQuery r(db(), QStringLiteral("SELECT COUNT(*) AS n FROM FattureCliRighe R JOIN "
+                                        "FattureCliTeste T ON T.KFattCliT = R.KFattCliT WHERE "
+                                        "T.IdCliente = :c"));
+        r.bind(QStringLiteral(":c"), m_clienti[0]).exec();
+        ASSERT_TRUE(r.next());
+        EXPECT_GT(righeAltro, 0);
+        EXPECT_EQ(r.integer(QStringLiteral("n")), righeAltro);
+        EXPECT_TRUE(log.results().contains(QStringLiteral(
+            "Contratto MAN-80/1  DEL: 01/01/2026 - Assistenza 80: già fatturato da un'altra "
+            "elaborazione")))
+            << log.results().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) AS n FROM PAST_ContrattiR WHERE "
+                                       "KTestaDoc = 0")),
+                  0);
+    }
 }
 
 TEST_P(FatturazioneRunTest, CustomerWithoutTaxCodesIsSkippedAndTheRunGoesOn) {

@@ -270,6 +270,8 @@ TEST(DbLocationTest, APasswordInTheUrlIsRefusedWithoutRepeatingIt) {
         "postgres://ufficio@db.example/ditta1?sslmode=require&PASSWORD=s3gr3t0",
         "postgresql://ufficio@db.example/ditta1?sslpassword=s3gr3t0",
         "postgresql://ufficio:s3gr3t0@db example/ditta1", // not even a valid URL
+        "postgresql://db.example/ditta1?pass%77ord=s3gr3t0", // the name, once decoded
+        "postgresql://db.example/ditta1?%73slpassword=s3gr3t0",
     };
     for (const char* url : urls) {
         SCOPED_TRACE(url);
@@ -282,6 +284,31 @@ TEST(DbLocationTest, APasswordInTheUrlIsRefusedWithoutRepeatingIt) {
             EXPECT_TRUE(e.text().contains(QStringLiteral("~/.pgpass")));
         }
     }
+}
+
+TEST(DbLocationTest, AnOptionThatIsNotOneWordIsRefused) {
+    // The driver joins the options into "key=value key=value": a blank or "=" in a value, or a
+    // name that is not a word, would smuggle in options of its own.
+    const char* urls[] = {
+        "postgresql://db.example/ditta1?sslmode=disable%20password%3Ds3gr3t0",
+        "postgresql://db.example/ditta1?sslmode=disable%3Bpassword%3Ds3gr3t0",
+        "postgresql://db.example/ditta1?sslmode=%27x%27",
+        "postgresql://db.example/ditta1?ssl%20mode=require",
+    };
+    for (const char* url : urls) {
+        SCOPED_TRACE(url);
+        try {
+            DbLocation::parse(QString::fromLatin1(url));
+            FAIL() << "accepted";
+        } catch (const UserError& e) {
+            EXPECT_FALSE(e.text().contains(QStringLiteral("s3gr3t0")));
+            EXPECT_TRUE(e.text().contains(QStringLiteral("nell'indirizzo del database")))
+                << e.text().toStdString();
+        }
+    }
+    EXPECT_EQ(DbLocation::parse(QStringLiteral("postgresql://h/d?sslmode=require&connect_timeout=5"))
+                  .options,
+              QStringLiteral("sslmode=require;connect_timeout=5"));
 }
 
 TEST(DbOpenTest, WrongPasswordIsNotEchoed) {

@@ -43,6 +43,26 @@ quint32 crc(const QByteArray& dati) {
                                       static_cast<uInt>(dati.size())));
 }
 
+// A template is a few hundred KiB of text and pictures: a file that claims more is refused
+// before anything is decompressed (a small archive can declare gigabytes).
+constexpr qint64 kMassimoVoce = 50LL * 1024 * 1024;
+constexpr qint64 kMassimoTotale = 100LL * 1024 * 1024;
+
+QString nomeFile(const QString& percorso) {
+    return QDir::toNativeSeparators(percorso);
+}
+
+/// A name that would leave the archive's own tree when unpacked: absolute, with a drive, or
+/// with a ".." step.
+bool nomeNonAmmesso(const QString& nome) {
+    if (nome.isEmpty() || nome.startsWith(QLatin1Char('/')) || nome.startsWith(QLatin1Char('\\')) ||
+        (nome.size() > 1 && nome.at(1) == QLatin1Char(':')))
+        return true;
+    const QStringList passi = QString(nome).replace(QLatin1Char('\\'), QLatin1Char('/'))
+                                  .split(QLatin1Char('/'));
+    return passi.contains(QStringLiteral(".."));
+}
+
 bool inflaGrezzo(const QByteArray& in, qsizetype atteso, QByteArray& out) {
     out.resize(atteso);
     z_stream s{};
@@ -97,6 +117,8 @@ VociZip leggiZip(const QString& percorso) {
     const quint32 quante = le(b, fine + 10, 2);
     qsizetype at = le(b, fine + 16, 4);
     VociZip voci;
+    qint64 totale = 0;
+    QList<QPair<qsizetype, qsizetype>> occupati; // each entry's bytes, local header to data end
     for (quint32 i = 0; i < quante; ++i) {
         if (at + 46 > b.size() || le(b, at, 4) != kCentrale)
             throw danneggiato(percorso);
@@ -111,12 +133,28 @@ VociZip leggiZip(const QString& percorso) {
         if (at + 46 + lNome > b.size() || compressa == 0xffffffffu || intera == 0xffffffffu)
             throw danneggiato(percorso);
         const QString nome = QString::fromUtf8(b.mid(at + 46, lNome));
+        if (nomeNonAmmesso(nome))
+            throw UserError(QStringLiteral("Il file %1 contiene una voce con un nome non "
+                                           "ammesso (percorso assoluto o \"..\"): %2")
+                                .arg(nomeFile(percorso), nome));
+        totale += intera;
+        if (intera > kMassimoVoce || totale > kMassimoTotale)
+            throw UserError(QStringLiteral("Il file %1 è troppo grande una volta decompresso "
+                                           "(al massimo 50 MB per voce e 100 MB in tutto)")
+                                .arg(nomeFile(percorso)));
         at += 46 + lNome + lExtra + lNota;
         if (locale + 30 > b.size() || le(b, locale, 4) != kLocale)
             throw danneggiato(percorso);
         const qsizetype dati = locale + 30 + le(b, locale + 26, 2) + le(b, locale + 28, 2);
         if (dati + compressa > b.size())
             throw danneggiato(percorso);
+        // Entries that share bytes make a small file unpack into much more than it holds.
+        for (const auto& [da, a] : std::as_const(occupati))
+            if (locale < a && da < dati + qsizetype(compressa))
+                throw UserError(QStringLiteral("Il file %1 contiene voci sovrapposte: non è un "
+                                               "documento Word valido")
+                                    .arg(nomeFile(percorso)));
+        occupati.append({locale, dati + qsizetype(compressa)});
         const QByteArray grezzi = b.mid(dati, compressa);
         QByteArray contenuto;
         if (metodo == 0)

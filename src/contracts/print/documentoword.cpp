@@ -202,6 +202,8 @@ DocumentoWord::DocumentoWord(const QString& modello) : m_modello(modello) {
     VociZip voci;
     try {
         voci = leggiZip(modello);
+    } catch (const UserError&) {
+        throw;
     } catch (const Error&) {
         throw Error(QStringLiteral("Il modello %1 non è un documento Word (.docx) leggibile")
                         .arg(QDir::toNativeSeparators(modello)));

@@ -9,6 +9,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <utility>
+
 namespace arv {
 
 namespace {
@@ -168,6 +170,33 @@ ReportSection readSection(const QJsonObject& o, const QString& where) {
     return s;
 }
 
+/// The page's width and height in millimetres.
+std::pair<double, double> misurePagina(const QString& formato, bool orizzontale) {
+    std::pair<double, double> m{210, 297};
+    if (formato == QLatin1String("A5"))
+        m = {148, 210};
+    else if (formato == QLatin1String("A3"))
+        m = {297, 420};
+    else if (formato == QLatin1String("Letter"))
+        m = {215.9, 279.4};
+    if (orizzontale)
+        std::swap(m.first, m.second);
+    return m;
+}
+
+bool stampaQualcosa(const ReportSection& s) {
+    if (!s.header.elements.isEmpty() || !s.detail.elements.isEmpty() ||
+        !s.footer.elements.isEmpty())
+        return true;
+    for (const ReportGroup& g : s.groups)
+        if (!g.header.elements.isEmpty() || !g.footer.elements.isEmpty())
+            return true;
+    for (const ReportSection& c : s.children)
+        if (stampaQualcosa(c))
+            return true;
+    return false;
+}
+
 } // namespace
 
 ReportLayout ReportLayout::fromJson(const QByteArray& json, const QString& name) {
@@ -205,6 +234,16 @@ ReportLayout ReportLayout::fromJson(const QByteArray& json, const QString& name)
             throw LayoutFault{QStringLiteral("page.margins"),
                               QStringLiteral("servono 4 margini (sinistro, alto, destro, basso)")};
         }
+        const auto [larga, alta] = misurePagina(l.pageSize, l.landscape);
+        if (l.marginLeft < 0 || l.marginTop < 0 || l.marginRight < 0 || l.marginBottom < 0 ||
+            l.marginLeft + l.marginRight >= larga || l.marginTop + l.marginBottom >= alta)
+            throw LayoutFault{QStringLiteral("page.margins"),
+                              QStringLiteral("margini negativi o più grandi della pagina "
+                                             "(%1 x %2 mm)")
+                                  .arg(QString::number(larga).replace(QLatin1Char('.'),
+                                                                      QLatin1Char(',')))
+                                  .arg(QString::number(alta).replace(QLatin1Char('.'),
+                                                                     QLatin1Char(',')))};
         const FontStyle f = readFont(o.value(QStringLiteral("font")).toObject(), QString());
         if (!f.family.isEmpty())
             l.font.family = f.family;
@@ -250,6 +289,12 @@ ReportLayout ReportLayout::load(const QString& name, const QString& companyFolde
         throw UserError(QStringLiteral("Impossibile leggere il modello di stampa %1: %2")
                             .arg(path, f.errorString()));
     ReportLayout l = fromJson(f.readAll(), name);
+    // A firm's copy that lost its elements would print blank pages without a word.
+    if (l.title.elements.isEmpty() && l.pageHeader.elements.isEmpty() &&
+        l.pageFooter.elements.isEmpty() && l.summary.elements.isEmpty() && !stampaQualcosa(l.main))
+        throw UserError(QStringLiteral("Modello di stampa %1 non valido: non stampa nulla "
+                                       "(nessun elemento in nessuna banda)")
+                            .arg(name));
     l.folder = QFileInfo(path).absolutePath();
     if (path.startsWith(QLatin1Char(':')) && !companyFolder.isEmpty())
         l.folder = companyFolder;
