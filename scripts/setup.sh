@@ -9,7 +9,7 @@ PACKAGES=(
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libgl-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     libssl-dev libsqlite3-dev libxlsxwriter-dev unzip
-    libpugixml-dev zlib1g-dev poppler-utils
+    libpugixml-dev zlib1g-dev poppler-utils libxml2-utils
     postgresql postgresql-client
     xvfb xauth fonts-dejavu-core xdg-utils
     qt6-translations-l10n

@@ -150,8 +150,8 @@ void Generator::settings() {
         const char* value;
     } firm[] = {{"Indirizzo", "Via dell'Industria 12"}, {"IdCAP", "40128"},
                 {"Localita", "Bologna"},                {"IdProvincia", "BO"},
-                {"IdIso", "IT"},                        {"PartitaIva", "01234560375"},
-                {"CodiceFiscale", "01234560375"},       {"Telefono1", "051 000 1234"},
+                {"IdIso", "IT"},                        {"PartitaIva", "01234560371"},
+                {"CodiceFiscale", "01234560371"},       {"Telefono1", "051 000 1234"},
                 {"InfoGenerali", "Assistenza tecnica: assistenza@ditta.example"}};
     for (const auto& f : firm)
         m_config.write(host, QStringLiteral("DITTA"), QString::fromLatin1(f.key),

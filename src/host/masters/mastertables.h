@@ -41,6 +41,18 @@ QStringList transportStatements(const Dialect& dialect);
 constexpr int kPassoLingue = 70;
 QList<MasterTable> languageTables();
 QStringList languageStatements(const Dialect& dialect);
+/// The schema step of the electronic invoices: the company's tax data live in the configuration,
+/// the customers' public-body and split-payment flags, the causals' document type, the payment
+/// modes, the public body's order reference on the invoice head, the exported files' log and
+/// the company-wide progressive of the files.
+constexpr int kPassoFatturaPA = 60;
+QList<MasterTable> electronicInvoiceTables();
+/// The payment modes of the electronic invoice, MP01 to MP23, with their names.
+MasterTextChoices modalitaPagamentoSdI();
+/// Whether a nature is one the electronic invoice accepts at rate 0: N1, N2.1, N2.2, N3.1 to
+/// N3.6, N4, N5, N6.1 to N6.9, N7 (the generic N2, N3 and N6 no longer are).
+bool naturaAmmessa(const QString& natura);
+QStringList electronicInvoiceStatements(const Dialect& dialect);
 /// Rows, totals and details of the provisional invoices, one run per operator.
 QList<MasterTable> provisionalSalesTables();
 QStringList provisionalSalesStatements(const Dialect& dialect);

@@ -292,6 +292,15 @@ QList<MasterTable> accountingTables() {
                      QStringLiteral("Richiede destinazione"))
                .text(QStringLiteral("IdIva"), 3, QStringLiteral("Codice IVA della causale"))
                .text(QStringLiteral("IdCausaleMag"), 3, QStringLiteral("Causale di magazzino"))
+               // The electronic invoice's document type; empty: TD01, or TD04 for credit notes.
+               .text(QStringLiteral("TipoDocumentoSdI"), 4, QStringLiteral("Tipo documento SdI"))
+               .offers({{QStringLiteral("TD01"), QStringLiteral("TD01 - Fattura")},
+                        {QStringLiteral("TD04"), QStringLiteral("TD04 - Nota di credito")},
+                        {QStringLiteral("TD05"), QStringLiteral("TD05 - Nota di debito")},
+                        {QStringLiteral("TD24"), QStringLiteral("TD24 - Fattura differita")},
+                        {QStringLiteral("TD25"),
+                         QStringLiteral("TD25 - Fattura differita (triangolazione)")}})
+               .since(kPassoFatturaPA)
                .integer(QStringLiteral("IdMagazzino"), QStringLiteral("Magazzino"))
                .flag(QStringLiteral("FlUtilizzo"), QStringLiteral("Non più in uso"))
                .key({QStringLiteral("IdCausale")})

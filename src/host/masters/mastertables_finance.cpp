@@ -46,11 +46,20 @@ MasterTable iva() {
             checkPercent(r, QStringLiteral("Aliquota"), QStringLiteral("L'aliquota"));
             checkPercent(r, QStringLiteral("AliqVentilaz"),
                          QStringLiteral("L'aliquota di ventilazione"));
-            if (r.flag(QStringLiteral("FlEsenzione"))) {
-                if (!r.decimal(QStringLiteral("Aliquota")).isZero())
-                    throw UserError(QStringLiteral("Un codice di esenzione ha aliquota zero"));
-                if (r.text(QStringLiteral("Natura")).trimmed().isEmpty())
+            if (r.flag(QStringLiteral("FlEsenzione")) &&
+                !r.decimal(QStringLiteral("Aliquota")).isZero())
+                throw UserError(QStringLiteral("Un codice di esenzione ha aliquota zero"));
+            // Every code at rate 0 is an operation without VAT: the electronic invoice names
+            // its nature from the format's list.
+            if (r.decimal(QStringLiteral("Aliquota")).isZero()) {
+                const QString natura = r.text(QStringLiteral("Natura")).trimmed();
+                if (natura.isEmpty())
                     throw UserError(QStringLiteral("Indicare la natura dell'esenzione"));
+                if (!naturaAmmessa(natura))
+                    throw UserError(
+                        QStringLiteral("Natura non valida: %1 (N2, N3 e N6 vanno indicate con "
+                                       "il sottocodice, come N2.2, N3.5, N6.1)")
+                            .arg(natura));
             }
             const QDate from = r.date(QStringLiteral("DataInizio"));
             const QDate to = r.date(QStringLiteral("DataFine"));
@@ -212,6 +221,10 @@ QList<MasterTable> financeTables() {
                         {QStringLiteral("RB"), QStringLiteral("Ricevuta bancaria")},
                         {QStringLiteral("RI"), QStringLiteral("RID / SDD")},
                         {QStringLiteral("CO"), QStringLiteral("Contanti")}})
+               // The electronic invoice's payment mode; empty: by the kind (see fatturapa).
+               .text(QStringLiteral("ModalitaPagamento"), 4, QStringLiteral("Modalità SdI"))
+               .offers(modalitaPagamentoSdI())
+               .since(kPassoFatturaPA)
                .key({QStringLiteral("IdTipoMovimento")})
                .usedBy(QStringLiteral("Pagamenti"), {QStringLiteral("IdTipoMovimento")},
                        QStringLiteral("Il tipo movimento %1 è usato nei pagamenti"));

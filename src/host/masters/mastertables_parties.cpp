@@ -3,6 +3,8 @@
 #include "platform/error.h"
 #include "taxcodes.h"
 
+#include <QRegularExpression>
+
 namespace arv {
 
 namespace {
@@ -119,6 +121,24 @@ void checkAddress(const MasterRecord& r) {
         throw UserError(QStringLiteral("Codice fiscale non valido: %1").arg(cf));
 }
 
+/// The exchange system's recipient code: 7 capital letters and digits for a firm, 6 for a
+/// public body's office.
+void checkRecipientCode(const MasterRecord& r) {
+    const QString code = r.text(QStringLiteral("CodiceDestinatario")).trimmed();
+    const bool publicBody = r.flag(QStringLiteral("FlPubblicaAmm"));
+    if (code.isEmpty())
+        return;
+    static const QRegularExpression valid(QStringLiteral("^[A-Z0-9]{6,7}$"));
+    if (!valid.match(code).hasMatch())
+        throw UserError(QStringLiteral("Codice destinatario SdI non valido: %1 (6 o 7 lettere "
+                                       "maiuscole e cifre)")
+                            .arg(code));
+    if (publicBody && code.size() != 6)
+        throw UserError(QStringLiteral("Codice destinatario SdI non valido: %1 (l'ufficio di una "
+                                       "pubblica amministrazione ha un codice di 6 caratteri)")
+                            .arg(code));
+}
+
 void checkAccountType(const MasterRecord& r, const QStringList& allowed) {
     const QString tp = r.text(QStringLiteral("IdContoTp"));
     if (!allowed.contains(tp)) {
@@ -139,6 +159,12 @@ MasterTable clienti() {
         .text(QStringLiteral("PartitaIVA"), 16, QStringLiteral("Partita IVA"))
         .text(QStringLiteral("CodiceFiscale"), 16, QStringLiteral("Codice fiscale"))
         .text(QStringLiteral("CodiceDestinatario"), 7, QStringLiteral("Codice destinatario SdI"))
+        .flag(QStringLiteral("FlPubblicaAmm"), QStringLiteral("Pubblica amministrazione"))
+        .since(kPassoFatturaPA)
+        .flag(QStringLiteral("FlScissionePag"), QStringLiteral("Scissione dei pagamenti"))
+        .since(kPassoFatturaPA)
+        .text(QStringLiteral("RifAmministrazione"), 20, QStringLiteral("Riferimento amministrazione"))
+        .since(kPassoFatturaPA)
         .integer(QStringLiteral("IdStato"), QStringLiteral("Stato"))
         .date(QStringLiteral("DataObsoleto"), QStringLiteral("Obsoleto dal"))
         .text(QStringLiteral("IdContoAlter"), 8, QStringLiteral("Codice alternativo"))
@@ -209,6 +235,7 @@ MasterTable clienti() {
         .validator([](const MasterRecord& r, MasterStore&) {
             checkAccountType(r, {QStringLiteral("CL"), QStringLiteral("FO")});
             checkAddress(r);
+            checkRecipientCode(r);
         });
     return t;
 }

@@ -251,7 +251,17 @@ QList<MasterTable> salesTables() {
                .small(QStringLiteral("SerieRegistro"), QStringLiteral("Serie"))
                .flag(QStringLiteral("FlUtilizzo"), QStringLiteral("Non più in uso"))
                .key({QStringLiteral("IdCausale")});
-    out << invoiceHead(QStringLiteral("FattureCliTeste"), QStringLiteral("Fatture di vendita"));
+    // The public body's order the invoice answers (its electronic file names it).
+    out << invoiceHead(QStringLiteral("FattureCliTeste"), QStringLiteral("Fatture di vendita"))
+               .section(QStringLiteral("Ordine pubblico"))
+               .text(QStringLiteral("OrdineAcquisto"), 20, QStringLiteral("Ordine n."))
+               .since(kPassoFatturaPA)
+               .date(QStringLiteral("DataOrdineAcquisto"), QStringLiteral("Data ordine"))
+               .since(kPassoFatturaPA)
+               .text(QStringLiteral("CodiceCIG"), 15, QStringLiteral("CIG"))
+               .since(kPassoFatturaPA)
+               .text(QStringLiteral("CodiceCUP"), 15, QStringLiteral("CUP"))
+               .since(kPassoFatturaPA);
     // The provisional copy of a contract invoicing run: the same head, its own counters.
     out << invoiceHead(QStringLiteral("FattureCliTProv"),
                        QStringLiteral("Fatture di vendita provvisorie"));
