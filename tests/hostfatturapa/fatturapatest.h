@@ -74,7 +74,7 @@ struct RigaProva {
 };
 
 class FatturaPATest : public CompanyTest {
-protected:
+public:
     void SetUp() override {
         if (!QGuiApplication::instance()) {
             static int argc = 1;
