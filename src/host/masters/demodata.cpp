@@ -152,7 +152,11 @@ void Generator::settings() {
                 {"Localita", "Bologna"},                {"IdProvincia", "BO"},
                 {"IdIso", "IT"},                        {"PartitaIva", "01234560371"},
                 {"CodiceFiscale", "01234560371"},       {"Telefono1", "051 000 1234"},
-                {"InfoGenerali", "Assistenza tecnica: assistenza@ditta.example"}};
+                {"InfoGenerali", "Assistenza tecnica: assistenza@ditta.example"},
+                // What the electronic invoices say of the firm.
+                {"RegimeFiscale", "RF01"},              {"UfficioREA", "BO"},
+                {"NumeroREA", "512345"},                {"CapitaleSociale", "50000"},
+                {"SocioUnico", "SM"},                   {"StatoLiquidazione", "LN"}};
     for (const auto& f : firm)
         m_config.write(host, QStringLiteral("DITTA"), QString::fromLatin1(f.key),
                        QString::fromUtf8(f.value));

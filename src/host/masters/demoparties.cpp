@@ -158,6 +158,15 @@ void Generator::customer(int number) {
         .set("FlRaggFattura", destCount > 1 ? 2 : 1)
         .set("FlRifDestFattura", destCount > 0 ? 1 : 0)
         .set("FlDestinazioni", destCount > 0 && m_rng.chance(50) ? 1 : 0);
+    // Public bodies pay the VAT to the treasury; a firm whose code would begin with a digit
+    // gets its invoices at its PEC instead (no new draw, so the rest of the demo stays as it is).
+    if (kind == Kind::PublicBody)
+        row.set("FlPubblicaAmm", 1)
+            .set("FlScissionePag", 1)
+            .set("RifAmministrazione", QStringLiteral("UFF-") + code.right(4));
+    if (kind == Kind::Company &&
+        row.record().text(QStringLiteral("CodiceDestinatario")).front().isDigit())
+        row.set("CodiceDestinatario", QString());
     if (business)
         row.set("EMailPec", QStringLiteral("amministrazione@pec.") + dom)
             .set("TelFax", phone(home));

@@ -1,5 +1,7 @@
 #include "masterwindows.h"
 
+#include "fatturepawindows.h"
+
 #include "host/host.h"
 #include "host/window/codetablecontroller.h"
 #include "host/window/documentcontroller.h"
@@ -117,6 +119,7 @@ void registerMasterWindows() {
     for (const MasterWindow& w : masterWindows())
         r.add(w.code, masterWindowClass(w), OpenMode::Table, masterMenuArea());
     registerSalesWindows();
+    registerFatturePAWindows();
     registerSalesPrintWindows();
 }
 

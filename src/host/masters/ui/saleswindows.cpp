@@ -261,6 +261,8 @@ SalesDocumentController::SalesDocumentController(SalesKind kind)
                                                               salesWindow(kind))),
       m_kind(kind), m_hooks(registeredHooks().value(static_cast<int>(kind))) {
     addPrintActions();
+    if (kind == SalesKind::Fatture)
+        addElectronicInvoiceAction();
     for (const SalesWindowHooks& h : m_hooks) {
         for (const SalesWindowHooks::Button& b : h.buttons) {
             const auto run = b.run;

@@ -103,6 +103,8 @@ protected:
     void onValueChanged(const FieldDef& field) override;
     void doNew() override;
     void doSave() override;
+    /// An invoice already exported as an electronic invoice is deleted only when confirmed.
+    void doDelete() override;
     /// "Annulla" on a new document that already has rows asks before dropping them.
     bool confirmCancel() override;
 
@@ -118,6 +120,9 @@ private:
     /// "Anteprima", "Stampa" and "PDF" of the document shown (saleswindowprint.cpp).
     void addPrintActions();
     void printDocument(PrintOutput output);
+    /// "Fattura elettronica": the stored invoice's file (saleswindowfpa.cpp).
+    void addElectronicInvoiceAction();
+    void exportElectronicInvoice();
     void fillFromArticle(int row);
     void fillFromCustomer();
     void priceRow(int row);
