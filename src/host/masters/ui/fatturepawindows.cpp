@@ -93,10 +93,12 @@ void registerFatturePAWindows() {
                                            QStringLiteral("File delle fatture elettroniche"));
     for (FieldDef& f : d.fields)
         f.readOnly = true;
-    d.orderBy = QStringLiteral("KFatturaPAFile DESC");
-    d.deleteRules = {[](Db&, const QVariantMap&) {
-        throw UserError(QStringLiteral("L'elenco dei file esportati non si modifica"));
-    }};
+    const auto refuse = [](Db&, const QVariantMap&) {
+        throw UserError(QStringLiteral("L'elenco dei file esportati non si modifica: lo scrive "
+                                       "l'esportazione delle fatture elettroniche"));
+    };
+    d.writeRules = {refuse};
+    d.deleteRules = {refuse};
     r.add(fatturePAFileCode(),
           WindowClass{QStringLiteral("TFHostViewFatturePAFile"),
                       QStringLiteral("File delle fatture elettroniche"),
