@@ -3,6 +3,7 @@
 
 #include "fatturapatest.h"
 
+#include "host/masters/ui/fatturepawindows.h"
 #include "platform/error.h"
 
 #include <functional>
@@ -200,6 +201,32 @@ TEST_P(FatturaPAControlliTest, APeriodIsExportedOnceAndAgainOnlyWhenAsked) {
     EXPECT_THROW(exp.esporta(fatture.first()), FileFatturaPAEsistente);
     EXPECT_EQ(progressivo(), 4);
     EXPECT_EQ(fileRegistrati(), 4);
+}
+
+TEST_P(FatturaPAControlliTest, TheExportWindowListsFilesAndRefusalsAndFailsOnARefusal) {
+    clienteB2B();
+    cliente(QStringLiteral("FPA002"), {{QStringLiteral("PartitaIVA"), QStringLiteral("00743110157")}});
+    exec(QStringLiteral("UPDATE Clienti SET CodiceDestinatario = 'abc' WHERE IdConto = 'FPA002'"));
+    fattura(QStringLiteral("FPA001"), {{1, "Toner", "1", "40", "0", "40"}});
+    fattura(QStringLiteral("FPA002"), {{1, "Toner", "1", "40", "0", "40"}});
+    fattura(QStringLiteral("FPA001"), {{1, "Carta", "1", "10", "0", "10"}});
+    EsportazioneFatturePAController w;
+    w.setValue(QStringLiteral("DataDa"), QDate(2027, 1, 1));
+    w.setValue(QStringLiteral("DataA"), QDate(2027, 1, 31));
+    ASSERT_TRUE(w.trigger(QStringLiteral("Esegui")));
+    EXPECT_TRUE(w.lastRunFailed());
+    const QStringList risultati = w.runLog().results();
+    const QStringList errori = w.runLog().errors();
+    EXPECT_EQ(risultati.mid(0, 2),
+              (QStringList{QStringLiteral("Fattura 1-7/2027: IT01234560371_00001.xml (FPR12)"),
+                           QStringLiteral("Fattura 3-7/2027: IT01234560371_00002.xml (FPR12)")}));
+    ASSERT_EQ(errori.size(), 1);
+    EXPECT_TRUE(errori.first().startsWith(QStringLiteral("Fattura 2-7/2027: codice destinatario")));
+    // A second run exports only what was refused, once mended.
+    exec(QStringLiteral("UPDATE Clienti SET CodiceDestinatario = 'ABC1234' WHERE IdConto = 'FPA002'"));
+    ASSERT_TRUE(w.trigger(QStringLiteral("Esegui")));
+    EXPECT_FALSE(w.lastRunFailed());
+    EXPECT_EQ(fileRegistrati(), 3);
 }
 
 TEST(FatturaPAProgressivo, FiveDigitsThenCodesThatBeginWithALetter) {

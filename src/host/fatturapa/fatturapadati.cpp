@@ -211,9 +211,16 @@ void Lettore::cedente() {
     m_d.numeroRea = testo(key(k::kNumeroRea), QStringLiteral("numero REA"));
     const QString capitale = key(k::kCapitaleSociale);
     if (!capitale.isEmpty()) {
-        m_d.capitaleSociale = Decimal::fromString(QString(capitale).replace(QLatin1Char(','),
-                                                                            QLatin1Char('.')));
-        m_d.conCapitaleSociale = true;
+        std::optional<Decimal> v = Decimal::parse(capitale);
+        if (!v)
+            v = Decimal::parseItalian(capitale);
+        if (v) {
+            m_d.capitaleSociale = *v;
+            m_d.conCapitaleSociale = true;
+        } else {
+            m_d.problemi << QStringLiteral("%1: capitale sociale della ditta non valido: %2")
+                                .arg(m_d.documento, capitale);
+        }
     }
     m_d.socioUnico = key(k::kSocioUnico).toUpper();
     m_d.statoLiquidazione = key(k::kStatoLiquidazione).toUpper();

@@ -4,7 +4,9 @@
 #include "mastersources.h"
 #include "saleswindows.h"
 
+#include "host/configkeys.h"
 #include "host/fatturapa/esportazionefatturepa.h"
+#include "host/fatturapa/fatturapa.h"
 #include "host/host.h"
 #include "host/window/codetablecontroller.h"
 #include "host/window/windowregistry.h"
@@ -79,6 +81,34 @@ void EsportazioneFatturePAController::esegui(RunLog& log) {
 }
 
 void registerFatturePAWindows() {
+    // The company record's keys the electronic invoice reads: "Configurazione" lists them with
+    // their type, set or not.
+    QList<ConfigKeyInfo> keys;
+    const auto key = [&](const char* name, const char* caption,
+                         ConfigKeyType type = ConfigKeyType::Text) {
+        keys.append({QStringLiteral("HOST"), QStringLiteral("DITTA"), QString::fromLatin1(name),
+                     type, QString::fromUtf8(caption)});
+    };
+    namespace k = chiavi_fatturapa;
+    key("PartitaIva", "Partita IVA della ditta");
+    key("CodiceFiscale", "Codice fiscale della ditta");
+    key("Indirizzo", "Sede: via");
+    key(k::kNumeroCivico, "Sede: numero civico");
+    key("IdCAP", "Sede: CAP");
+    key("Localita", "Sede: comune");
+    key("IdProvincia", "Sede: provincia");
+    key("IdIso", "Sede: nazione (IT)");
+    key(k::kRegimeFiscale, "Regime fiscale (RF01..RF19)");
+    key(k::kUfficioRea, "REA: ufficio (sigla della provincia)");
+    key(k::kNumeroRea, "REA: numero");
+    key(k::kCapitaleSociale, "REA: capitale sociale", ConfigKeyType::Decimal);
+    key(k::kSocioUnico, "REA: socio unico (SU) o più soci (SM)");
+    key(k::kStatoLiquidazione, "REA: in liquidazione (LS) o no (LN)");
+    key(k::kCartella, "Cartella delle fatture elettroniche", ConfigKeyType::Folder);
+    key(k::kPaeseTrasmittente, "Intermediario: paese");
+    key(k::kCodiceTrasmittente, "Intermediario: codice fiscale");
+    ConfigKeyRegistry::instance().registerModule(QStringLiteral("HOST"), keys);
+
     WindowRegistry& r = WindowRegistry::instance();
     r.add(fatturePACode(),
           WindowClass{QStringLiteral("TFHostEsportazioneFatturePA"),
