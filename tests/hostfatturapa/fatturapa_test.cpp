@@ -201,6 +201,28 @@ QList<Caso> casi() {
          QStringLiteral("FPR12"),
          {{kDocumento + QStringLiteral("DatiBollo/BolloVirtuale"), {QStringLiteral("SI")}},
           {kDocumento + QStringLiteral("DatiBollo/ImportoBollo"), {QStringLiteral("2.00")}}}},
+        {"Riga con dichiarazione d'intento",
+         [](FatturaPATest& t0) {
+             auto& t = static_cast<T&>(t0);
+             t.clienteB2B();
+             t.exec(QStringLiteral(
+                 "INSERT INTO LettereIntento (IdContoTp, IdConto, Anno, NumProtocollo, "
+                 "DataProtocollo, DataInizio, DataFine, IdEsenzione) VALUES ('CL', 'FPA001', "
+                 "2027, '24011512345678-000001', :p, :da, :a, 'E08')"),
+                    {{QStringLiteral("p"), QDate(2026, 12, 20)},
+                     {QStringLiteral("da"), QDate(2027, 1, 1)},
+                     {QStringLiteral("a"), QDate(2027, 12, 31)}});
+             return t.fattura(QStringLiteral("FPA001"),
+                              {{1, "Macchina per esportatore", "1", "500", "0", "500", "E08"}});
+         },
+         QStringLiteral("FPR12"),
+         {{kLinee + QStringLiteral("Natura"), {QStringLiteral("N3.5")}},
+          {kLinee + QStringLiteral("AltriDatiGestionali/TipoDato"), {QStringLiteral("INTENTO")}},
+          {kLinee + QStringLiteral("AltriDatiGestionali/RiferimentoTesto"),
+           {QStringLiteral("24011512345678-000001")}},
+          {kLinee + QStringLiteral("AltriDatiGestionali/RiferimentoData"),
+           {QStringLiteral("2026-12-20")}},
+          {kDocumento + QStringLiteral("DatiBollo/ImportoBollo"), {QStringLiteral("2.00")}}}},
         {"Più rate, righe descrittive e note lunghe",
          [](FatturaPATest& t0) {
              auto& t = static_cast<T&>(t0);
@@ -252,6 +274,7 @@ TEST_P(FatturaPAFileTest, EachKindOfInvoiceGivesItsElements) {
         exec(QStringLiteral("DELETE FROM FattureCliRighe WHERE KFattCliT IN (SELECT KFattCliT "
                             "FROM FattureCliTeste WHERE Anno = 2027)"));
         exec(QStringLiteral("DELETE FROM FattureCliTeste WHERE Anno = 2027"));
+        exec(QStringLiteral("DELETE FROM LettereIntento WHERE IdConto LIKE 'FPA%'"));
         exec(QStringLiteral("DELETE FROM Clienti WHERE IdConto LIKE 'FPA%'"));
         m_numero = 0;
     }
