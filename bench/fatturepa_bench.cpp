@@ -26,7 +26,6 @@
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
-
 #include <cstdio>
 #include <optional>
 
@@ -37,8 +36,8 @@ namespace {
 /// Exports `files` files from the company's invoices in turn; returns how many were written.
 int esporta(Host& host, int files) {
     EsportazioneFatturePA exp(host);
-    const QList<int> fatture = exp.daEsportare(QDate(2000, 1, 1), QDate(2100, 12, 31),
-                                               std::nullopt, true);
+    const QList<int> fatture =
+        exp.daEsportare(QDate(2000, 1, 1), QDate(2100, 12, 31), std::nullopt, true);
     if (fatture.isEmpty())
         throw UserError(QStringLiteral("Nessuna fattura da esportare"));
     int scritti = 0;
@@ -113,8 +112,8 @@ int main(int argc, char** argv) {
         }
         int esito = 0;
         {
-            const Company company =
-                Company::create(folder, QStringLiteral("BENCH"), QStringLiteral("Ditta di prova"), database);
+            const Company company = Company::create(folder, QStringLiteral("BENCH"),
+                                                    QStringLiteral("Ditta di prova"), database);
             auto host = Host::open(company, 1);
             DemoOptions o;
             o.customers = 40;

@@ -2,7 +2,6 @@
 // no progressive; the masters refusing what the format cannot take; a period exported once.
 
 #include "fatturapatest.h"
-
 #include "host/masters/ui/fatturepawindows.h"
 #include "platform/error.h"
 
@@ -80,10 +79,14 @@ TEST_P(FatturaPAControlliTest, EachWrongDatumIsRefusedWithNoFileAndNoProgressive
          },
          QStringLiteral("manca la località del cliente FPA001")},
         {"aliquota 0 senza natura",
-         [sql](FatturaPAControlliTest&, int) { sql("UPDATE Iva SET Natura = '' WHERE IdIva = 'E10'"); },
+         [sql](FatturaPAControlliTest&, int) {
+             sql("UPDATE Iva SET Natura = '' WHERE IdIva = 'E10'");
+         },
          QStringLiteral("una riga ad aliquota 0 senza natura")},
         {"natura generica",
-         [sql](FatturaPAControlliTest&, int) { sql("UPDATE Iva SET Natura = 'N3' WHERE IdIva = 'E10'"); },
+         [sql](FatturaPAControlliTest&, int) {
+             sql("UPDATE Iva SET Natura = 'N3' WHERE IdIva = 'E10'");
+         },
          QStringLiteral("natura N3 non più ammessa")},
         {"carattere fuori dall'insieme",
          [sql](FatturaPAControlliTest&, int k) {
@@ -108,8 +111,9 @@ TEST_P(FatturaPAControlliTest, EachWrongDatumIsRefusedWithNoFileAndNoProgressive
          QStringLiteral("non corrisponde al totale registrato")},
     };
     clienteB2B();
-    const int k = fattura(QStringLiteral("FPA001"), {{1, "Toner", "2", "40", "0", "80"},
-                                                     {3, "Assistenza", "0", "0", "0", "50", "E10"}});
+    const int k =
+        fattura(QStringLiteral("FPA001"), {{1, "Toner", "2", "40", "0", "80"},
+                                           {3, "Assistenza", "0", "0", "0", "50", "E10"}});
     ASSERT_TRUE(EsportazioneFatturePA(*m_host).esporta(k).esportata());
     ASSERT_EQ(fileInCartella(), 1);
     for (const Rifiuto& c : casi) {
@@ -158,7 +162,8 @@ TEST_P(FatturaPAControlliTest, TheMastersRefuseWhatTheFormatCannotTake) {
     EXPECT_NO_THROW(masters.store().validate(c));
 
     MasterRecord iva = masters.store().blank(QStringLiteral("Iva"));
-    iva.set(QStringLiteral("IdIva"), QStringLiteral("Z0")).set(QStringLiteral("DsIva"), QStringLiteral("Zero"));
+    iva.set(QStringLiteral("IdIva"), QStringLiteral("Z0"))
+        .set(QStringLiteral("DsIva"), QStringLiteral("Zero"));
     rifiuta(iva, QStringLiteral("Indicare la natura dell'esenzione"));
     for (const char* generica : {"N2", "N3", "N6", "N9"}) {
         iva.set(QStringLiteral("Natura"), QString::fromLatin1(generica));
@@ -205,7 +210,8 @@ TEST_P(FatturaPAControlliTest, APeriodIsExportedOnceAndAgainOnlyWhenAsked) {
 
 TEST_P(FatturaPAControlliTest, TheExportWindowListsFilesAndRefusalsAndFailsOnARefusal) {
     clienteB2B();
-    cliente(QStringLiteral("FPA002"), {{QStringLiteral("PartitaIVA"), QStringLiteral("00743110157")}});
+    cliente(QStringLiteral("FPA002"),
+            {{QStringLiteral("PartitaIVA"), QStringLiteral("00743110157")}});
     exec(QStringLiteral("UPDATE Clienti SET CodiceDestinatario = 'abc' WHERE IdConto = 'FPA002'"));
     fattura(QStringLiteral("FPA001"), {{1, "Toner", "1", "40", "0", "40"}});
     fattura(QStringLiteral("FPA002"), {{1, "Toner", "1", "40", "0", "40"}});
@@ -223,7 +229,8 @@ TEST_P(FatturaPAControlliTest, TheExportWindowListsFilesAndRefusalsAndFailsOnARe
     ASSERT_EQ(errori.size(), 1);
     EXPECT_TRUE(errori.first().startsWith(QStringLiteral("Fattura 2-7/2027: codice destinatario")));
     // A second run exports only what was refused, once mended.
-    exec(QStringLiteral("UPDATE Clienti SET CodiceDestinatario = 'ABC1234' WHERE IdConto = 'FPA002'"));
+    exec(QStringLiteral(
+        "UPDATE Clienti SET CodiceDestinatario = 'ABC1234' WHERE IdConto = 'FPA002'"));
     ASSERT_TRUE(w.trigger(QStringLiteral("Esegui")));
     EXPECT_FALSE(w.lastRunFailed());
     EXPECT_EQ(fileRegistrati(), 3);
@@ -233,8 +240,12 @@ TEST(FatturaPAProgressivo, FiveDigitsThenCodesThatBeginWithALetter) {
     const struct {
         qint64 n;
         const char* codice;
-    } casi[] = {{1, "00001"},      {99999, "99999"},   {100000, "A0000"},
-                {100001, "A0001"}, {100035, "A000Z"}, {100036, "A0010"},
+    } casi[] = {{1, "00001"},
+                {99999, "99999"},
+                {100000, "A0000"},
+                {100001, "A0001"},
+                {100035, "A000Z"},
+                {100036, "A0010"},
                 {100000 + 36LL * 36 * 36 * 36, "B0000"}};
     for (const auto& c : casi)
         EXPECT_EQ(codiceProgressivoFPA(c.n), QString::fromLatin1(c.codice)) << c.n;

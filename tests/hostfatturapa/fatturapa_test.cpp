@@ -72,20 +72,27 @@ QList<Caso> casi() {
           {kLinee + QStringLiteral("Descrizione"),
            {QStringLiteral("Stampante \"Laser\" - A4"), QStringLiteral("Assistenza EUR")}},
           {kLinee + QStringLiteral("Quantita"), {QStringLiteral("2.00")}},
-          {kLinee + QStringLiteral("PrezzoUnitario"), {QStringLiteral("100.00"), QStringLiteral("50.00")}},
+          {kLinee + QStringLiteral("PrezzoUnitario"),
+           {QStringLiteral("100.00"), QStringLiteral("50.00")}},
           {kLinee + QStringLiteral("ScontoMaggiorazione/Tipo"), {QStringLiteral("SC")}},
           {kLinee + QStringLiteral("ScontoMaggiorazione/Percentuale"), {QStringLiteral("10.00")}},
-          {kLinee + QStringLiteral("PrezzoTotale"), {QStringLiteral("180.00"), QStringLiteral("50.00")}},
-          {kLinee + QStringLiteral("AliquotaIVA"), {QStringLiteral("22.00"), QStringLiteral("0.00")}},
+          {kLinee + QStringLiteral("PrezzoTotale"),
+           {QStringLiteral("180.00"), QStringLiteral("50.00")}},
+          {kLinee + QStringLiteral("AliquotaIVA"),
+           {QStringLiteral("22.00"), QStringLiteral("0.00")}},
           {kLinee + QStringLiteral("Natura"), {QStringLiteral("N4")}},
           {kRiepilogo + QStringLiteral("ImponibileImporto"),
            {QStringLiteral("180.00"), QStringLiteral("50.00")}},
-          {kRiepilogo + QStringLiteral("Imposta"), {QStringLiteral("39.60"), QStringLiteral("0.00")}},
+          {kRiepilogo + QStringLiteral("Imposta"),
+           {QStringLiteral("39.60"), QStringLiteral("0.00")}},
           {kRiepilogo + QStringLiteral("EsigibilitaIVA"), {QStringLiteral("I")}},
-          {kRiepilogo + QStringLiteral("RiferimentoNormativo"), {QStringLiteral("Art. 10 DPR 633/72")}},
+          {kRiepilogo + QStringLiteral("RiferimentoNormativo"),
+           {QStringLiteral("Art. 10 DPR 633/72")}},
           {kPagamento + QStringLiteral("CondizioniPagamento"), {QStringLiteral("TP02")}},
-          {kPagamento + QStringLiteral("DettaglioPagamento/ModalitaPagamento"), {QStringLiteral("MP05")}},
-          {kPagamento + QStringLiteral("DettaglioPagamento/ImportoPagamento"), {QStringLiteral("269.60")}}}},
+          {kPagamento + QStringLiteral("DettaglioPagamento/ModalitaPagamento"),
+           {QStringLiteral("MP05")}},
+          {kPagamento + QStringLiteral("DettaglioPagamento/ImportoPagamento"),
+           {QStringLiteral("269.60")}}}},
         {"Cliente con sola PEC",
          [](FatturaPATest& t0) {
              auto& t = static_cast<T&>(t0);
@@ -96,7 +103,8 @@ QList<Caso> casi() {
          },
          QStringLiteral("FPR12"),
          {{kTrasmissione + QStringLiteral("CodiceDestinatario"), {QStringLiteral("0000000")}},
-          {kTrasmissione + QStringLiteral("PECDestinatario"), {QStringLiteral("ditta@pec.example")}}}},
+          {kTrasmissione + QStringLiteral("PECDestinatario"),
+           {QStringLiteral("ditta@pec.example")}}}},
         {"Consumatore",
          [](FatturaPATest& t0) {
              auto& t = static_cast<T&>(t0);
@@ -108,7 +116,8 @@ QList<Caso> casi() {
          {{kTrasmissione + QStringLiteral("CodiceDestinatario"), {QStringLiteral("0000000")}},
           {kTrasmissione + QStringLiteral("PECDestinatario"), {}},
           {kCliente + QStringLiteral("DatiAnagrafici/IdFiscaleIVA/IdCodice"), {}},
-          {kCliente + QStringLiteral("DatiAnagrafici/CodiceFiscale"), {QStringLiteral("RSSMRA80A01H501U")}}}},
+          {kCliente + QStringLiteral("DatiAnagrafici/CodiceFiscale"),
+           {QStringLiteral("RSSMRA80A01H501U")}}}},
         {"Cliente estero",
          [](FatturaPATest& t0) {
              auto& t = static_cast<T&>(t0);
@@ -122,8 +131,10 @@ QList<Caso> casi() {
          },
          QStringLiteral("FPR12"),
          {{kTrasmissione + QStringLiteral("CodiceDestinatario"), {QStringLiteral("XXXXXXX")}},
-          {kCliente + QStringLiteral("DatiAnagrafici/IdFiscaleIVA/IdPaese"), {QStringLiteral("DE")}},
-          {kCliente + QStringLiteral("DatiAnagrafici/IdFiscaleIVA/IdCodice"), {QStringLiteral("123456789")}},
+          {kCliente + QStringLiteral("DatiAnagrafici/IdFiscaleIVA/IdPaese"),
+           {QStringLiteral("DE")}},
+          {kCliente + QStringLiteral("DatiAnagrafici/IdFiscaleIVA/IdCodice"),
+           {QStringLiteral("123456789")}},
           {kCliente + QStringLiteral("Sede/CAP"), {QStringLiteral("00000")}},
           {kCliente + QStringLiteral("Sede/Comune"), {QStringLiteral("München")}},
           {kCliente + QStringLiteral("Sede/Provincia"), {}},
@@ -137,7 +148,8 @@ QList<Caso> casi() {
                         {QStringLiteral("FlScissionePag"), 1},
                         {QStringLiteral("CodiceDestinatario"), QStringLiteral("UFABCD")},
                         {QStringLiteral("RifAmministrazione"), QStringLiteral("RIF-01")}});
-             return t.fattura(QStringLiteral("FPA005"), {{1, "Fotocopiatrice", "1", "100", "0", "100"}},
+             return t.fattura(QStringLiteral("FPA005"),
+                              {{1, "Fotocopiatrice", "1", "100", "0", "100"}},
                               {{QStringLiteral("OrdineAcquisto"), QStringLiteral("ORD-7")},
                                {QStringLiteral("DataOrdineAcquisto"), QDate(2026, 12, 1)},
                                {QStringLiteral("CodiceCIG"), QStringLiteral("Z1234567890")},
@@ -149,11 +161,14 @@ QList<Caso> casi() {
            {QStringLiteral("RIF-01")}},
           {kGenerali + QStringLiteral("DatiOrdineAcquisto/IdDocumento"), {QStringLiteral("ORD-7")}},
           {kGenerali + QStringLiteral("DatiOrdineAcquisto/Data"), {QStringLiteral("2026-12-01")}},
-          {kGenerali + QStringLiteral("DatiOrdineAcquisto/CodiceCIG"), {QStringLiteral("Z1234567890")}},
-          {kGenerali + QStringLiteral("DatiOrdineAcquisto/CodiceCUP"), {QStringLiteral("J12B34000560001")}},
+          {kGenerali + QStringLiteral("DatiOrdineAcquisto/CodiceCIG"),
+           {QStringLiteral("Z1234567890")}},
+          {kGenerali + QStringLiteral("DatiOrdineAcquisto/CodiceCUP"),
+           {QStringLiteral("J12B34000560001")}},
           {kRiepilogo + QStringLiteral("EsigibilitaIVA"), {QStringLiteral("S")}},
           {kDocumento + QStringLiteral("ImportoTotaleDocumento"), {QStringLiteral("122.00")}},
-          {kPagamento + QStringLiteral("DettaglioPagamento/ImportoPagamento"), {QStringLiteral("100.00")}}}},
+          {kPagamento + QStringLiteral("DettaglioPagamento/ImportoPagamento"),
+           {QStringLiteral("100.00")}}}},
         {"Sconti di testata: una riga per aliquota",
          [](FatturaPATest& t0) {
              auto& t = static_cast<T&>(t0);
@@ -181,7 +196,8 @@ QList<Caso> casi() {
          [](FatturaPATest& t0) {
              auto& t = static_cast<T&>(t0);
              t.clienteB2B();
-             const int f = t.fattura(QStringLiteral("FPA001"), {{1, "Toner", "2", "40", "0", "80"}});
+             const int f =
+                 t.fattura(QStringLiteral("FPA001"), {{1, "Toner", "2", "40", "0", "80"}});
              return t.fattura(QStringLiteral("FPA001"), {{1, "Reso toner", "1", "40", "0", "40"}},
                               {{QStringLiteral("IdCausale"), QStringLiteral("NC")},
                                {QStringLiteral("KFatturaRif"), f}});
@@ -189,8 +205,10 @@ QList<Caso> casi() {
          QStringLiteral("FPR12"),
          {{kDocumento + QStringLiteral("TipoDocumento"), {QStringLiteral("TD04")}},
           {kDocumento + QStringLiteral("ImportoTotaleDocumento"), {QStringLiteral("48.80")}},
-          {kGenerali + QStringLiteral("DatiFattureCollegate/IdDocumento"), {QStringLiteral("1-7/2027")}},
-          {kGenerali + QStringLiteral("DatiFattureCollegate/Data"), {QStringLiteral("2027-01-11")}}}},
+          {kGenerali + QStringLiteral("DatiFattureCollegate/IdDocumento"),
+           {QStringLiteral("1-7/2027")}},
+          {kGenerali + QStringLiteral("DatiFattureCollegate/Data"),
+           {QStringLiteral("2027-01-11")}}}},
         {"Bollo virtuale oltre la soglia",
          [](FatturaPATest& t0) {
              auto& t = static_cast<T&>(t0);
@@ -205,13 +223,14 @@ QList<Caso> casi() {
          [](FatturaPATest& t0) {
              auto& t = static_cast<T&>(t0);
              t.clienteB2B();
-             t.exec(QStringLiteral(
-                 "INSERT INTO LettereIntento (IdContoTp, IdConto, Anno, NumProtocollo, "
-                 "DataProtocollo, DataInizio, DataFine, IdEsenzione) VALUES ('CL', 'FPA001', "
-                 "2027, '24011512345678-000001', :p, :da, :a, 'E08')"),
-                    {{QStringLiteral("p"), QDate(2026, 12, 20)},
-                     {QStringLiteral("da"), QDate(2027, 1, 1)},
-                     {QStringLiteral("a"), QDate(2027, 12, 31)}});
+             t.exec(
+                 QStringLiteral(
+                     "INSERT INTO LettereIntento (IdContoTp, IdConto, Anno, NumProtocollo, "
+                     "DataProtocollo, DataInizio, DataFine, IdEsenzione) VALUES ('CL', 'FPA001', "
+                     "2027, '24011512345678-000001', :p, :da, :a, 'E08')"),
+                 {{QStringLiteral("p"), QDate(2026, 12, 20)},
+                  {QStringLiteral("da"), QDate(2027, 1, 1)},
+                  {QStringLiteral("a"), QDate(2027, 12, 31)}});
              return t.fattura(QStringLiteral("FPA001"),
                               {{1, "Macchina per esportatore", "1", "500", "0", "500", "E08"}});
          },
@@ -265,7 +284,8 @@ TEST_P(FatturaPAFileTest, EachKindOfInvoiceGivesItsElements) {
                   QStringList{c.formato});
         EXPECT_EQ(el.value(kTrasmissione + QStringLiteral("ProgressivoInvio")),
                   QStringList{e.progressivo});
-        EXPECT_EQ(e.nomeFile, QStringLiteral("IT01234560371_") + e.progressivo + QStringLiteral(".xml"));
+        EXPECT_EQ(e.nomeFile,
+                  QStringLiteral("IT01234560371_") + e.progressivo + QStringLiteral(".xml"));
         for (const Atteso& a : c.attesi)
             EXPECT_EQ(el.value(a.path), a.valori) << a.path.toStdString();
         // Each case starts from a company without the previous case's invoices and customer.
@@ -282,9 +302,9 @@ TEST_P(FatturaPAFileTest, EachKindOfInvoiceGivesItsElements) {
 
 TEST_P(FatturaPAFileTest, TheReviewedSampleIsWrittenAgainByteForByte) {
     clienteB2B();
-    const int k = fattura(QStringLiteral("FPA001"),
-                          {{1, "Stampante “Laser” – A4", "2", "100", "10", "180"},
-                           {3, "Assistenza €", "0", "0", "0", "50", "E10"}});
+    const int k =
+        fattura(QStringLiteral("FPA001"), {{1, "Stampante “Laser” – A4", "2", "100", "10", "180"},
+                                           {3, "Assistenza €", "0", "0", "0", "50", "E10"}});
     const EsitoFatturaPA e = EsportazioneFatturePA(*m_host).esporta(k);
     ASSERT_TRUE(e.esportata()) << e.errori.join(QLatin1Char('\n')).toStdString();
     // A changed writer is reviewed by writing the new sample beside the old one and comparing.

@@ -21,7 +21,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
-
 #include <gtest/gtest.h>
 
 namespace arv::test {
@@ -54,9 +53,8 @@ inline QString validaSchema(const QString& file) {
     if (xsd.isEmpty())
         return {};
     QProcess p;
-    p.start(QStringLiteral("xmllint"),
-            {QStringLiteral("--noout"), QStringLiteral("--nonet"), QStringLiteral("--schema"), xsd,
-             file});
+    p.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--nonet"),
+                                        QStringLiteral("--schema"), xsd, file});
     if (!p.waitForFinished(60000))
         return QStringLiteral("xmllint non risponde");
     return p.exitCode() == 0 ? QString() : QString::fromUtf8(p.readAllStandardError());
@@ -183,11 +181,16 @@ public:
                   {QStringLiteral("d"), QString::fromUtf8(r.descrizione)},
                   {QStringLiteral("n"), QString::fromUtf8(r.note)},
                   {QStringLiteral("um"), r.tipo == 1 ? QStringLiteral("PZ") : QString()},
-                  {QStringLiteral("q"), QVariant::fromValue(Decimal::fromString(QString::fromLatin1(r.quantita)))},
-                  {QStringLiteral("p"), QVariant::fromValue(Decimal::fromString(QString::fromLatin1(r.prezzo)))},
-                  {QStringLiteral("s"), QVariant::fromValue(Decimal::fromString(QString::fromLatin1(r.sconto)))},
-                  {QStringLiteral("l"), QVariant::fromValue(Decimal::fromString(QString::fromLatin1(r.netto)))},
-                  {QStringLiteral("netto"), QVariant::fromValue(Decimal::fromString(QString::fromLatin1(r.netto)))},
+                  {QStringLiteral("q"),
+                   QVariant::fromValue(Decimal::fromString(QString::fromLatin1(r.quantita)))},
+                  {QStringLiteral("p"),
+                   QVariant::fromValue(Decimal::fromString(QString::fromLatin1(r.prezzo)))},
+                  {QStringLiteral("s"),
+                   QVariant::fromValue(Decimal::fromString(QString::fromLatin1(r.sconto)))},
+                  {QStringLiteral("l"),
+                   QVariant::fromValue(Decimal::fromString(QString::fromLatin1(r.netto)))},
+                  {QStringLiteral("netto"),
+                   QVariant::fromValue(Decimal::fromString(QString::fromLatin1(r.netto)))},
                   {QStringLiteral("iva"), QString::fromLatin1(r.iva)},
                   {QStringLiteral("c"), cliente}});
         }
@@ -198,9 +201,7 @@ public:
         return k;
     }
 
-    int progressivo() {
-        return intero(QStringLiteral("SELECT Ultimo FROM FatturePAProgressivo"));
-    }
+    int progressivo() { return intero(QStringLiteral("SELECT Ultimo FROM FatturePAProgressivo")); }
     int fileRegistrati() { return intero(QStringLiteral("SELECT COUNT(*) FROM FatturePAFile")); }
     int fileInCartella() {
         return int(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).size());

@@ -1,7 +1,6 @@
 #include "esportazionefatturepa.h"
 
 #include "fatturapa.h"
-
 #include "host/configstore.h"
 #include "host/fileguard.h"
 #include "host/host.h"
@@ -51,7 +50,8 @@ EsitoFatturaPA EsportazioneFatturePA::esporta(int kFattCliT) {
     // take one progressive each (SQLite: the transaction already holds the write lock).
     const QString lock = db.dialect().isPostgres() ? QStringLiteral(" FOR UPDATE") : QString();
     SqlQuery sel(db, QStringLiteral("SELECT Ultimo FROM FatturePAProgressivo "
-                                    "WHERE IdProgressivo = 1") + lock);
+                                    "WHERE IdProgressivo = 1") +
+                         lock);
     sel.exec();
     if (!sel.next())
         throw Error(QStringLiteral("Progressivo delle fatture elettroniche non trovato"));
@@ -74,10 +74,10 @@ EsitoFatturaPA EsportazioneFatturePA::esporta(int kFattCliT) {
                            "della cartella)")
                 .arg(esito.percorso));
     try {
-        SqlQuery ins(db, QStringLiteral(
-                             "INSERT INTO FatturePAFile (KFattCliT, Documento, DataDocumento, "
-                             "IdCliente, Progressivo, NomeFile, Formato, DataOra, IdUtente) "
-                             "VALUES (:k, :doc, :data, :cli, :prog, :nome, :fmt, :ora, :ut)"));
+        SqlQuery ins(
+            db, QStringLiteral("INSERT INTO FatturePAFile (KFattCliT, Documento, DataDocumento, "
+                               "IdCliente, Progressivo, NomeFile, Formato, DataOra, IdUtente) "
+                               "VALUES (:k, :doc, :data, :cli, :prog, :nome, :fmt, :ora, :ut)"));
         ins.bind(QStringLiteral(":k"), kFattCliT)
             .bind(QStringLiteral(":doc"), dati.estremi)
             .bind(QStringLiteral(":data"), dati.data)
@@ -99,8 +99,9 @@ EsitoFatturaPA EsportazioneFatturePA::esporta(int kFattCliT) {
 }
 
 QString EsportazioneFatturePA::ultimoFile(int kFattCliT) const {
-    SqlQuery q(m_host.db(), QStringLiteral("SELECT NomeFile FROM FatturePAFile WHERE KFattCliT = :k "
-                                           "ORDER BY KFatturaPAFile DESC"));
+    SqlQuery q(m_host.db(),
+               QStringLiteral("SELECT NomeFile FROM FatturePAFile WHERE KFattCliT = :k "
+                              "ORDER BY KFatturaPAFile DESC"));
     q.bind(QStringLiteral(":k"), kFattCliT).exec();
     return q.next() ? q.text(QStringLiteral("NomeFile")) : QString();
 }

@@ -31,8 +31,8 @@ inline constexpr auto kCodiceTrasmittente = "IdCodiceTrasmittente";
 
 /// A party of the file: the company (CedentePrestatore) or the customer (CessionarioCommittente).
 struct SoggettoFPA {
-    QString paese;         ///< of the VAT number (IT)
-    QString partitaIva;    ///< without the country
+    QString paese;      ///< of the VAT number (IT)
+    QString partitaIva; ///< without the country
     QString codiceFiscale;
     QString denominazione;
     QString indirizzo, numeroCivico, cap, comune, provincia, nazione;
@@ -86,7 +86,7 @@ struct DatiFatturaPA {
     int kFattCliT = 0;
     QString estremi;   ///< the number as the print shows it, "12/2026"
     QString documento; ///< how messages name it: "Fattura 12/2026", "Nota di credito 3/2026"
-    QString formato; ///< FPR12, FPA12 for a public body
+    QString formato;   ///< FPR12, FPA12 for a public body
     QString codiceDestinatario, pecDestinatario;
     bool clienteEstero = false, pubblicaAmministrazione = false, scissionePagamenti = false;
     QString idCliente;

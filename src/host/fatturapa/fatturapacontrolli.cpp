@@ -2,7 +2,6 @@
 // said in words that name the document and the datum to fix.
 
 #include "fatturapa.h"
-
 #include "host/masters/mastertables.h"
 #include "host/masters/taxcodes.h"
 
@@ -26,7 +25,9 @@ public:
     QStringList esegui();
 
 private:
-    void problema(const QString& testo) { m_problemi << m_d.documento + QStringLiteral(": ") + testo; }
+    void problema(const QString& testo) {
+        m_problemi << m_d.documento + QStringLiteral(": ") + testo;
+    }
     void lunghezza(const QString& valore, int massimo, const QString& campo) {
         if (valore.size() > massimo)
             problema(QStringLiteral("%1 troppo lungo (%2 caratteri, al massimo %3)")
@@ -67,7 +68,8 @@ void Controlli::sede(const SoggettoFPA& s, const QString& di) {
         if (!corrisponde(QStringLiteral("[0-9]{5}"), s.cap))
             problema(QStringLiteral("CAP %1 non valido: «%2» (5 cifre)").arg(di, s.cap));
         if (!s.provincia.isEmpty() && !corrisponde(QStringLiteral("[A-Z]{2}"), s.provincia))
-            problema(QStringLiteral("provincia %1 non valida: «%2» (2 lettere)").arg(di, s.provincia));
+            problema(
+                QStringLiteral("provincia %1 non valida: «%2» (2 lettere)").arg(di, s.provincia));
     }
 }
 
@@ -78,7 +80,8 @@ void Controlli::ditta() {
         problema(QStringLiteral("manca la partita IVA della ditta"));
     else if (s.paese == QLatin1String("IT") && !isValidPartitaIva(s.partitaIva))
         problema(QStringLiteral("partita IVA della ditta non valida: %1").arg(s.partitaIva));
-    if (!s.codiceFiscale.isEmpty() && !corrisponde(QStringLiteral("[A-Z0-9]{11,16}"), s.codiceFiscale))
+    if (!s.codiceFiscale.isEmpty() &&
+        !corrisponde(QStringLiteral("[A-Z0-9]{11,16}"), s.codiceFiscale))
         problema(QStringLiteral("codice fiscale della ditta non valido: %1").arg(s.codiceFiscale));
     if (s.denominazione.isEmpty())
         problema(QStringLiteral("manca la ragione sociale della ditta"));
@@ -86,8 +89,10 @@ void Controlli::ditta() {
     static const QRegularExpression regime(QStringLiteral("^RF(0[1-9]|1[0-9])$"));
     if (m_d.regimeFiscale.isEmpty())
         problema(QStringLiteral("manca il regime fiscale della ditta (RF01..RF19)"));
-    else if (!regime.match(m_d.regimeFiscale).hasMatch() || m_d.regimeFiscale == QLatin1String("RF03"))
-        problema(QStringLiteral("regime fiscale della ditta non valido: %1").arg(m_d.regimeFiscale));
+    else if (!regime.match(m_d.regimeFiscale).hasMatch() ||
+             m_d.regimeFiscale == QLatin1String("RF03"))
+        problema(
+            QStringLiteral("regime fiscale della ditta non valido: %1").arg(m_d.regimeFiscale));
     sede(s, di);
     if (!m_d.ufficioRea.isEmpty() || !m_d.numeroRea.isEmpty()) {
         if (!corrisponde(QStringLiteral("[A-Z]{2}"), m_d.ufficioRea))
@@ -119,11 +124,14 @@ void Controlli::cliente() {
         return; // not found: said while reading
     if (s.partitaIva.isEmpty() && s.codiceFiscale.isEmpty())
         problema(QStringLiteral("%1 senza partita IVA né codice fiscale").arg(cliente));
-    if (!s.partitaIva.isEmpty() && s.paese == QLatin1String("IT") && !isValidPartitaIva(s.partitaIva))
+    if (!s.partitaIva.isEmpty() && s.paese == QLatin1String("IT") &&
+        !isValidPartitaIva(s.partitaIva))
         problema(QStringLiteral("partita IVA del %1 non valida: %2").arg(cliente, s.partitaIva));
     lunghezza(s.partitaIva, 28, QStringLiteral("partita IVA del %1").arg(cliente));
-    if (!s.codiceFiscale.isEmpty() && !corrisponde(QStringLiteral("[A-Z0-9]{11,16}"), s.codiceFiscale))
-        problema(QStringLiteral("codice fiscale del %1 non valido: %2").arg(cliente, s.codiceFiscale));
+    if (!s.codiceFiscale.isEmpty() &&
+        !corrisponde(QStringLiteral("[A-Z0-9]{11,16}"), s.codiceFiscale))
+        problema(
+            QStringLiteral("codice fiscale del %1 non valido: %2").arg(cliente, s.codiceFiscale));
     if (s.denominazione.isEmpty())
         problema(QStringLiteral("manca la ragione sociale del %1").arg(cliente));
     lunghezza(s.denominazione, 80, QStringLiteral("ragione sociale del %1").arg(cliente));
@@ -152,7 +160,8 @@ void Controlli::cliente() {
 
 void Controlli::documento() {
     if (m_d.divisa != QLatin1String("EUR"))
-        problema(QStringLiteral("la fattura è in %1: si esportano solo fatture in EUR").arg(m_d.divisa));
+        problema(
+            QStringLiteral("la fattura è in %1: si esportano solo fatture in EUR").arg(m_d.divisa));
     if (!m_d.data.isValid())
         problema(QStringLiteral("manca la data del documento"));
     lunghezza(m_d.estremi, 20, QStringLiteral("numero del documento"));
@@ -161,9 +170,11 @@ void Controlli::documento() {
     if (!ordine && (!m_d.cig.isEmpty() || !m_d.cup.isEmpty() || m_d.dataOrdineAcquisto.isValid()))
         problema(QStringLiteral("CIG, CUP e data dell'ordine richiedono il numero dell'ordine"));
     if (!m_d.cig.isEmpty() && !corrisponde(QStringLiteral("[A-Za-z0-9]{1,15}"), m_d.cig))
-        problema(QStringLiteral("CIG non valido: «%1» (al massimo 15 lettere e cifre)").arg(m_d.cig));
+        problema(
+            QStringLiteral("CIG non valido: «%1» (al massimo 15 lettere e cifre)").arg(m_d.cig));
     if (!m_d.cup.isEmpty() && !corrisponde(QStringLiteral("[A-Za-z0-9]{1,15}"), m_d.cup))
-        problema(QStringLiteral("CUP non valido: «%1» (al massimo 15 lettere e cifre)").arg(m_d.cup));
+        problema(
+            QStringLiteral("CUP non valido: «%1» (al massimo 15 lettere e cifre)").arg(m_d.cup));
     if (m_d.totale != m_d.totaleRegistrato)
         problema(QStringLiteral("il totale calcolato (%1) non corrisponde al totale registrato "
                                 "(%2): salvare di nuovo la fattura")
@@ -171,7 +182,8 @@ void Controlli::documento() {
     for (const RataFPA& r : m_d.rate) {
         if (r.modalita == QLatin1String("MP05") && r.iban.isEmpty())
             continue; // a transfer may leave the bank to the customer's own instructions
-        if (!r.iban.isEmpty() && !corrisponde(QStringLiteral("[a-zA-Z]{2}[0-9]{2}[a-zA-Z0-9]{11,30}"), r.iban))
+        if (!r.iban.isEmpty() &&
+            !corrisponde(QStringLiteral("[a-zA-Z]{2}[0-9]{2}[a-zA-Z0-9]{11,30}"), r.iban))
             problema(QStringLiteral("IBAN del conto bonifici non valido: %1").arg(r.iban));
     }
 }

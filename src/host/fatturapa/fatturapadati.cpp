@@ -3,19 +3,18 @@
 // totals engine's, as on the printed invoice.
 
 #include "fatturapa.h"
-#include "testofpa.h"
-
 #include "host/configstore.h"
 #include "host/host.h"
+#include "host/hostsettings.h"
 #include "host/masters/masters.h"
 #include "host/masters/rowtypes.h"
-#include "host/hostsettings.h"
 #include "host/numeric.h"
 #include "host/print/ditta.h"
 #include "host/sales/registroiva.h"
 #include "host/sales/totalidocumento.h"
 #include "platform/error.h"
 #include "platform/sqlquery.h"
+#include "testofpa.h"
 
 #include <QHash>
 
@@ -45,7 +44,7 @@ QString chiaveAliquota(const Decimal& aliquota, const QString& natura) {
 QString senzaPaese(const QString& piva, const QString& paese) {
     const QString p = piva.trimmed().remove(QLatin1Char(' '));
     return p.startsWith(paese, Qt::CaseInsensitive) && p.size() > paese.size() ? p.mid(paese.size())
-                                                                                 : p;
+                                                                               : p;
 }
 
 class Lettore {
@@ -122,7 +121,7 @@ void Lettore::testa() {
     if (m_d.tipoDocumento.isEmpty())
         m_d.tipoDocumento = notaCredito ? QStringLiteral("TD04") : QStringLiteral("TD01");
     m_d.documento = (m_d.tipoDocumento == QLatin1String("TD04") ? QStringLiteral("Nota di credito ")
-                                                                 : QStringLiteral("Fattura ")) +
+                                                                : QStringLiteral("Fattura ")) +
                     m_d.estremi;
     if (q.integer(QStringLiteral("KFatturaRif")) > 0 && !q.isNull(QStringLiteral("NumeroRif"))) {
         m_d.fatturaCollegata = numeroDocumentoVendita(q.integer(QStringLiteral("NumeroRif")),
@@ -140,11 +139,12 @@ void Lettore::testa() {
     m_idClienteTp = q.text(QStringLiteral("IdClienteTp"));
     m_d.idCliente = q.text(QStringLiteral("IdCliente"));
 
-    SqlQuery c(m_db, QStringLiteral("SELECT * FROM Clienti WHERE IdContoTp = :tp AND IdConto = :c"));
+    SqlQuery c(m_db,
+               QStringLiteral("SELECT * FROM Clienti WHERE IdContoTp = :tp AND IdConto = :c"));
     c.bind(QStringLiteral(":tp"), m_idClienteTp).bind(QStringLiteral(":c"), m_d.idCliente).exec();
     if (!c.next()) {
-        m_d.problemi << QStringLiteral("%1: cliente %2 non trovato")
-                            .arg(m_d.documento, m_d.idCliente);
+        m_d.problemi
+            << QStringLiteral("%1: cliente %2 non trovato").arg(m_d.documento, m_d.idCliente);
         return;
     }
     SoggettoFPA& s = m_d.cessionario;
@@ -153,11 +153,12 @@ void Lettore::testa() {
     s.nazione = iso.isEmpty() ? QStringLiteral("IT") : iso;
     s.paese = s.nazione;
     s.partitaIva = senzaPaese(c.text(QStringLiteral("PartitaIVA")), s.paese).toUpper();
-    s.codiceFiscale = m_d.clienteEstero ? QString()
-                                        : c.text(QStringLiteral("CodiceFiscale")).trimmed().toUpper();
+    s.codiceFiscale =
+        m_d.clienteEstero ? QString() : c.text(QStringLiteral("CodiceFiscale")).trimmed().toUpper();
     s.denominazione = testo(c.text(QStringLiteral("RagioneSociale")),
                             QStringLiteral("ragione sociale del cliente"));
-    s.indirizzo = testo(c.text(QStringLiteral("Indirizzo")), QStringLiteral("indirizzo del cliente"));
+    s.indirizzo =
+        testo(c.text(QStringLiteral("Indirizzo")), QStringLiteral("indirizzo del cliente"));
     s.comune = testo(c.text(QStringLiteral("Localita")), QStringLiteral("località del cliente"));
     if (m_d.clienteEstero) {
         s.cap = QStringLiteral("00000");
@@ -179,7 +180,8 @@ void Lettore::testa() {
     } else {
         // Without a code the exchange system delivers to the PEC, or to the consumer's own
         // tax drawer when there is neither; a public body always has its office's code.
-        m_d.codiceDestinatario = m_d.pubblicaAmministrazione ? QString() : QStringLiteral("0000000");
+        m_d.codiceDestinatario =
+            m_d.pubblicaAmministrazione ? QString() : QStringLiteral("0000000");
         m_d.pecDestinatario = m_d.pubblicaAmministrazione ? QString() : pec;
     }
 }
@@ -272,7 +274,8 @@ void Lettore::lettera(LineaFPA& l, const QString& idIva) {
         const QDate a = q.date(QStringLiteral("DataFine"));
         const QDate revoca = q.date(QStringLiteral("DataRevoca"));
         const bool propria = m_kLettera != 0 && q.integer(QStringLiteral("KLettera")) == m_kLettera;
-        const bool inVigore = (!da.isValid() || da <= m_d.data) && (!a.isValid() || m_d.data <= a) &&
+        const bool inVigore = (!da.isValid() || da <= m_d.data) &&
+                              (!a.isValid() || m_d.data <= a) &&
                               (!revoca.isValid() || m_d.data < revoca);
         if (propria || (l.intentoProtocollo.isEmpty() && inVigore)) {
             l.intentoProtocollo = q.text(QStringLiteral("NumProtocollo")).trimmed();
@@ -400,8 +403,7 @@ void Lettore::riepilogo(const RisultatoTotali& r) {
     int principale = -1;
     for (int i = 0; i < r.Iva.size(); ++i) {
         const IvaTotali& e = r.Iva.at(i);
-        if (e.FlOmaggio != 2 &&
-            (principale < 0 || e.Imponibile > r.Iva.at(principale).Imponibile))
+        if (e.FlOmaggio != 2 && (principale < 0 || e.Imponibile > r.Iva.at(principale).Imponibile))
             principale = i;
         const CodiceIva& iva = codiceIva(e.IdIva);
         if (iva.bollo)
@@ -421,7 +423,8 @@ void Lettore::riepilogo(const RisultatoTotali& r) {
         x.imponibile += e.Imponibile * segno;
         x.imposta += e.ImportoIva * segno;
         if (x.riferimentoNormativo.isEmpty() && !natura.isEmpty())
-            x.riferimentoNormativo = testo(iva.rifNormativo, QStringLiteral("riferimento normativo"));
+            x.riferimentoNormativo =
+                testo(iva.rifNormativo, QStringLiteral("riferimento normativo"));
     }
     if ((soggettoBollo * segno) > sogliaBolloVirtuale()) {
         m_d.bollo = true;

@@ -2,7 +2,6 @@
 // the root element is in the format's namespace: the schema's local elements are unqualified.
 
 #include "fatturapa.h"
-
 #include "platform/error.h"
 
 #include <QXmlStreamWriter>
@@ -167,7 +166,8 @@ void beniServizi(Scrittore& x, const DatiFatturaPA& d) {
         x.campo(QStringLiteral("PrezzoUnitario"), numero(l.prezzoUnitario, 2, 8));
         for (const ScontoFPA& s : l.sconti) {
             x.apri(QStringLiteral("ScontoMaggiorazione"));
-            x.campo(QStringLiteral("Tipo"), s.maggiorazione ? QStringLiteral("MG") : QStringLiteral("SC"));
+            x.campo(QStringLiteral("Tipo"),
+                    s.maggiorazione ? QStringLiteral("MG") : QStringLiteral("SC"));
             x.campo(QStringLiteral("Percentuale"), s.percentuale.toString(2));
             x.chiudi();
         }

@@ -45,10 +45,11 @@ QString testoFPA(const QString& value, const QString& documento, const QString& 
         }
         // XML 1.0 has no room for the other control characters; the format for nothing past
         // Latin-1.
-        if (c.unicode() > 0xFF || c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0)) {
-            const QString shown = c.isPrint() ? QString(c)
-                                              : QStringLiteral("U+%1").arg(c.unicode(), 4, 16,
-                                                                           QLatin1Char('0'));
+        if (c.unicode() > 0xFF || c.unicode() < 0x20 ||
+            (c.unicode() >= 0x7F && c.unicode() < 0xA0)) {
+            const QString shown =
+                c.isPrint() ? QString(c)
+                            : QStringLiteral("U+%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
             if (!rifiutati.contains(shown))
                 rifiutati << shown;
         }

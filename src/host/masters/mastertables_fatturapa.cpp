@@ -3,14 +3,29 @@
 namespace arv {
 
 MasterTextChoices modalitaPagamentoSdI() {
-    static const char* const names[] = {
-        "Contanti", "Assegno", "Assegno circolare", "Contanti presso Tesoreria", "Bonifico",
-        "Vaglia cambiario", "Bollettino bancario", "Carta di pagamento", "RID", "RID utenze",
-        "RID veloce", "RIBA", "MAV", "Quietanza erario",
-        "Giroconto su conti di contabilità speciale", "Domiciliazione bancaria",
-        "Domiciliazione postale", "Bollettino di c/c postale", "SEPA Direct Debit",
-        "SEPA Direct Debit CORE", "SEPA Direct Debit B2B", "Trattenuta su somme già riscosse",
-        "PagoPA"};
+    static const char* const names[] = {"Contanti",
+                                        "Assegno",
+                                        "Assegno circolare",
+                                        "Contanti presso Tesoreria",
+                                        "Bonifico",
+                                        "Vaglia cambiario",
+                                        "Bollettino bancario",
+                                        "Carta di pagamento",
+                                        "RID",
+                                        "RID utenze",
+                                        "RID veloce",
+                                        "RIBA",
+                                        "MAV",
+                                        "Quietanza erario",
+                                        "Giroconto su conti di contabilità speciale",
+                                        "Domiciliazione bancaria",
+                                        "Domiciliazione postale",
+                                        "Bollettino di c/c postale",
+                                        "SEPA Direct Debit",
+                                        "SEPA Direct Debit CORE",
+                                        "SEPA Direct Debit B2B",
+                                        "Trattenuta su somme già riscosse",
+                                        "PagoPA"};
     MasterTextChoices out;
     for (int i = 0; i < 23; ++i) {
         const QString code = QStringLiteral("MP%1").arg(i + 1, 2, 10, QLatin1Char('0'));

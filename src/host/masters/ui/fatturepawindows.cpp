@@ -1,16 +1,15 @@
 #include "fatturepawindows.h"
 
-#include "masterdescriptions.h"
-#include "mastersources.h"
-#include "saleswindows.h"
-
 #include "host/configkeys.h"
 #include "host/fatturapa/esportazionefatturepa.h"
 #include "host/fatturapa/fatturapa.h"
 #include "host/host.h"
 #include "host/window/codetablecontroller.h"
 #include "host/window/windowregistry.h"
+#include "masterdescriptions.h"
+#include "mastersources.h"
 #include "platform/error.h"
+#include "saleswindows.h"
 
 namespace arv {
 
@@ -47,11 +46,10 @@ void EsportazioneFatturePAController::esegui(RunLog& log) {
     Host& host = Host::current();
     EsportazioneFatturePA exp(host);
     const QVariant serie = value(QStringLiteral("Serie"));
-    const QList<int> fatture =
-        exp.daEsportare(value(QStringLiteral("DataDa")).toDate(),
-                        value(QStringLiteral("DataA")).toDate(),
-                        serie.isNull() ? std::nullopt : std::optional<int>(serie.toInt()),
-                        value(QStringLiteral("Riesporta")).toInt() != 0);
+    const QList<int> fatture = exp.daEsportare(
+        value(QStringLiteral("DataDa")).toDate(), value(QStringLiteral("DataA")).toDate(),
+        serie.isNull() ? std::nullopt : std::optional<int>(serie.toInt()),
+        value(QStringLiteral("Riesporta")).toInt() != 0);
     int esportate = 0, rifiutate = 0;
     for (int i = 0; i < fatture.size(); ++i) {
         if (log.cancelRequested())

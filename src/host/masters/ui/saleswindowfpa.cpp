@@ -1,12 +1,11 @@
 // The electronic invoice of the sales-invoice window: the stored invoice's file, written on
 // "Fattura elettronica", and the question before an exported invoice is deleted.
 
-#include "saleswindows.h"
-
 #include "host/fatturapa/esportazionefatturepa.h"
 #include "host/host.h"
 #include "host/kmessage.h"
 #include "platform/error.h"
+#include "saleswindows.h"
 
 namespace arv {
 
