@@ -4,6 +4,7 @@
 #include "invoicing/demofatturazione.h"
 #include "interventions/democalendari.h"
 #include "interventions/demoschemi.h"
+#include "interventions/ui/demointerventi.h"
 #include "host/masters/demodata.h"
 #include "host/masters/masters.h"
 #include "output.h"
@@ -74,6 +75,10 @@ int cmdDemo(CommandContext& ctx) {
         schemi > 0)
         printJson(QJsonObject{{QStringLiteral("event"), QStringLiteral("demo.schemes")},
                               {QStringLiteral("rows"), schemi}});
+    // Warehouses, the technicians' vans and users, types, states and travel data.
+    if (const int base = creaInterventiBaseDemo(host.db()); base > 0)
+        printJson(QJsonObject{{QStringLiteral("event"), QStringLiteral("demo.interventions")},
+                              {QStringLiteral("rows"), base}});
     printJson(QJsonObject{{QStringLiteral("event"), QStringLiteral("demo.created")},
                           {QStringLiteral("seed"), static_cast<qint64>(o.seed)},
                           {QStringLiteral("customers"), o.customers},

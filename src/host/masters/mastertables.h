@@ -41,6 +41,11 @@ QStringList transportStatements(const Dialect& dialect);
 constexpr int kPassoLingue = 70;
 QList<MasterTable> languageTables();
 QStringList languageStatements(const Dialect& dialect);
+/// The schema step of the host's warehouses, which technicians, intervention types, articles,
+/// sales causals and intervention rows name.
+constexpr int kPassoMagazzini = 30;
+QList<MasterTable> warehouseTables();
+QStringList warehouseStatements(const Dialect& dialect);
 /// Rows, totals and details of the provisional invoices, one run per operator.
 QList<MasterTable> provisionalSalesTables();
 QStringList provisionalSalesStatements(const Dialect& dialect);
