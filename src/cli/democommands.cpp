@@ -70,15 +70,16 @@ int cmdDemo(CommandContext& ctx) {
     if (const int calendari = creaCalendariDemo(host.db()); calendari > 0)
         printJson(QJsonObject{{QStringLiteral("event"), QStringLiteral("demo.calendars")},
                               {QStringLiteral("rows"), calendari}});
+    // Warehouses, the technicians' vans and users, types with their rows (before the schemes
+    // name them), installation states and travel data.
+    if (const int base = creaInterventiBaseDemo(host.db()); base > 0)
+        printJson(QJsonObject{{QStringLiteral("event"), QStringLiteral("demo.interventions")},
+                              {QStringLiteral("rows"), base}});
     // Schemes go on the contracts above, with the calendars' technicians.
     if (const int schemi = creaSchemiDemo(host.db(), host.user().DataLavoro, host.user().IdUtente);
         schemi > 0)
         printJson(QJsonObject{{QStringLiteral("event"), QStringLiteral("demo.schemes")},
                               {QStringLiteral("rows"), schemi}});
-    // Warehouses, the technicians' vans and users, types, states and travel data.
-    if (const int base = creaInterventiBaseDemo(host.db()); base > 0)
-        printJson(QJsonObject{{QStringLiteral("event"), QStringLiteral("demo.interventions")},
-                              {QStringLiteral("rows"), base}});
     printJson(QJsonObject{{QStringLiteral("event"), QStringLiteral("demo.created")},
                           {QStringLiteral("seed"), static_cast<qint64>(o.seed)},
                           {QStringLiteral("customers"), o.customers},

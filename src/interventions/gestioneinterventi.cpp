@@ -232,8 +232,9 @@ bool TFVeskDMGestioneInterventi::INT_LeggiDatiCliente(InterventiT& t, const QStr
         const QString tp = vuoto(t.IdContoTp) ? QStringLiteral("CL") : t.IdContoTp;
         const auto cliente = m.accounts().conto(tp, idConto);
         if (!cliente) {
+            // The caller says what it could not read ("Errore in lettura dati cliente!").
             svuotaDatiCliente(t, false);
-            throw UserError(QStringLiteral("Cliente non trovato: %1").arg(idConto));
+            throw SilentAbort();
         }
         if (!clienteFattura) {
             t.IdContoTp = tp;
@@ -283,7 +284,7 @@ bool TFVeskDMGestioneInterventi::INT_LeggiDatiContratto(int kContrattiT, Interve
         const QList<ContrattiT> trovati = recordsql::readAll<ContrattiT>(q);
         if (trovati.isEmpty()) {
             svuotaDatiCliente(t, true);
-            throw UserError(QStringLiteral("Contratto non trovato"));
+            throw SilentAbort();
         }
         const ContrattiT& c = trovati.first();
         t.IdBanca = c.IdBanca;

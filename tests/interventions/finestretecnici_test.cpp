@@ -1,4 +1,5 @@
 #include "host/kmessage.h"
+#include "host/masters/demodata.h"
 #include "host/users.h"
 #include "host/window/codetablecontroller.h"
 #include "interventions/ui/finestratipiintervento.h"
@@ -126,6 +127,7 @@ protected:
         ModuleCompanyTest::SetUp();
         if (IsSkipped())
             return;
+        creaTipiRigoStandard(db());
         run("INSERT INTO UnitaMisura (IdUm, DsUm) VALUES ('PZ', 'Pezzi')");
         run("INSERT INTO Articoli (IdProdotto, DsProdotto1, DsProdotto2, IdUM1) "
             "VALUES ('TONER', 'Toner nero', 'Originale', 'PZ')");

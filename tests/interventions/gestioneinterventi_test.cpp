@@ -129,7 +129,8 @@ protected:
 TEST_P(LettureTest, ACustomerNotFoundEmptiesItsFields) {
     InterventiT t = piena();
     EXPECT_FALSE(m_service.INT_LeggiDatiCliente(t, QStringLiteral("NOPE"), 0, false));
-    EXPECT_EQ(m_prompter.texts().size(), 1);
+    // The caller shows its own message.
+    EXPECT_TRUE(m_prompter.texts().isEmpty());
     EXPECT_TRUE(t.IdConto.isEmpty());
     EXPECT_EQ(t.IdLingua, 0);
     EXPECT_EQ(t.IdBanca, 0);

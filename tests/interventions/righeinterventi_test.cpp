@@ -241,6 +241,24 @@ TEST_P(RigheTest, WrittenRowAmountsRoundAtTwoDecimalsOnTheRunningValue) {
     EXPECT_EQ(r.ImportoNN, D("8.48"));
 }
 
+TEST_P(RigheTest, ACallsClosedFlagGoesOnAllItsInterventionsAndReadingsAreSetFree) {
+    run("INSERT INTO PAST_InterventiT (Anno, IdIntervento, KChiamateT) VALUES (2026, 1, 7)");
+    run("INSERT INTO PAST_InterventiT (Anno, IdIntervento, KChiamateT) VALUES (2026, 2, 7)");
+    run("INSERT INTO PAST_InterventiT (Anno, IdIntervento, KChiamateT) VALUES (2026, 3, 8)");
+    run("INSERT INTO PAST_ContrattiRConta (KContrattiR, KInterventiT) VALUES (1, 5)");
+    run("INSERT INTO PAST_ContrattiRConta (KContrattiR, KInterventiT) VALUES (1, 6)");
+    const auto somma = [&](const char* sql) {
+        SqlQuery q(db(), QString::fromLatin1(sql));
+        q.exec().next();
+        return q.value(0).toInt();
+    };
+    m_service.INT_AggiornoStatoChiamataSuInterventoDaChiamate(7, 1);
+    EXPECT_EQ(somma("SELECT SUM(FlChiamataChiusa) FROM PAST_InterventiT WHERE KChiamateT = 7"), 2);
+    EXPECT_EQ(somma("SELECT SUM(FlChiamataChiusa) FROM PAST_InterventiT WHERE KChiamateT = 8"), 0);
+    m_service.AzzeraRiferimentiSuContatori(5);
+    EXPECT_EQ(somma("SELECT SUM(KInterventiT) FROM PAST_ContrattiRConta"), 6);
+}
+
 ARV_INSTANTIATE_BACKENDS(RigheTest);
 
 } // namespace

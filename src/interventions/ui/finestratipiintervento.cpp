@@ -90,16 +90,16 @@ DocumentDescription tipiInterventoDescription() {
                              {2, QStringLiteral("Ore di viaggio")},
                              {3, QStringLiteral("Ore di lavoro")},
                              {4, QStringLiteral("Lavoro e viaggio")}}),
+                textField("Descrizione", "Descrizione", 60),
+                zero(decimalField("Quantita", "Quantità", 3)),
+                zero(decimalField("Durata", "Durata (ore)", 2)),
+                zero(decimalField("Prezzo", "Prezzo", 4)),
                 cerca("IdProdotto", "Articolo", "Articoli", "IdProdotto", "DsProdotto1",
                       "Codice prodotto non valido!"),
                 textField("DsCodProdotto", "Codice stampato", 22),
-                textField("Descrizione", "Descrizione", 60),
-                memoField("Note01", "Descrizione aggiuntiva"),
                 cerca("IdUm", "Unità di misura", "UnitaMisura", "IdUm", "DsUm",
                       "Unità di misura non valida"),
-                zero(decimalField("Quantita", "Quantità", 3)),
-                zero(decimalField("Durata", "Durata (ore)", 2)),
-                zero(decimalField("Prezzo", "Prezzo", 4))};
+                memoField("Note01", "Descrizione aggiuntiva")};
     r.fields[4].defaultValue = 0;
     // A row changed here that another user removed meanwhile is not written back.
     r.writeRules = {[](Db& db, const QVariantMap& row) {
@@ -119,6 +119,14 @@ DocumentDescription tipiInterventoDescription() {
 
 TFVeskViewTipiIntervento::TFVeskViewTipiIntervento()
     : DocumentController(tipiInterventoDescription()) {}
+
+bool TFVeskViewTipiIntervento::initForm(const QString& keyText) {
+    SqlQuery q(Host::current().db(), QStringLiteral("SELECT IdTipoIntervento FROM PAST_TipIntervT "
+                                                    "WHERE LOWER(IdTipoIntervento) = LOWER(:c)"));
+    q.bind(QStringLiteral(":c"), keyText.trimmed()).exec();
+    return DocumentController::initForm(q.next() ? q.text(QStringLiteral("IdTipoIntervento"))
+                                                 : keyText);
+}
 
 Decimal durataPrevista(const EditingCopy& righe) {
     Decimal ore;

@@ -22,6 +22,9 @@ class TFVeskViewTipiIntervento : public DocumentController {
 public:
     TFVeskViewTipiIntervento();
 
+    /// Opens a type by its code written in any case.
+    bool initForm(const QString& keyText) override;
+
     QString deleteQuestionText() const override { return QStringLiteral("Conferma cancellazione?"); }
     QString savingText() const override { return QStringLiteral("Salvataggio in corso.."); }
 

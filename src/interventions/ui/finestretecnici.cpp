@@ -63,6 +63,7 @@ TableDescription tecniciDescription() {
     d.caption = QStringLiteral("Anagrafica Operatori / Tecnici");
     FieldDef id = textField("IdTecnico", "Codice", 6, true);
     id.key = true;
+    id.inList = true;
     d.fields = {
         conSezione(id, "Tecnico"),
         inLista(textField("DsTecnico", "Nome", 50)),
