@@ -99,9 +99,12 @@ TEST_P(InterventiVeskTest, AScriptDuplicatesAnIntervention) {
     ASSERT_EQ(vesk({QStringLiteral("versions")}).exitCode, 0); // installs the module
     {
         auto db = m_company->connect();
+        db->exec(QStringLiteral("INSERT INTO Divise (IdDivisa, DsDivisa, DecPrezzo, DecValore) "
+                                "VALUES ('EUR', 'Euro', 4, 2)"));
         db->exec(QStringLiteral("INSERT INTO PAST_InterventiT (Anno, IdIntervento, Data, DataInter, "
-                                "FlTipoDocumento, KTestaDoc, Numero, DataDocumento) VALUES "
-                                "(2026, 5, '2026-03-02', '2026-03-02', 1, 9, 4, '2026-03-31')"));
+                                "IdDivisa, Cambio, FlTipoDocumento, KTestaDoc, Numero, "
+                                "DataDocumento) VALUES (2026, 5, '2026-03-02', '2026-03-02', "
+                                "'EUR', 1, 1, 9, 4, '2026-03-31')"));
     }
     const EsitoVesk vuota = script("open VESKDUPLICAINTERVENTO;2026/5\nset Data \ndo Conferma\n");
     EXPECT_NE(vuota.exitCode, 0);
