@@ -186,7 +186,8 @@ TEST_P(DbUpdateTest, ARegisterAtThreeRunsOnlyRowThreeOfTheFirstRows) {
     EXPECT_FALSE(log.contains(files({1}).first()));
     EXPECT_FALSE(log.contains(files({2}).first()));
     EXPECT_EQ(log.first(), files({3}).first());
-    EXPECT_EQ(log.size(), 18);
+    // Every row from the third on.
+    EXPECT_EQ(log.size(), TFVeskDMDBUpdate::versioni().size() - 2);
     EXPECT_TRUE(register_().contains(4));
 }
 
@@ -306,7 +307,8 @@ TEST_P(DbUpdateTest, TwoProgramsStartingTogetherInstallOnce) {
         const QString out = QString::fromUtf8(p->readAllStandardOutput());
         EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
         EXPECT_FALSE(out.contains(QStringLiteral("\"event\":\"message\""))) << out.toStdString();
-        EXPECT_EQ(out.count(QStringLiteral("\"IdModulo\"")), 21);
+        EXPECT_EQ(out.count(QStringLiteral("\"IdModulo\"")),
+                  TFVeskDMDBUpdate::versioni().size() + 1);
     }
 }
 
