@@ -10,8 +10,9 @@
 // or without it, takes a document number, in turn: a contract head through the contracts'
 // numbering (RecuperaNumDoc, the next free number, the head under its unique index,
 // SalvaNumDoc), a document of the bench's own table through RecuperaNumDoc/SalvaNumDoc alone,
-// or a sales invoice head numbered by the VAT register (RegistroIva::numeraDocumento, series 1,
-// the register row locked until the commit). Every committed number and every reservation held
+// a sales invoice head numbered by the VAT register (RegistroIva::numeraDocumento, series 1,
+// the register row locked until the commit), or an intervention head filled and inserted by the
+// intervention service (GenerazioneInterventoT, InserisciTesta). Every committed number and every reservation held
 // (from grant to release, on the machine's monotonic clock) goes to the worker's journal. With
 // --kill, workers are killed (SIGKILL) along the way while they hold a reservation, and
 // replaced.
@@ -31,6 +32,7 @@
 #include "host/masters/masterrecord.h"
 #include "host/masters/masters.h"
 #include "host/sales/registroiva.h"
+#include "interventions/gestioneinterventi.h"
 #include "platform/error.h"
 #include "platform/sqlquery.h"
 #include "platform/transaction.h"
@@ -164,6 +166,22 @@ int nuovaFattura(Db& db, Masters& masters, int worker) {
     return n;
 }
 
+/// An intervention head as every creator makes one: filled by the service, inserted under the
+/// next free number, the number stored. The worker goes in the notes.
+int nuovoIntervento(Db& db, TFVeskDMGestioneInterventi& servizio, int worker) {
+    WriteTx tx(db);
+    InterventiT t;
+    t.Data = QDate(kAnno, 3, 1);
+    t.IdContoTp = QStringLiteral("CL");
+    t.IdConto = kCliente;
+    t.Note = QString::number(worker);
+    if (!servizio.GenerazioneInterventoT(t))
+        throw Error(QStringLiteral("Errore in generazione testata intervento"));
+    servizio.InserisciTesta(t);
+    tx.commit();
+    return t.IdIntervento;
+}
+
 int runWorker(const QStringList& args) {
     const int id = optionValue(args, QStringLiteral("--worker"), QStringLiteral("0")).toInt();
     const QString folder = optionValue(args, QStringLiteral("--company"), {});
@@ -175,6 +193,7 @@ int runWorker(const QStringList& args) {
     auto host = Host::open(Company::open(folder), 1);
     Reservations& r = host->reservations();
     Masters masters(*host);
+    const auto servizio = creaGestioneInterventi();
     QRandomGenerator rnd(static_cast<quint32>(QCoreApplication::applicationPid()));
     journal.line(QStringLiteral("S %1").arg(QCoreApplication::applicationPid()));
     for (int i = 0; QDateTime::currentMSecsSinceEpoch() < until; ++i) {
@@ -185,10 +204,12 @@ int runWorker(const QStringList& args) {
                 journal.line(QStringLiteral("H %1 %2").arg(key).arg(monotonicNs()));
             else
                 journal.line(QStringLiteral("X %1").arg(key));
-            if (i % 3 == 0)
+            if (i % 4 == 0)
                 journal.line(QStringLiteral("C %1").arg(nuovoContratto(host->db(), id)));
-            else if (i % 3 == 1)
+            else if (i % 4 == 1)
                 journal.line(QStringLiteral("P %1").arg(nuovoDocumento(host->db(), id)));
+            else if (i % 4 == 2)
+                journal.line(QStringLiteral("N %1").arg(nuovoIntervento(host->db(), *servizio, id)));
             else
                 journal.line(QStringLiteral("I %1").arg(nuovaFattura(host->db(), masters, id)));
             if (held) {
@@ -234,7 +255,7 @@ void readJournal(const QString& path, int worker, qint64 death, Totals& t) {
         const QStringList p = line.trimmed().split(QLatin1Char(' '));
         const QString kind = p.value(0);
         if ((kind == QLatin1String("C") || kind == QLatin1String("P") ||
-             kind == QLatin1String("I")) &&
+             kind == QLatin1String("I") || kind == QLatin1String("N")) &&
             p.size() == 2) {
             t.numbers[kind] << p.at(1).toInt();
         } else if (kind == QLatin1String("H") && p.size() == 3) {
@@ -474,6 +495,10 @@ int runCoordinator(const QStringList& args) {
                             "AND Serie = %2 ORDER BY 1")
                  .arg(kAnno)
                  .arg(kSerieFatture));
+    const QList<Stored> storedN = storedNumbers(
+        *db, QStringLiteral("SELECT IdIntervento, CAST(Note AS INTEGER) FROM PAST_InterventiT "
+                            "WHERE Anno = %1 ORDER BY 1")
+                 .arg(kAnno));
     int ultimaFattura = 0;
     {
         SqlQuery q(*db, QStringLiteral("SELECT NumUltFatturaV FROM ProtIVA WHERE Anno = :a AND "
@@ -515,6 +540,8 @@ int runCoordinator(const QStringList& args) {
     check(t.numbers.value(QStringLiteral("P")), storedP,
           counterOf(*db, static_cast<int>(TipoProtocollo::Chiamate)));
     check(t.numbers.value(QStringLiteral("I")), storedI, ultimaFattura);
+    check(t.numbers.value(QStringLiteral("N")), storedN,
+          counterOf(*db, static_cast<int>(TipoProtocollo::Interventi)));
     int left = 0;
     {
         Reservations last(*db, 1, std::chrono::seconds(120), false);
@@ -525,7 +552,8 @@ int runCoordinator(const QStringList& args) {
     db.reset();
 
     const int invoices = static_cast<int>(storedI.size());
-    const int numbers = static_cast<int>(storedC.size() + storedP.size()) + invoices;
+    const int numbers =
+        static_cast<int>(storedC.size() + storedP.size() + storedN.size()) + invoices;
     qint64 maxFreed = 0;
     for (qint64 ms : freedAfterMs)
         maxFreed = std::max(maxFreed, ms);
@@ -578,7 +606,7 @@ int runCoordinator(const QStringList& args) {
     }
     const bool ok = duplicates == 0 && lost == 0 && gaps == 0 && counterOff == 0 &&
                     doubleGrants == 0 && notFreed == 0 && left == 0 && numbers > 0 &&
-                    invoices > 0;
+                    invoices > 0 && !storedN.isEmpty();
     say(ok ? QStringLiteral("ESITO: corretto") : QStringLiteral("ESITO: ERRATO"));
     return ok ? 0 : 1;
 }

@@ -13,7 +13,10 @@
 #include "host/masters/ui/masterwindows.h"
 #include "host/masters/ui/saleswindows.h"
 #include "host/window/hostwindows.h"
+#include "interventions/ui/duplicaintervento.h"
 #include "interventions/ui/finestrecalendari.h"
+#include "interventions/ui/finestratipiintervento.h"
+#include "interventions/ui/finestretecnici.h"
 #include "contracts/ui/finestracontratti.h"
 #include "contracts/ui/finestrerinnovo.h"
 #include "interventions/ui/finestreschemi.h"
@@ -259,6 +262,9 @@ void registerWindows() {
         registerCoreWindows();
         registerCalendarWindows();
         registerSchemeWindows();
+        registerTechnicianWindows();
+        registerInterventionTypeWindows();
+        registerDuplicationDialog();
         registerContractWindows();
         registerRenewalWindows();
         registerInvoicingWindows();

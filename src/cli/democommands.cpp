@@ -5,6 +5,7 @@
 #include "invoicing/demofatturazione.h"
 #include "interventions/democalendari.h"
 #include "interventions/demoschemi.h"
+#include "interventions/ui/demointerventi.h"
 #include "host/masters/demodata.h"
 #include "host/masters/masters.h"
 #include "output.h"
@@ -70,6 +71,11 @@ int cmdDemo(CommandContext& ctx) {
     if (const int calendari = creaCalendariDemo(host.db()); calendari > 0)
         printJson(QJsonObject{{QStringLiteral("event"), QStringLiteral("demo.calendars")},
                               {QStringLiteral("rows"), calendari}});
+    // Warehouses, the technicians' vans and users, types with their rows (before the schemes
+    // name them), installation states and travel data.
+    if (const int base = creaInterventiBaseDemo(host.db()); base > 0)
+        printJson(QJsonObject{{QStringLiteral("event"), QStringLiteral("demo.interventions")},
+                              {QStringLiteral("rows"), base}});
     // Schemes go on the contracts above, with the calendars' technicians.
     if (const int schemi = creaSchemiDemo(host.db(), host.user().DataLavoro, host.user().IdUtente);
         schemi > 0)

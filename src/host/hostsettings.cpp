@@ -36,6 +36,10 @@ int HostSettings::decimals(int format) const {
                    defaults[static_cast<size_t>(format)], 0, 9);
 }
 
+int HostSettings::defaultWarehouse() const {
+    return readInt(QStringLiteral("MAGAZZINO"), QStringLiteral("IdMagazzino"), 1, 0, 999999);
+}
+
 bool HostSettings::confirmSaves() const {
     return readInt(QStringLiteral("DOCUMENTI"), QStringLiteral("FlConfermaRegistrazione"), 0, 0,
                    1) == 1;

@@ -18,6 +18,7 @@ int readIntSetting(const ConfigStore& config, const QString& module, const QStri
 /// 8 and 9 spare (2).
 /// Discounts (section "SCONTI"): "ScontiRiga" and "ScontiTestata" in use (0..5, default 3 and
 /// 2) and "Segno" (1 or -1, default -1: a discount of 10 lowers the value by 10%).
+/// Stock (section "MAGAZZINO"): "IdMagazzino" the default warehouse (1).
 /// Documents (section "DOCUMENTI"): "FlConfermaRegistrazione" 1 when a document's save or
 /// delete asks for confirmation first (0).
 class HostSettings {
@@ -32,6 +33,8 @@ public:
     int rowDiscounts() const;
     int headDiscounts() const;
     int discountSign() const;
+    /// The warehouse stock moves from when nothing else names one.
+    int defaultWarehouse() const;
     /// Whether saving or deleting a document asks " Conferma registrazione ? " first.
     bool confirmSaves() const;
 

@@ -28,7 +28,8 @@ const QList<MasterTable>& masterTables() {
         partyTables() + itemTables() + financeTables() + accountingTables() + crmTables() +
         salesTables() + wordTemplateTables() +
         provisionalSalesTables() + serviceTables() + transportTables() + languageTables() +
-        electronicInvoiceTables();
+        electronicInvoiceTables() +
+        warehouseTables();
     return all;
 }
 
@@ -76,6 +77,7 @@ std::vector<HostMigration> masterMigrations() {
         {kPassoFatturaPA,
          QStringLiteral("Fatture elettroniche: dati fiscali, file esportati, progressivo"),
          electronicInvoiceStatements},
+        {kPassoMagazzini, QStringLiteral("Magazzini"), warehouseStatements},
     };
 }
 

@@ -53,6 +53,11 @@ MasterTextChoices modalitaPagamentoSdI();
 /// N3.6, N4, N5, N6.1 to N6.9, N7 (the generic N2, N3 and N6 no longer are).
 bool naturaAmmessa(const QString& natura);
 QStringList electronicInvoiceStatements(const Dialect& dialect);
+/// The schema step of the host's warehouses, which technicians, intervention types, articles,
+/// sales causals and intervention rows name.
+constexpr int kPassoMagazzini = 30;
+QList<MasterTable> warehouseTables();
+QStringList warehouseStatements(const Dialect& dialect);
 /// Rows, totals and details of the provisional invoices, one run per operator.
 QList<MasterTable> provisionalSalesTables();
 QStringList provisionalSalesStatements(const Dialect& dialect);

@@ -361,6 +361,40 @@ QStringList transportStatements(const Dialect& d) {
     return out + masterColumnsAdded(d, kPassoTrasporto);
 }
 
+QList<MasterTable> warehouseTables() {
+    MasterTable t(QStringLiteral("Magazzini"), QStringLiteral("Magazzini"));
+    t.integer(QStringLiteral("IdMagazzino"), QStringLiteral("Magazzino"))
+        .text(QStringLiteral("DsMagazzino"), 60, QStringLiteral("Descrizione"))
+        .flag(QStringLiteral("FlUtilizzo"), QStringLiteral("Non più in uso"))
+        .key({QStringLiteral("IdMagazzino")})
+        .validator([](const MasterRecord& r, MasterStore&) {
+            if (r.integer(QStringLiteral("IdMagazzino")) <= 0)
+                throw UserError(
+                    QStringLiteral("Il codice del magazzino deve essere maggiore di zero"));
+        });
+    // Stock is taken from a warehouse named by these records: removing it would leave them
+    // pointing nowhere.
+    const struct {
+        const char* table;
+        const char* what;
+    } users[] = {{"Articoli", "dagli articoli"},
+                 {"CausaliVen", "dalle causali di vendita"},
+                 {"PAST_Tecnici", "dai tecnici"},
+                 {"PAST_TipIntervT", "dai tipi di intervento"},
+                 {"PAST_InterventiR", "dalle righe degli interventi"}};
+    for (const auto& u : users)
+        t.usedBy(QString::fromLatin1(u.table), {QStringLiteral("IdMagazzino")},
+                 QStringLiteral("Il magazzino %1 è usato ") + QString::fromLatin1(u.what));
+    return {t};
+}
+
+QStringList warehouseStatements(const Dialect& d) {
+    QStringList out;
+    for (const MasterTable& t : warehouseTables())
+        out << t.createStatements(d);
+    return out;
+}
+
 QList<MasterTable> provisionalSalesTables() {
     QList<MasterTable> out;
     // The rows, totals and quantity details of the provisional invoices (FattureCliTProv):

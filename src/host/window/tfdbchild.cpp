@@ -22,7 +22,7 @@ TFDBChild::TFDBChild(QObject* parent) : WindowController(parent) {
     addAction({QStringLiteral("Elimina"), QStringLiteral("Elimina"), nav, QStringLiteral("Del"),
                QStringLiteral("delete")},
               [this] {
-                  if (KMessage(deleteQuestion(), MsgType::Confirmation, MsgButtons::YesNo) != mrYes)
+                  if (KMessage(deleteQuestionText(), MsgType::Confirmation, MsgButtons::YesNo) != mrYes)
                       throw SilentAbort();
                   // A record another user is editing is not deleted under them.
                   reserve();
@@ -40,7 +40,7 @@ TFDBChild::TFDBChild(QObject* parent) : WindowController(parent) {
               [this] {
                   // Writing the rows of a document may take a moment: say so.
                   if (hasOtherChanges())
-                      Q_EMIT statusMessage(savingRowsText());
+                      Q_EMIT statusMessage(savingText());
                   doSave();
                   setEditState(EditState::Browse);
               });
@@ -152,7 +152,7 @@ bool TFDBChild::confirmUnsaved() {
     const int answer = KMessage(question);
     if (answer == mrYes) {
         if (hasOtherChanges())
-            Q_EMIT statusMessage(savingRowsText());
+            Q_EMIT statusMessage(savingText());
         if (!guarded([this] { doSave(); }))
             return false;
         setEditState(EditState::Browse);

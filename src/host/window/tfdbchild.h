@@ -30,6 +30,10 @@ public:
     static QString rowReadErrorText() { return QStringLiteral("Errore in lettura riga"); }
     /// The delete confirmation.
     static QString deleteQuestion() { return QStringLiteral("Eliminare il record selezionato?"); }
+    /// The delete confirmation and the saving status text of this window (a window whose users
+    /// know other words says them).
+    virtual QString deleteQuestionText() const { return deleteQuestion(); }
+    virtual QString savingText() const { return savingRowsText(); }
 
     EditState editState() const { return m_state; }
     bool isEditing() const { return m_state != EditState::Browse; }

@@ -65,6 +65,7 @@ const QList<MasterWindow>& masterWindows() {
         table("HOSTCAUSALIVEN", "Causali di vendita", "CausaliVen"),
         table("HOSTCAUSALIMAG", "Causali di magazzino", "CausaliMag"),
         table("HOSTCAUSALITRASP", "Causali del trasporto", "CausaliTrasporto"),
+        table("HOSTMAGAZZINI", "Magazzini", "Magazzini"),
         document("HOSTTIPIRIGO", "Tipi rigo", "TipiRigo", "TipiRigoCfg", {"TipoRigo"}),
         table("HOSTESERCIZI", "Esercizi contabili", "ProtContabili"),
         table("HOSTPIANOCONTI", "Piano dei conti", "PianoConti"),

@@ -1,0 +1,3 @@
+-- Lingua Interventi: the language of the intervention's customer, read with its data.
+ALTER TABLE PAST_InterventiT ADD COLUMN IF NOT EXISTS IdLingua SMALLINT NOT NULL DEFAULT 0
+GO
