@@ -120,7 +120,7 @@ TEST_P(DbUpdateTest, ShippedScriptsBuildTheWholeSchemaAndRecordEveryVersion) {
     EXPECT_EQ(QDir(m_host->company().path(QStringLiteral("VESK/DittaScript")))
                   .entryList({QStringLiteral("*.sql")})
                   .size(),
-              21);
+              TFVeskDMDBUpdate::versioni().size() + 1);
 
     // Once done for this database, it is not run again in the process; a new process finds
     // every version recorded and runs nothing, showing nothing.
@@ -128,7 +128,7 @@ TEST_P(DbUpdateTest, ShippedScriptsBuildTheWholeSchemaAndRecordEveryVersion) {
     TFVeskDMDBUpdate::forgetDone();
     TFVeskDMDBUpdate::ensureUpToDate(*m_host);
     EXPECT_TRUE(m_prompter.texts().isEmpty());
-    EXPECT_EQ(register_().size(), 21);
+    EXPECT_EQ(register_().size(), TFVeskDMDBUpdate::versioni().size() + 1);
 }
 
 TEST_P(DbUpdateTest, FirstInstallThenEveryRowOnceThenNothing) {
@@ -138,7 +138,7 @@ TEST_P(DbUpdateTest, FirstInstallThenEveryRowOnceThenNothing) {
     for (const auto& v : TFVeskDMDBUpdate::versioni())
         all << v.file;
     EXPECT_EQ(ran(), all);
-    EXPECT_EQ(register_().size(), 21);
+    EXPECT_EQ(register_().size(), TFVeskDMDBUpdate::versioni().size() + 1);
     update();
     EXPECT_EQ(ran(), all);
     EXPECT_TRUE(m_prompter.texts().isEmpty());
@@ -186,7 +186,7 @@ TEST_P(DbUpdateTest, ARegisterAtThreeRunsOnlyRowThreeOfTheFirstRows) {
     EXPECT_FALSE(log.contains(files({1}).first()));
     EXPECT_FALSE(log.contains(files({2}).first()));
     EXPECT_EQ(log.first(), files({3}).first());
-    EXPECT_EQ(log.size(), 18);
+    EXPECT_EQ(log.size(), TFVeskDMDBUpdate::versioni().size() - 2);
     EXPECT_TRUE(register_().contains(4));
 }
 
@@ -199,7 +199,7 @@ TEST_P(DbUpdateTest, AFailedFirstInstallBatchDoesNotSpoilTheOthers) {
     update();
     EXPECT_EQ(m_prompter.shown().size(), 1);
     EXPECT_TRUE(m_host->db().tableExists(QStringLiteral("PAST_InterventiT")));
-    EXPECT_EQ(register_().size(), 21);
+    EXPECT_EQ(register_().size(), TFVeskDMDBUpdate::versioni().size() + 1);
 }
 
 TEST_P(DbUpdateTest, AMissingFirstInstallScriptStopsTheUpgrade) {

@@ -27,7 +27,8 @@ const QList<MasterTable>& masterTables() {
     static const QList<MasterTable> all =
         partyTables() + itemTables() + financeTables() + accountingTables() + crmTables() +
         salesTables() + wordTemplateTables() +
-        provisionalSalesTables() + serviceTables() + transportTables() + languageTables();
+        provisionalSalesTables() + serviceTables() + transportTables() + languageTables() +
+        serialTables();
     return all;
 }
 
@@ -72,6 +73,8 @@ std::vector<HostMigration> masterMigrations() {
          QStringLiteral("Documenti di trasporto: causali, porto, vettore, inizio trasporto"),
          transportStatements},
         {kPassoLingue, QStringLiteral("Lingue dei documenti"), languageStatements},
+        {kPassoMatricole, QStringLiteral("Matricole degli articoli, categorie merceologiche"),
+         serialStatements},
     };
 }
 
