@@ -1,11 +1,15 @@
 #include "core/configurazione.h"
 #include "core/numerazione.h"
+#include "host/reservations.h"
 #include "installations/impiantirepository.h"
 #include "installations/impiantiservice.h"
 #include "installations/ui/finestraimpianti.h"
 #include "platform/error.h"
 #include "platform/sqlquery.h"
 #include "support/modulecompany.h"
+
+#include <QDir>
+#include <QFile>
 
 using namespace arv;
 
@@ -231,6 +235,54 @@ TEST_P(FinestraImpiantiTest, TheWarrantyLabelFollowsTheCurrentRow) {
     w->selectRow(0);
     EXPECT_EQ(w->value(QStringLiteral("_Garanzia")).toString(),
               QStringLiteral("[ Garanzia prodotto in scadenza ]"));
+}
+
+TEST_P(FinestraImpiantiTest, AnInstallationEditedElsewhereIsNeitherEditedNorDeleted) {
+    auto w = apri();
+    nuovo(*w);
+    ASSERT_TRUE(w->trigger(QStringLiteral("Salva"))) << mostrati().toStdString();
+    const int k = w->value(QStringLiteral("KImpiantiT")).toInt();
+    auto altra = m_company->connect();
+    Reservations altro(*altra, 2);
+    ASSERT_TRUE(altro.Prenota(QStringLiteral("PAST_ImpiantiT"), QStringLiteral("VESK0012F"), k));
+    auto v = apri(k);
+    m_prompter.clear();
+    EXPECT_FALSE(v->trigger(QStringLiteral("Modifica")));
+    EXPECT_TRUE(mostrati().startsWith(QStringLiteral("Documento in uso da altro utente")))
+        << mostrati().toStdString();
+    m_prompter.queueAnswer(QStringLiteral("yes"));
+    EXPECT_FALSE(v->trigger(QStringLiteral("Elimina")));
+    EXPECT_TRUE(ImpiantiRepository(db()).testa(k));
+    altro.Rilascia(QStringLiteral("PAST_ImpiantiT"), QStringLiteral("VESK0012F"), k);
+    EXPECT_TRUE(v->trigger(QStringLiteral("Modifica")));
+}
+
+TEST_P(FinestraImpiantiTest, CopiedRowsLeaveOutExcludedColumnsAndSerialsHeldElsewhere) {
+    auto w = apri();
+    nuovo(*w, "SN1");
+    w->setRowValue(QStringLiteral("Fabbricante"), QStringLiteral("Acme"));
+    w->setRowValue(QStringLiteral("CodInterno"), QStringLiteral("INT7"));
+    ASSERT_TRUE(w->trigger(QStringLiteral("Salva"))) << mostrati().toStdString();
+    const auto sorgenti = ImpiantiRepository(db()).righe(w->value(QStringLiteral("KImpiantiT")).toInt());
+    QFile ini(QDir(m_company->folder()).filePath(QStringLiteral("CFGCopiaRigheImpianti.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Escludi]\nCampi=Fabbricante\n");
+    ini.close();
+
+    auto v = apri();
+    ASSERT_TRUE(v->trigger(QStringLiteral("Nuovo")));
+    v->setValue(QStringLiteral("IdConto"), QStringLiteral("C1"));
+    m_prompter.clear();
+    m_prompter.queueAnswer(QStringLiteral("no")); // the serial another installation holds
+    v->copiaRighe(sorgenti);
+    ASSERT_EQ(v->rowCount(), 1);
+    EXPECT_EQ(v->rowValue(0, QStringLiteral("IdProdotto")).toString(), QStringLiteral("A1"));
+    EXPECT_EQ(v->rowValue(0, QStringLiteral("CodInterno")).toString(), QStringLiteral("INT7"));
+    EXPECT_TRUE(v->rowValue(0, QStringLiteral("MatricolaProduttore")).toString().isEmpty());
+    EXPECT_TRUE(v->rowValue(0, QStringLiteral("Fabbricante")).toString().isEmpty());
+    EXPECT_EQ(v->rowValue(0, QStringLiteral("NumOrdine")).toInt(), 1024);
+    EXPECT_TRUE(mostrati().contains(QStringLiteral("Matricole non copiate:\nA1/SN1")))
+        << mostrati().toStdString();
 }
 
 ARV_INSTANTIATE_BACKENDS(FinestraImpiantiTest);

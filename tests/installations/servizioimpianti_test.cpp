@@ -3,6 +3,7 @@
 #include "host/masters/masterstore.h"
 #include "host/masters/ui/masterwindows.h"
 #include "host/masters/ui/saleswindows.h"
+#include "host/window/windowregistry.h"
 #include "installations/generazioneimpianti.h"
 #include "installations/impiantirepository.h"
 #include "installations/impiantiservice.h"
@@ -36,6 +37,8 @@ protected:
             s.insert(r);
         };
         put("UnitaMisura", {{"IdUm", QStringLiteral("NR")}});
+        put("Divise", {{"IdDivisa", QStringLiteral("EUR")}});
+        put("Listini", {{"IdListino", QStringLiteral("001")}, {"IdDivisa", QStringLiteral("EUR")}});
         put("Iva", {{"IdIva", QStringLiteral("22")}, {"Aliquota", QVariant::fromValue(D("22"))}});
         put("TipiRigo", {{"TipoRigo", 1}, {"FlClasseRigo", 0}, {"FlProdotto", 1}});
         put("ContiFissi", {{"IdCampo", QStringLiteral("IdRicavoForfait")}, {"Valore", QStringLiteral("R01")}});
@@ -44,7 +47,7 @@ protected:
                          {"IdUM1", QStringLiteral("NR")}, {"IdIva", QStringLiteral("22")},
                          {"FlGesMatricole", 1}, {"IdCategoria", QStringLiteral("MULTIF")}});
         put("Clienti", {{"IdContoTp", QStringLiteral("CL")}, {"IdConto", QStringLiteral("C1")},
-                        {"RagioneSociale", QStringLiteral("Rossi")}});
+                        {"RagioneSociale", QStringLiteral("Rossi")}, {"IdListino", QStringLiteral("001")}});
         put("Destinazioni", {{"IdContoTp", QStringLiteral("CL")}, {"IdConto", QStringLiteral("C1")},
                              {"IdDestinazione", 1}, {"RagioneSociale", QStringLiteral("Magazzino")}});
         run("INSERT INTO PAST_TipiImpianto (IdTipoImpianto, DsTipoImpianto, GiorniAvviso, "
@@ -214,6 +217,68 @@ TEST_P(ServizioImpiantiTest, AFailedGenerationWritesNothing) {
     n.exec().next();
     EXPECT_EQ(n.integer(QStringLiteral("n")), 0);
     EXPECT_EQ(righeDaGenerare(db(), p).size(), 2);
+}
+
+TEST_P(ServizioImpiantiTest, ADeliveryNoteRowKeepsItsInstallationRowAndAFailureStopsTheSave) {
+    registerMasterWindows();
+    registraImpiantiDocumentiVendita();
+    const int k = impianto(0, m_oggi);
+    std::unique_ptr<WindowController> finestra =
+        WindowRegistry::instance().find(QStringLiteral("HOSTBOLLE"))->windowClass.create();
+    auto* w = dynamic_cast<SalesDocumentController*>(finestra.get());
+    ASSERT_TRUE(w);
+    w->load();
+    ASSERT_TRUE(w->trigger(QStringLiteral("Nuovo"))) << mostrati().toStdString();
+    w->setText(QStringLiteral("DataDocumento"), QStringLiteral("15/03/2026"));
+    w->setText(QStringLiteral("IdCliente"), QStringLiteral("C1"));
+    w->appendRow();
+    w->setRowText(QStringLiteral("IdProdotto"), QStringLiteral("A1"));
+    w->setRowText(QStringLiteral("Quantita"), QStringLiteral("1"));
+    w->putCurrentRowValue(QStringLiteral("UT_KImpiantiT"), k);
+    w->putCurrentRowValue(QStringLiteral("UT_MatricolaProduttore"), QStringLiteral("SN5"));
+    ASSERT_TRUE(w->trigger(QStringLiteral("Salva"))) << mostrati().toStdString();
+    auto r = righe(k);
+    ASSERT_EQ(r.size(), 1);
+    EXPECT_EQ(r[0].value(QStringLiteral("MatricolaProduttore")).toString(), QStringLiteral("SN5"));
+    EXPECT_EQ(r[0].value(QStringLiteral("KTestaDoc")).toInt(), w->documentKey());
+    SqlQuery d(db(), QStringLiteral("SELECT KBolleCliR, UT_KImpiantiR, Quantita FROM BolleCliRighe "
+                                    "WHERE KBolleCliT = :k"));
+    d.bind(QStringLiteral(":k"), w->documentKey()).exec();
+    ASSERT_TRUE(d.next());
+    EXPECT_EQ(r[0].value(QStringLiteral("KRigoDoc")).toInt(), d.integer(QStringLiteral("KBolleCliR")));
+    EXPECT_EQ(d.integer(QStringLiteral("UT_KImpiantiR")), r[0].value(QStringLiteral("KImpiantiR")).toInt());
+
+    // A changed row rewrites the same installation row.
+    ASSERT_TRUE(w->trigger(QStringLiteral("Modifica")));
+    w->selectRow(0);
+    w->setRowText(QStringLiteral("Quantita"), QStringLiteral("4"));
+    ASSERT_TRUE(w->trigger(QStringLiteral("Salva"))) << mostrati().toStdString();
+    r = righe(k);
+    ASSERT_EQ(r.size(), 1);
+    EXPECT_EQ(r[0].value(QStringLiteral("Quantita")).value<Decimal>(), D("4"));
+
+    // The installation gone, the document's save fails whole.
+    SqlQuery x(db(), QStringLiteral("DELETE FROM PAST_ImpiantiT WHERE KImpiantiT = :k"));
+    x.bind(QStringLiteral(":k"), k).exec();
+    ASSERT_TRUE(w->trigger(QStringLiteral("Modifica")));
+    w->selectRow(0);
+    w->setRowText(QStringLiteral("Quantita"), QStringLiteral("5"));
+    m_prompter.clear();
+    EXPECT_FALSE(w->trigger(QStringLiteral("Salva")));
+    EXPECT_TRUE(mostrati().contains(QStringLiteral("Errore in aggiornamento impianto")))
+        << mostrati().toStdString();
+    d.exec();
+    ASSERT_TRUE(d.next());
+    EXPECT_EQ(d.decimal(QStringLiteral("Quantita")), D("4"));
+    m_prompter.queueAnswer(QStringLiteral("yes"));
+    ASSERT_TRUE(w->trigger(QStringLiteral("Annulla"))) << mostrati().toStdString();
+
+    // A deleted document row takes its installation row with it.
+    ASSERT_TRUE(w->trigger(QStringLiteral("Modifica")));
+    w->selectRow(0);
+    w->deleteRow();
+    ASSERT_TRUE(w->trigger(QStringLiteral("Salva"))) << mostrati().toStdString();
+    EXPECT_TRUE(righe(k).isEmpty());
 }
 
 ARV_INSTANTIATE_BACKENDS(ServizioImpiantiTest);

@@ -9,6 +9,7 @@
 #include "core/impianticontrolli.h"
 #include "core/matricole.h"
 #include "core/numerazione.h"
+#include "host/desktop.h"
 #include "host/host.h"
 #include "host/kmessage.h"
 #include "host/masters/masters.h"
@@ -16,6 +17,10 @@
 #include "installations/impiantirepository.h"
 #include "installations/impiantiservice.h"
 #include "platform/error.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
 
 namespace arv {
 
@@ -75,6 +80,12 @@ TFVeskViewGestioneImpianti::TFVeskViewGestioneImpianti(ImpiantiStore* store)
                       copiaRighe(static_cast<TFVeskViewDRigheImpianto&>(dialogo).scelte());
                   });
               });
+    addAction({QStringLiteral("CercaDocumento"), QStringLiteral("Collega documento"),
+               QStringLiteral("rows")},
+              [this] { collegaDocumento(); });
+    addAction({QStringLiteral("ApriDocumento"), QStringLiteral("Apri documento"),
+               QStringLiteral("rows")},
+              [this] { apriDocumento(); });
     addAction({QStringLiteral("EliminaCollegamento"),
                QStringLiteral("Elimina collegamento al documento"), QStringLiteral("rows")},
               [this] {
@@ -101,9 +112,23 @@ bool TFVeskViewGestioneImpianti::followUp(const QString& operation, const QVaria
 }
 
 bool TFVeskViewGestioneImpianti::isActionEnabled(const QString& name) const {
-    if (name.compare(QLatin1String("EliminaCollegamento"), Qt::CaseInsensitive) == 0)
+    if (name.compare(QLatin1String("EliminaCollegamento"), Qt::CaseInsensitive) == 0 ||
+        name.compare(QLatin1String("ApriDocumento"), Qt::CaseInsensitive) == 0)
         return currentRow() >= 0 && !testo(rows().value(currentRow(), QStringLiteral("Documento"))).isEmpty();
     return DocumentController::isActionEnabled(name);
+}
+
+void TFVeskViewGestioneImpianti::doEdit() {
+    try {
+        DocumentController::doEdit();
+    } catch (const UserError& e) {
+        // The reservation's refusal names the holder; the installation says it its own way.
+        const QString prefisso = QStringLiteral("Il record è in modifica da parte di ");
+        if (!e.text().startsWith(prefisso))
+            throw;
+        throw UserError(QStringLiteral("Documento in uso da altro utente: ") +
+                        e.text().mid(prefisso.size()));
+    }
 }
 
 void TFVeskViewGestioneImpianti::showRecord(const QVariantMap& key) {
@@ -153,6 +178,21 @@ void TFVeskViewGestioneImpianti::appendRow() {
     aggiornaGaranzia();
 }
 
+bool TFVeskViewGestioneImpianti::matricolaControllata(const QString& campo) {
+    // Only the serial the module follows (FlModuloMatricole) is checked.
+    switch (VESK_CfgModulo.FlMatCollegata) {
+    case TNVESK_CollMatricola::tnMatProduttore:
+        return campo == QLatin1String("MatricolaProduttore");
+    case TNVESK_CollMatricola::tnMatInterna:
+        return campo == QLatin1String("CodInterno");
+    case TNVESK_CollMatricola::tnMatEntrambe:
+        return campo == QLatin1String("MatricolaProduttore") || campo == QLatin1String("CodInterno");
+    case TNVESK_CollMatricola::tnMatNonCollegato:
+        break;
+    }
+    return false;
+}
+
 bool TFVeskViewGestioneImpianti::matricolaAccettata(const QString& valore) {
     const QString articolo = testo(rows().value(currentRow(), QStringLiteral("IdProdotto")));
     Db& db = Host::current().db();
@@ -175,10 +215,8 @@ bool TFVeskViewGestioneImpianti::matricolaAccettata(const QString& valore) {
 
 void TFVeskViewGestioneImpianti::setRowValue(const QString& field, const QVariant& value) {
     const FieldDef& f = rows().fields().require(field);
-    if ((f.name == QLatin1String("MatricolaProduttore") || f.name == QLatin1String("CodInterno")) &&
-        currentRow() >= 0 && !testo(value).isEmpty() &&
+    if (matricolaControllata(f.name) && currentRow() >= 0 && !testo(value).isEmpty() &&
         testo(value) != testo(rows().value(currentRow(), f.name)) &&
-        VESK_CfgModulo.FlMatCollegata != TNVESK_CollMatricola::tnMatNonCollegato &&
         !matricolaAccettata(testo(value)))
         throw SilentAbort(); // the checks have said why, or refuse silently
     DocumentController::setRowValue(field, value);
@@ -282,8 +320,7 @@ void TFVeskViewGestioneImpianti::copiaRighe(const QList<QVariantMap>& sorgenti) 
             const QString m = testo(s.value(c));
             if (m.isEmpty() || escluse.contains(c.toUpper()))
                 continue;
-            if (VESK_CfgModulo.FlMatCollegata == TNVESK_CollMatricola::tnMatNonCollegato ||
-                matricolaAccettata(m))
+            if (!matricolaControllata(c) || matricolaAccettata(m))
                 putRowValue(i, c, m);
             else
                 rifiutate << testo(s.value(QStringLiteral("IdProdotto"))) + QLatin1Char('/') + m;
@@ -293,6 +330,38 @@ void TFVeskViewGestioneImpianti::copiaRighe(const QList<QVariantMap>& sorgenti) 
         KMessage(QStringLiteral("Matricole non copiate:\n") + rifiutate.join(QLatin1Char('\n')),
                  MsgType::Warning);
     Q_EMIT rowsChanged();
+}
+
+void TFVeskViewGestioneImpianti::collegaDocumento() {
+    if (currentRow() < 0)
+        throw UserError(QStringLiteral("Nessuna riga selezionata"));
+    const std::optional<QString> file =
+        KInputBox(QStringLiteral("Documento collegato"), QStringLiteral("File da collegare al rigo"));
+    if (!file || file->trimmed().isEmpty())
+        return;
+    if (!QFileInfo::exists(file->trimmed()))
+        throw UserError(QStringLiteral("File non trovato: ") + file->trimmed());
+    // The file is filed in the documents folder under the next name of its kind.
+    const QString nome = VESK_PreparaFile(Host::current().db(), VESK_CfgModulo.PathDocumenti,
+                                          file->trimmed(), QStringLiteral("IMP"));
+    if (!isEditing())
+        doEdit();
+    putRowValue(currentRow(), QStringLiteral("Documento"), QFileInfo(nome).fileName());
+    Q_EMIT rowsChanged();
+}
+
+void TFVeskViewGestioneImpianti::apriDocumento() {
+    const QString nome = currentRow() >= 0
+                             ? testo(rows().value(currentRow(), QStringLiteral("Documento")))
+                             : QString();
+    if (nome.isEmpty())
+        throw UserError(QStringLiteral("Nessun documento collegato al rigo"));
+    const QString percorso = QFileInfo(nome).isAbsolute()
+                                 ? nome
+                                 : QDir(VESK_CfgModulo.PathDocumenti).filePath(nome);
+    if (!QFileInfo::exists(percorso))
+        throw UserError(QStringLiteral("Documento non trovato: ") + percorso);
+    apriIndirizzo(QUrl::fromLocalFile(percorso));
 }
 
 void TFVeskViewGestioneImpianti::leggiTipo(bool numera) {

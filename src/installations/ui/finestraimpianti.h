@@ -42,6 +42,10 @@ public:
     /// does not exclude, the article's unit and customer code read again, serials through the
     /// same checks as typed ones (a refused one stays empty and is listed).
     void copiaRighe(const QList<QVariantMap>& sorgenti);
+    /// The current row's linked document: a file asked for and filed in the documents folder
+    /// (VESK_PreparaFile, prefix "IMP"), or opened.
+    void collegaDocumento();
+    void apriDocumento();
 
 protected:
     void onRowValueChanged(const FieldDef& field) override;
@@ -50,6 +54,8 @@ protected:
     void doNew() override;
     void doSave() override;
     void showRecord(const QVariantMap& key) override;
+    /// Another user's reservation refuses the editing with this window's own message.
+    void doEdit() override;
 
 private:
     explicit TFVeskViewGestioneImpianti(ImpiantiStore* store);
@@ -58,6 +64,8 @@ private:
     void aggiornaContratto();
     int chiaveProvvisoria() const;
     int prossimoNumOrdine() const;
+    /// Whether the serial column `campo` is checked (the one FlModuloMatricole follows).
+    static bool matricolaControllata(const QString& campo);
     /// Whether the serial `valore` may be set on the current row.
     bool matricolaAccettata(const QString& valore);
 

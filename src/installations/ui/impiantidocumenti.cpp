@@ -164,7 +164,7 @@ void registraImpiantiDocumentiVendita() {
                               if (kind == SalesKind::Bolle &&
                                   testo(d.rowValue(riga, QStringLiteral("IdProdotto"))).isEmpty())
                                   throw UserError(QStringLiteral("Codice prodotto non specificato"));
-                              presentaDialogo(std::make_unique<Tfvesk0046d>(d), {});
+                              presentaDialogo(std::make_unique<Tfvesk0046d>(d), [](TfdlgBase&) {});
                           }});
         h.inSave = [](SalesDocumentController& d, Db& db, int kDoc) {
             if (VESK_CfgModulo.FlImpiantiDocVen == 1)
