@@ -59,6 +59,7 @@ void riempi(Db& db, const QString& testa, const QString& righe, const QString& c
     for (int t = 0; t < kTeste; ++t) {
         h.bind(QStringLiteral(":n"), QString::number(t + 1)).exec().next();
         const int k = h.integer(chiave);
+        h.finish(); // SQLite commits only with no statement open
         for (int j = 0; j < kRighePerTesta; ++j) {
             const int s = base + t * kRighePerTesta + j;
             r.bind(QStringLiteral(":k%1").arg(n), k)
@@ -72,6 +73,7 @@ void riempi(Db& db, const QString& testa, const QString& righe, const QString& c
             }
         }
     }
+    r.finish();
     tx.commit();
 }
 

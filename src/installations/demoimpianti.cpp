@@ -55,6 +55,7 @@ EsitoDemoImpianti creaImpiantiDemo(Db& db, ConfigStore& config, quint32 seed, co
     QRandomGenerator caso(seed + 6101);
     MasterStore masters(db);
     QList<QPair<QString, QString>> articoli; // serial-managed articles and their type
+    QHash<QString, QString> descrizioni;
     {
         WriteTx tx(db);
         for (const TipoDemo& t : kTipi) {
@@ -79,6 +80,7 @@ EsitoDemoImpianti creaImpiantiDemo(Db& db, ConfigStore& config, quint32 seed, co
             a.set(QStringLiteral("IdCategoria"), scelto->categoria);
             masters.update(a);
             articoli.append({id, QString::fromLatin1(scelto->id)});
+            descrizioni.insert(id, a.text(QStringLiteral("DsProdotto1")));
         }
         tx.commit();
     }
@@ -160,7 +162,7 @@ EsitoDemoImpianti creaImpiantiDemo(Db& db, ConfigStore& config, quint32 seed, co
                            {QStringLiteral("TipoRigo"), 1},
                            {QStringLiteral("IdProdotto"), articolo},
                            {QStringLiteral("DsCodProdotto"), articolo},
-                           {QStringLiteral("Descrizione"), articolo},
+                           {QStringLiteral("Descrizione"), descrizioni.value(articolo)},
                            {QStringLiteral("IdUm"), QStringLiteral("NR")},
                            {QStringLiteral("Quantita"), 1},
                            {QStringLiteral("MatricolaProduttore"), sn},

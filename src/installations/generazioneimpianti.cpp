@@ -189,6 +189,7 @@ void generaImpianti(Db& db, const ParametriGenerazioneImpianti& p,
                             testa.value(QStringLiteral("IdImpianto")).toString())
                        .arg(testa.value(QStringLiteral("Serie")).toInt()));
     }
+    leggiRiga.finish(); // SQLite commits only with no statement open
     tx.commit();
 }
 

@@ -71,12 +71,11 @@ QList<FieldDef> campiTesta() {
     estremi.calculated = true;
     estremi.readOnly = true;
     FieldDef garanzia = textField("_Garanzia", "Garanzia del rigo", 40);
+    garanzia.width = 34;
     garanzia.calculated = true;
     garanzia.readOnly = true;
     QList<FieldDef> f = {
         conSezione(counterField("KImpiantiT"), "Impianto"),
-        inLista(cercaIn("IdTipoImpianto", "Tipo impianto", "PAST_TipiImpianto", "IdTipoImpianto",
-                        "DsTipoImpianto", "Tipo impianto non trovato")),
         inLista(solaLettura(numero("Anno", "Anno"))),
         inLista(solaLettura(numero("Serie", "Serie"))),
         numeroImpianto,
@@ -84,6 +83,8 @@ QList<FieldDef> campiTesta() {
         tipoConto,
         cliente,
         inLista(textField("DsImpianto", "Descrizione", 50)),
+        inLista(cercaIn("IdTipoImpianto", "Tipo impianto", "PAST_TipiImpianto", "IdTipoImpianto",
+                        "DsTipoImpianto", "Tipo impianto non trovato")),
         textField("DsImpiantoAgg", "Descrizione aggiuntiva", 50),
         garanzia,
         conSezione(choiceField("FlTipoDest", "Destinazione",

@@ -131,8 +131,8 @@ void TFVeskViewGestioneImpianti::doEdit() {
     }
 }
 
-void TFVeskViewGestioneImpianti::showRecord(const QVariantMap& key) {
-    DocumentController::showRecord(key);
+void TFVeskViewGestioneImpianti::computeTotals() {
+    // The calculated head fields follow every document shown and every change.
     aggiornaContratto();
     aggiornaGaranzia();
 }
@@ -229,7 +229,8 @@ bool TFVeskViewGestioneImpianti::selectRow(int row) {
 }
 
 QString TFVeskViewGestioneImpianti::etichettaGaranzia() const {
-    const int i = currentRow();
+    // A document just shown has its first row current before any row is chosen.
+    const int i = currentRow() >= 0 ? currentRow() : (rows().count() > 0 ? 0 : -1);
     if (i < 0 || i >= rows().count())
         return {};
     int giorni = 0;

@@ -53,7 +53,7 @@ protected:
     void beforeValueChange(const FieldDef& field) override;
     void doNew() override;
     void doSave() override;
-    void showRecord(const QVariantMap& key) override;
+    void computeTotals() override;
     /// Another user's reservation refuses the editing with this window's own message.
     void doEdit() override;
 
