@@ -119,10 +119,11 @@ EsitoDemoImpianti creaImpiantiDemo(Db& db, ConfigStore& config, quint32 seed, co
             if (tipo == QLatin1String(d.id))
                 t = &d;
         const QDate installato = oggi.addDays(-static_cast<int>(caso.bounded(60, 700)));
-        QVariantMap testa{{QStringLiteral("Anno"), oggi.year()},
+        // Numbered by year and series as the window numbers them.
+        const QString registro = QStringLiteral("%1/%2").arg(installato.year()).arg(t->serie);
+        QVariantMap testa{{QStringLiteral("Anno"), installato.year()},
                           {QStringLiteral("Serie"), t->serie},
-                          {QStringLiteral("IdImpianto"),
-                           QString::number(++numeri[QString::number(t->serie)])},
+                          {QStringLiteral("IdImpianto"), QString::number(++numeri[registro])},
                           {QStringLiteral("Data"), installato},
                           {QStringLiteral("DsImpianto"),
                            QStringLiteral("Parco %1").arg(QString::fromUtf8(t->ds).toLower())},

@@ -306,7 +306,7 @@ TEST_P(DbUpdateTest, TwoProgramsStartingTogetherInstallOnce) {
         const QString out = QString::fromUtf8(p->readAllStandardOutput());
         EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
         EXPECT_FALSE(out.contains(QStringLiteral("\"event\":\"message\""))) << out.toStdString();
-        EXPECT_EQ(out.count(QStringLiteral("\"IdModulo\"")), 21);
+        EXPECT_EQ(out.count(QStringLiteral("\"IdModulo\"")), TFVeskDMDBUpdate::versioni().size() + 1);
     }
 }
 
