@@ -249,10 +249,16 @@ int main(int argc, char** argv) {
         installPrintDialogs(&window, options.offscreen);
         window.showSession(host->company().code() + QStringLiteral(" - ") + host->company().name(),
                            host->user().DsUtente, host->user().DataLavoro);
-        initCompanyModules(window);
+        // The company's start-up (its pop-ups) runs once the window has its size, so that a
+        // pop-up is placed inside the area it will have, not the empty one before the show.
         // A screenshot is taken on a real display too (Xvfb), where the fonts and the style
         // are the desktop's.
         if (unattended) {
+            window.setRememberPlacement(false);
+            window.resize(options.size.isValid() ? options.size : QSize(1280, 800));
+            window.show();
+            QApplication::processEvents();
+            initCompanyModules(window);
             result = offscreenRun(window, options);
         } else {
             // Without a window manager (a kiosk session, Xvfb) nobody maximises the window:
@@ -260,6 +266,8 @@ int main(int argc, char** argv) {
             if (const QScreen* screen = QGuiApplication::primaryScreen())
                 window.setGeometry(screen->availableGeometry());
             window.showMaximized();
+            QApplication::processEvents();
+            initCompanyModules(window);
             for (const QString& code : options.open)
                 window.runMenuChoice(code);
             result = QApplication::exec();

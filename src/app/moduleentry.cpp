@@ -30,9 +30,13 @@
 #include "contracts/ui/contrattistore.h"
 #include "contracts/righecontratto.h"
 #include "host/host.h"
+#include "installations/ui/elencoimpianticontroller.h"
+#include "installations/ui/finestraimpianti.h"
+#include "installations/ui/impiantidocumenti.h"
 #include "platform/error.h"
 
 #include <QSet>
+#include <QHash>
 
 namespace arv {
 
@@ -139,14 +143,36 @@ void ShellWindowHost::runMenu(const QString& module, const QString& choice) {
     runChoice(m_shell, choice);
 }
 
+namespace {
+
+/// The window class of each start-up pop-up built so far.
+QString classePopUp(const QString& name) {
+    static const QHash<QString, QString> popUp = {
+        {QStringLiteral("VESK_AproPopUpScadenzeGaranzieImpianti"),
+         QStringLiteral("TFVeskViewScadenzeGaranzie")}};
+    return popUp.value(name);
+}
+
+} // namespace
+
 bool ShellWindowHost::openPopup(const QString& name) {
-    Q_UNUSED(name);
-    return false;
+    const QString classe = classePopUp(name);
+    const WindowClass* cls =
+        classe.isEmpty() ? nullptr : WindowRegistry::instance().findClass(classe);
+    if (!cls)
+        return false;
+    WindowVariable& v = WindowRegistry::instance().variable(classe);
+    if (!m_shell.CreaFinestraProt(*cls, v, OpenMode::Table) || !v)
+        return false;
+    // A pop-up that found nothing does not stay on the screen.
+    if (v->rowCount() == 0)
+        m_shell.closeWindow(v.data());
+    return true;
 }
 
 bool ShellWindowHost::hasPopup(const QString& name) const {
-    Q_UNUSED(name);
-    return false;
+    const QString classe = classePopUp(name);
+    return !classe.isEmpty() && WindowRegistry::instance().findClass(classe);
 }
 
 void ShellWindowHost::addToolbarButton(const QString& caption, const QString& popup) {
@@ -189,6 +215,13 @@ bool apriFattureGenerate(const QList<int>& chiavi) {
     if (auto* documento = qobject_cast<DocumentController*>(v.data()))
         documento->openDocument({{QStringLiteral("KFattCliT"), chiavi.first()}});
     return true;
+}
+
+/// An installation chosen in a list or a pop-up opens in its window.
+bool apriImpiantoDaElenco(int kImpiantiT) {
+    return g_shell &&
+           runChoice(*g_shell, QStringLiteral("VESK0012F;%1").arg(kImpiantiT)) ==
+               ChoiceOutcome::Module;
 }
 
 } // namespace
@@ -270,6 +303,9 @@ void registerWindows() {
         registerInvoicingWindows();
         registerCallWindows();
         installaRegoleChiamate();
+        registerInstallationWindows();
+        TFFrameImpiantiElenco::apriImpianto() = apriImpiantoDaElenco;
+        registraImpiantiDocumentiVendita();
         TfVeskViewContrattiFatturazione::apriFatture() = apriFattureGenerate;
         TFVeskViewContratti::apriSchemaRiga() = apriSchemaRigaContratto;
         installaRegoleContratti();
@@ -283,6 +319,7 @@ void registerWindows() {
 }
 
 void initCompanyModules(WindowShell& mainWindow) {
+    g_shell = &mainWindow;
     ShellWindowHost host(mainWindow);
     WindowController::guarded([&] {
         XGetDMClass<TDMIBase_vesk>(QStringLiteral("TDMIBase"))->InitDatiDitta(host, false);

@@ -8,6 +8,7 @@
 #include "interventions/ui/demointerventi.h"
 #include "host/masters/demodata.h"
 #include "host/masters/masters.h"
+#include "installations/demoimpianti.h"
 #include "output.h"
 
 #include <QJsonObject>
@@ -85,6 +86,17 @@ int cmdDemo(CommandContext& ctx) {
     if (const int chiamate = creaTabelleChiamateDemo(host.db()); chiamate > 0)
         printJson(QJsonObject{{QStringLiteral("event"), QStringLiteral("demo.calls")},
                               {QStringLiteral("rows"), chiamate}});
+    // Installations of the first customers, some delivery-note rows tied to them.
+    const EsitoDemoImpianti imp =
+        creaImpiantiDemo(host.db(), host.config(), static_cast<quint32>(o.seed),
+                         host.user().DataLavoro, qMin(o.customers, 16), host.user().IdUtente);
+    if (imp.impianti > 0)
+        printJson(QJsonObject{{QStringLiteral("event"), QStringLiteral("demo.installations")},
+                              {QStringLiteral("types"), imp.tipi},
+                              {QStringLiteral("installations"), imp.impianti},
+                              {QStringLiteral("rows"), imp.righe},
+                              {QStringLiteral("expiring"), imp.inScadenza},
+                              {QStringLiteral("documentRows"), imp.righeDocumenti}});
     printJson(QJsonObject{{QStringLiteral("event"), QStringLiteral("demo.created")},
                           {QStringLiteral("seed"), static_cast<qint64>(o.seed)},
                           {QStringLiteral("customers"), o.customers},

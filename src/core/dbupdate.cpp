@@ -113,6 +113,7 @@ const QList<VeskScriptVersione>& TFVeskDMDBUpdate::versioni() {
         {19, 241101, QStringLiteral("2024-11-01_update.sql"), QStringLiteral("Lettura/Conferma contratti"), 0, false},
         {20, 241201, QStringLiteral("2024-12-01_update.sql"), QStringLiteral("Tecnico2 Interventi"), 0, false},
         {21, 261210, QStringLiteral("2026-12-10_update.sql"), QStringLiteral("Lingua Interventi"), 0, false},
+        {22, 261211, QStringLiteral("2026-12-11_update.sql"), QStringLiteral("Indici matricole contratti"), 0, false},
     };
     return rows;
 }

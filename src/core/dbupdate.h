@@ -10,7 +10,7 @@ namespace arv {
 
 /// One versioned update script of the module.
 struct VeskScriptVersione {
-    int row;           ///< 1..20, the order in which they are considered
+    int row;           ///< 1, 2, ..., the order in which they are considered
     int IdVersione;    ///< the number written to the register (an identifier, not an order)
     QString file;      ///< file name, with its case
     QString DsVersione;

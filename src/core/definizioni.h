@@ -86,7 +86,13 @@ struct TRVESK_CheckMatricola {
     int IdDestinazione = 0;
     TNVESK_TipoBlocco FlTipoBlocco = TNVESK_TipoBlocco::tnNessuno;
 
-    void Inizializza() { TRecord<TRVESK_CheckMatricola>::Clear(*this); }
+    /// A generic check of a customer's serial ("CL", no document yet) that asks before going on.
+    void Inizializza() {
+        TRecord<TRVESK_CheckMatricola>::Clear(*this);
+        KTestaDoc = -1;
+        IdContoTp = QStringLiteral("CL");
+        FlTipoBlocco = TNVESK_TipoBlocco::tnRichiedi;
+    }
     static const RecordFields<TRVESK_CheckMatricola>& fields();
 };
 

@@ -661,17 +661,26 @@ bool TDMIVESK::PERS_AggiornaImpianto(int /*operazione*/, const QVariantMap& test
         const QDate ultimaVisita = r.date(QStringLiteral("DataUltVF"));
         const bool nonPiuVecchio = !ultimaVisita.isValid() || dataInter >= ultimaVisita;
         if (nonPiuVecchio && intero(riga, QStringLiteral("FlVisitaFisc")) == 1) {
+            // A visit on the stored date is the same visit saved again (every save of a changed
+            // intervention row comes here): its values are corrected in place, since shifting
+            // again would push the real previous visit out.
+            const bool nuovaVisita = !ultimaVisita.isValid() || dataInter > ultimaVisita;
             const int azzeramenti = intero(riga, QStringLiteral("AzzeramCRF_A"));
             if (azzeramenti != 0) {
-                assegna << QStringLiteral("AzzeramCRF_P = :AzzeramCRF_P")
-                        << QStringLiteral("AzzeramCRF_A = :AzzeramCRF_A");
-                valori.insert(QStringLiteral("AzzeramCRF_P"), r.integer(QStringLiteral("AzzeramCRF_A")));
+                assegna << QStringLiteral("AzzeramCRF_A = :AzzeramCRF_A");
                 valori.insert(QStringLiteral("AzzeramCRF_A"), azzeramenti);
+                if (nuovaVisita) {
+                    assegna << QStringLiteral("AzzeramCRF_P = :AzzeramCRF_P");
+                    valori.insert(QStringLiteral("AzzeramCRF_P"),
+                                  r.integer(QStringLiteral("AzzeramCRF_A")));
+                }
             }
-            assegna << QStringLiteral("DataUltVF_p = :DataUltVF_p")
-                    << QStringLiteral("DataUltVF = :DataUltVF");
-            valori.insert(QStringLiteral("DataUltVF_p"), r.value(QStringLiteral("DataUltVF")));
-            valori.insert(QStringLiteral("DataUltVF"), dataInter);
+            if (nuovaVisita) {
+                assegna << QStringLiteral("DataUltVF_p = :DataUltVF_p")
+                        << QStringLiteral("DataUltVF = :DataUltVF");
+                valori.insert(QStringLiteral("DataUltVF_p"), r.value(QStringLiteral("DataUltVF")));
+                valori.insert(QStringLiteral("DataUltVF"), dataInter);
+            }
         }
         if (assegna.isEmpty())
             return true;

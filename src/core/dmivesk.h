@@ -96,8 +96,9 @@ public:
                                             const QVariantMap& rigaIntervento, bool arrotonda);
     /// The installation row `KImpiantiR` of an intervention row takes over its counter readings
     /// (a reading above the stored one becomes current, dated `DataInter`, the stored one
-    /// previous) and, for a fiscal visit not older than the last, the register resets and the
-    /// visit date. `operazione` is the caller's write (kept for subclasses). Runs in the
+    /// previous) and, for a fiscal visit later than the last, the register resets and the visit
+    /// date shift; a visit on the last date (the same one saved again) corrects the current
+    /// resets in place. `operazione` is the caller's write (kept for subclasses). Runs in the
     /// caller's transaction; false when it fails (the caller reports it).
     virtual bool PERS_AggiornaImpianto(int operazione, const QVariantMap& testaIntervento,
                                        const QVariantMap& rigaIntervento);

@@ -121,6 +121,16 @@ TEST_P(ServiziTest, AnInterventionRowMovesTheInstallationCounters) {
     EXPECT_EQ(r[QStringLiteral("DataUltVF_p")], QDate(2026, 3, 1));
     EXPECT_EQ(r[QStringLiteral("DataUltVF")], QDate(2026, 4, 2));
 
+    // The same visit saved again (corrected resets) does not shift a second time: the real
+    // previous visit and resets stay.
+    riga[QStringLiteral("AzzeramCRF_A")] = 10;
+    EXPECT_TRUE(m_dmi.PERS_AggiornaImpianto(0, {{QStringLiteral("DataInter"), QDate(2026, 4, 2)}}, riga));
+    r = rigaImpianto(kImp);
+    EXPECT_EQ(r[QStringLiteral("AzzeramCRF_P")], 7);
+    EXPECT_EQ(r[QStringLiteral("AzzeramCRF_A")], 10);
+    EXPECT_EQ(r[QStringLiteral("DataUltVF_p")], QDate(2026, 3, 1));
+    EXPECT_EQ(r[QStringLiteral("DataUltVF")], QDate(2026, 4, 2));
+
     // A visit that is not fiscal leaves the fiscal data; a row not found is no error.
     riga[QStringLiteral("FlVisitaFisc")] = 0;
     riga[QStringLiteral("ContatoreCO_A")] = 650;
@@ -129,6 +139,7 @@ TEST_P(ServiziTest, AnInterventionRowMovesTheInstallationCounters) {
     EXPECT_EQ(r[QStringLiteral("ContatoreCO_P")], 500);
     EXPECT_EQ(r[QStringLiteral("ContatoreCO_A")], 650);
     EXPECT_EQ(r[QStringLiteral("DataUltVF")], QDate(2026, 4, 2));
+    EXPECT_EQ(r[QStringLiteral("AzzeramCRF_A")], 10);
     riga[QStringLiteral("KImpiantiR")] = kImp + 100;
     EXPECT_TRUE(m_dmi.PERS_AggiornaImpianto(0, {{QStringLiteral("DataInter"), QDate(2026, 5, 5)}}, riga));
 }

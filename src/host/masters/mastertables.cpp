@@ -29,7 +29,8 @@ const QList<MasterTable>& masterTables() {
         salesTables() + wordTemplateTables() +
         provisionalSalesTables() + serviceTables() + transportTables() + languageTables() +
         electronicInvoiceTables() +
-        warehouseTables();
+        warehouseTables() +
+        serialTables();
     return all;
 }
 
@@ -78,6 +79,8 @@ std::vector<HostMigration> masterMigrations() {
          QStringLiteral("Fatture elettroniche: dati fiscali, file esportati, progressivo"),
          electronicInvoiceStatements},
         {kPassoMagazzini, QStringLiteral("Magazzini"), warehouseStatements},
+        {kPassoMatricole, QStringLiteral("Matricole degli articoli, categorie merceologiche"),
+         serialStatements},
     };
 }
 

@@ -61,5 +61,9 @@ QStringList warehouseStatements(const Dialect& dialect);
 /// Rows, totals and details of the provisional invoices, one run per operator.
 QList<MasterTable> provisionalSalesTables();
 QStringList provisionalSalesStatements(const Dialect& dialect);
+/// The schema step of the articles' serial register and merchandise categories.
+constexpr int kPassoMatricole = 40;
+QList<MasterTable> serialTables();
+QStringList serialStatements(const Dialect& dialect);
 
 } // namespace arv

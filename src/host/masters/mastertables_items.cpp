@@ -67,6 +67,8 @@ MasterTable articoli() {
         .flag(QStringLiteral("FlPrezzoZero"), QStringLiteral("Ammesso prezzo zero"))
         .flag(QStringLiteral("FlApplicaRdA"), QStringLiteral("Soggetto a ritenuta"))
         .integer(QStringLiteral("IdMagazzino"), QStringLiteral("Magazzino"))
+        .text(QStringLiteral("IdCategoria"), 8, QStringLiteral("Categoria merceologica"))
+        .since(kPassoMatricole)
         .listed({QStringLiteral("IdProdotto"), QStringLiteral("DsProdotto1"),
                  QStringLiteral("IdUM1"), QStringLiteral("IdIva"), QStringLiteral("FlTipoCarico"),
                  QStringLiteral("FlStato")})
@@ -88,7 +90,11 @@ MasterTable articoli() {
                  {QStringLiteral("IdConto")},
                  QStringLiteral("Conto di ricavo non valido: %1"),
                  {{QStringLiteral("IdContoTp"), QStringLiteral("SC")}}})
-        .lookup(articleLookup(QStringLiteral("IdProdottoAlt")));
+        .lookup(articleLookup(QStringLiteral("IdProdottoAlt")))
+        .lookup({{QStringLiteral("IdCategoria")},
+                 QStringLiteral("CategorieMerc"),
+                 {QStringLiteral("IdCategoria")},
+                 QStringLiteral("Categoria merceologica non valida: %1")});
     const struct {
         const char* table;
         const char* what;

@@ -91,6 +91,8 @@ const QList<MasterWindow>& masterWindows() {
                  {"KModelloT"}),
         table("HOSTTRADUZIONI", "Traduzioni", "Traduzioni"),
         table("HOSTLINGUE", "Lingue dei documenti", "Lingue"),
+        table("HOSTMATRICOLE", "Matricole degli articoli", "MATMatricole"),
+        table("HOSTCATEGORIEMERC", "Categorie merceologiche", "CategorieMerc"),
     };
     return windows;
 }
