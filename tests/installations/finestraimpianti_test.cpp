@@ -3,7 +3,11 @@
 #include "host/reservations.h"
 #include "installations/impiantirepository.h"
 #include "installations/impiantiservice.h"
+#include "installations/ui/elencoimpianticontroller.h"
 #include "installations/ui/finestraimpianti.h"
+#include "host/dates.h"
+#include "host/window/headlessshell.h"
+#include "host/window/windowregistry.h"
 #include "platform/error.h"
 #include "platform/sqlquery.h"
 #include "support/modulecompany.h"
@@ -283,6 +287,21 @@ TEST_P(FinestraImpiantiTest, CopiedRowsLeaveOutExcludedColumnsAndSerialsHeldElse
     EXPECT_EQ(v->rowValue(0, QStringLiteral("NumOrdine")).toInt(), 1024);
     EXPECT_TRUE(mostrati().contains(QStringLiteral("Matricole non copiate:\nA1/SN1")))
         << mostrati().toStdString();
+}
+
+TEST_P(FinestraImpiantiTest, TheWarrantyPopUpNamesItsPeriodInItsCaption) {
+    registerInstallationListWindows();
+    VESK_CfgModulo.FlPopUpGiorniGarImp = 30;
+    const WindowClass* cls =
+        WindowRegistry::instance().findClass(QStringLiteral("TFVeskViewScadenzeGaranzie"));
+    ASSERT_TRUE(cls);
+    HeadlessShell shell;
+    WindowVariable v;
+    ASSERT_TRUE(shell.CreaFinestraProt(*cls, v, OpenMode::Table));
+    ASSERT_TRUE(v);
+    EXPECT_EQ(v->caption(), QStringLiteral("Impianti - Controllo garanzie in scadenza Dal : ") +
+                                DataToStringa(m_oggi) + QStringLiteral(" al ") +
+                                DataToStringa(m_oggi.addDays(30)));
 }
 
 ARV_INSTANTIATE_BACKENDS(FinestraImpiantiTest);

@@ -305,8 +305,9 @@ void registerInstallationListWindows() {
     r.registerClass({QStringLiteral("TFvesk0030d"), QStringLiteral("Analisi Impianti"), [] {
                          return std::unique_ptr<WindowController>(std::make_unique<TFvesk0030d>());
                      }});
-    r.registerClass({QStringLiteral("TFVeskViewScadenzeGaranzie"),
-                     QStringLiteral("Impianti - Controllo garanzie in scadenza"), [] {
+    // No caption of the class: the window's own names its period ("… Dal : … al …"), which
+    // the shells keep only when the class gives none.
+    r.registerClass({QStringLiteral("TFVeskViewScadenzeGaranzie"), QString(), [] {
                          return std::unique_ptr<WindowController>(
                              std::make_unique<TFVeskViewScadenzeGaranzie>());
                      }});
