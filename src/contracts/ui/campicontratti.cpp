@@ -257,9 +257,9 @@ namespace {
 const Colonna kTesta[] = {
     {"KContrattiT", "Contatore archivio", Modo::Nascosto, nullptr, nullptr, nullptr, false,
      nullptr, nullptr, "Contratto"},
-    {"Anno", "Anno"},
-    {"Serie", "Serie"},
-    {"IdContratto", "Numero"},
+    {"Anno", "Anno contratto"},
+    {"Serie", "Serie contratto"},
+    {"IdContratto", "Numero contratto"},
     {"DsContratto", "Descrizione contratto"},
     {"DsContrattoAgg", "Descrizione aggiuntiva"},
     {"IdContoTp", "Tipo conto", Modo::Nascosto},

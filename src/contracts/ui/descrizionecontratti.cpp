@@ -161,8 +161,12 @@ DocumentDescription contrattiDescription(const ParametriImporti& p) {
     valore.expression = QStringLiteral(
         "SELECT COALESCE(SUM(r.ControValoreNNFat), 0) FROM PAST_ContrattiR r "
         "WHERE r.KContrattiT = PAST_ContrattiT.KContrattiT");
-    h.listExtras = {valore};
-    h.listOrder = {QStringLiteral("IdContratto"), QStringLiteral("Data"), QStringLiteral("IdConto"),
+    // The number under a short caption, so that the list keeps room for the customer.
+    FieldDef numero = textField("_Numero", "Numero", 8);
+    numero.calculated = true;
+    numero.expression = QStringLiteral("IdContratto");
+    h.listExtras = {numero, valore};
+    h.listOrder = {QStringLiteral("_Numero"), QStringLiteral("Data"), QStringLiteral("IdConto"),
                    QStringLiteral("_Valore"),     QStringLiteral("DsContratto"),
                    QStringLiteral("Anno"),        QStringLiteral("Serie")};
 

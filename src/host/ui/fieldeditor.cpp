@@ -92,7 +92,8 @@ FieldEditor::FieldEditor(WindowController& controller, const FieldDef& field, QW
         const int w = widthFor(m_edit, chars);
         // Short fields keep their size; long texts start shorter and grow with the window, so
         // that two columns of a form fit a small screen.
-        m_edit->setMinimumWidth(widthFor(m_edit, qMin(chars, kLongText)));
+        const bool code = field.type == FieldType::Text && field.length > 0 && field.length <= 24;
+        m_edit->setMinimumWidth(code ? w : widthFor(m_edit, qMin(chars, kLongText)));
         if (chars <= 16)
             m_edit->setMaximumWidth(w);
         connect(m_edit, &QLineEdit::editingFinished, this, [this] { commit(); });
