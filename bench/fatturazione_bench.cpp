@@ -26,10 +26,13 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHash>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <ctime>
+#include <unistd.h>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -51,8 +54,49 @@ struct Esito {
     int righe = 0;
     double secondi = 0;
     double secondiBase = 0;
+    double cpuCliente = 0;  ///< the run's CPU seconds in this process
+    double cpuServer = 0;   ///< PostgreSQL: the run's CPU seconds in the server process
+    long piccoMb = 0;       ///< the process's peak resident memory during the run
     QString errore;
 };
+
+double cpuProcesso() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+/// User and system CPU seconds of a process of this machine (the PostgreSQL backend).
+double cpuDi(qint64 pid) {
+    if (pid <= 0)
+        return 0;
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray t = f.readAll();
+    const QList<QByteArray> campi = t.mid(t.lastIndexOf(')') + 2).split(' ');
+    if (campi.size() < 13)
+        return 0;
+    return double(campi[11].toLongLong() + campi[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
+}
+
+/// The peak resident memory since the last reset, in MB (VmHWM).
+long piccoResidente() {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& l : f.readAll().split('\n'))
+        if (l.startsWith("VmHWM:"))
+            return l.mid(6).trimmed().split(' ').first().toLong() / 1024;
+    return 0;
+}
+
+/// Starts the peak over from the memory in use now, so that the set-up's peak is not counted.
+void azzeraPicco() {
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
 
 /// Contracts spread over the customers, each with four rows due in December.
 void creaContratti(Db& db, const QStringList& clienti) {
@@ -228,10 +272,23 @@ Esito misura(const QString& nome, const std::optional<DbLocation>& server) {
             p.Mese = p.MeseA = 12;
             p.Anno = kAnno;
             RunLog log;
+            qint64 backend = 0;
+            if (server) {
+                SqlQuery b(db, QStringLiteral("SELECT pg_backend_pid() AS p"));
+                b.exec();
+                backend = b.next() ? b.int64(QStringLiteral("p")) : 0;
+                b.finish();
+            }
+            azzeraPicco();
+            const double cpu0 = cpuProcesso();
+            const double srv0 = cpuDi(backend);
             QElapsedTimer timer;
             timer.start();
             const bool ok = f.GenerazioneFatture(p, log);
             e.secondi = double(timer.nsecsElapsed()) / 1e9;
+            e.cpuCliente = cpuProcesso() - cpu0;
+            e.cpuServer = cpuDi(backend) - srv0;
+            e.piccoMb = piccoResidente();
             if (!ok)
                 throw Error(log.errors().join(QLatin1Char('\n')));
             e.fatture = int(f.ElencoNuoveFatture().size());
@@ -275,8 +332,9 @@ int main(int argc, char** argv) {
         pg = qEnvironmentVariable("ARV_TEST_PG");
     if (!pg.isEmpty())
         esiti.append(misura(QStringLiteral("PostgreSQL"), DbLocation::parse(pg)));
-    std::printf("| Database | Fatture | Righe | Esecuzione s | Fatture/s | Base s | Base fatture/s "
-                "| Rapporto |\n|---|---:|---:|---:|---:|---:|---:|---:|\n");
+    std::printf("| Database | Fatture | Righe | Esecuzione s | Fatture/s | CPU client s | CPU server s "
+                "| Picco MB | Base s | Base fatture/s | Rapporto |\n"
+                "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
     int rc = 0;
     for (const Esito& e : esiti) {
         if (!e.errore.isEmpty()) {
@@ -284,8 +342,9 @@ int main(int argc, char** argv) {
             rc = 1;
             continue;
         }
-        std::printf("| %s | %d | %d | %.2f | %.0f | %.2f | %.0f | %.2f |\n", qPrintable(e.nome),
-                    e.fatture, e.righe, e.secondi, e.fatture / e.secondi, e.secondiBase,
+        std::printf("| %s | %d | %d | %.2f | %.0f | %.2f | %.2f | %ld | %.2f | %.0f | %.2f |\n",
+                    qPrintable(e.nome), e.fatture, e.righe, e.secondi, e.fatture / e.secondi,
+                    e.cpuCliente, e.cpuServer, e.piccoMb, e.secondiBase,
                     e.fatture / e.secondiBase, e.secondi / e.secondiBase);
     }
     setCurrentPrompter(nullptr);

@@ -3,6 +3,7 @@
 // PNG file.
 
 #include "appoptions.h"
+#include "platform/dberrors.h"
 #include "interventions/views/gestioneschemaview.h"
 #include "contracts/print/elencodocumenti.h"
 #include "contracts/ui/finestracontratti.h"
@@ -142,6 +143,7 @@ int main(int argc, char** argv) {
     if (AppOptions::wantsOffscreen(argc, argv))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    LogTecnico::installaPerQt();
     QApplication::setOrganizationName(QStringLiteral("arv"));
     QApplication::setApplicationName(QStringLiteral("arv"));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));

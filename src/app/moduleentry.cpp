@@ -308,6 +308,9 @@ void registerWindows() {
         registraImpiantiDocumentiVendita();
         TfVeskViewContrattiFatturazione::apriFatture() = apriFattureGenerate;
         TFVeskViewContratti::apriSchemaRiga() = apriSchemaRigaContratto;
+        TFVeskViewContratti::dialogoImpiantiCliente() = [](const QString& idConto) {
+            return std::unique_ptr<TfdlgBase>(std::make_unique<TFVeskViewImpiantiCliente>(idConto));
+        };
         installaRegoleContratti();
         setSalesRowPricer(prezzoRigoVendita);
         registraChiaviConfigurazione();

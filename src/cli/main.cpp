@@ -1,6 +1,7 @@
 #include "commands.h"
 #include "host/italiano.h"
 #include "output.h"
+#include "platform/dberrors.h"
 
 #include <unistd.h>
 
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
         qputenv("XDG_RUNTIME_DIR", dir);
     }
     QGuiApplication app(argc, argv);
+    arv::LogTecnico::installaPerQt();
     QCoreApplication::setApplicationName(QStringLiteral("vesk"));
     arv::installaItaliano();
     // The arguments are decoded here rather than through QCoreApplication::arguments(), which

@@ -1,5 +1,7 @@
 #include "company.h"
 
+#include "platform/dberrors.h"
+
 #include "fileguard.h"
 #include "hostschema.h"
 #include "secretbox.h"
@@ -161,6 +163,7 @@ Company Company::create(const QString& folder, const QString& code, const QStrin
     }
     makeFolder(c.m_folder);
     c.makeFolders();
+    LogTecnico::imposta(c.path(QStringLiteral(".arv/arv.log")));
     SecretBox::createKeyFile(c.secretKeyFile());
 
     auto db = c.connect();
@@ -240,6 +243,9 @@ Company Company::open(const QString& folder, const QString& databaseOverride) {
 }
 
 std::unique_ptr<Db> Company::connectChecked() const {
+    // The drivers' texts of failures told to the user in plain words go to the company's log.
+    if (QFileInfo(path(QStringLiteral(".arv"))).isDir())
+        LogTecnico::imposta(path(QStringLiteral(".arv/arv.log")));
     auto probe = openForCheck(m_location);
     if (!probe || !HostSchema::holdsCompany(*probe)) {
         throw UserError(QStringLiteral("Il database %1 non contiene una ditta e non è stato "

@@ -142,8 +142,9 @@ InserimentoDocumento::InserimentoDocumento(Db& db, const ColonneDocumento& colon
     : m_colonne(colonne), m_query(db, sqlInserimento(colonne, m_indici, m_segnaposti)) {}
 
 int InserimentoDocumento::inserisci(const RecordDocumento& r) {
+    // The placeholders stand in the statement in the order of m_indici.
     for (int n = 0; n < m_indici.size(); ++n)
-        m_query.bind(m_segnaposti[n], r.value(m_indici[n]));
+        m_query.bindAt(n, r.value(m_indici[n]));
     m_query.exec();
     if (m_colonne.identity().isEmpty())
         return 0;

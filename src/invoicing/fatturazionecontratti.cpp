@@ -154,7 +154,7 @@ QString TFVeskDMFatturazioneContratti::tabellaTeste() const {
 
 SqlQuery& TFVeskDMFatturazioneContratti::preparata(const QString& sql) {
     auto it = m_s->preparate.find(sql);
-    if (it == m_s->preparate.end())
+    if (it == m_s->preparate.end() || (*it)->lostPreparation())
         it = m_s->preparate.insert(sql, std::make_shared<SqlQuery>(m_db, sql));
     return **it;
 }
@@ -300,14 +300,20 @@ void TFVeskDMFatturazioneContratti::righeDovute(const QList<ContrattoDaFatturare
         int n = 1;
         while (n < resto && n < 64)
             n *= 2;
-        QStringList segni;
-        for (int i = 0; i < n; ++i)
-            segni << QStringLiteral(":k%1").arg(i);
-        SqlQuery& r = preparata(QStringLiteral("SELECT %1 FROM PAST_ContrattiR R WHERE "
-                                               "R.KContrattiT IN (%2) AND %3 ORDER BY "
-                                               "R.KContrattiT, R.NumOrdine, R.KContrattiR")
-                                    .arg(recordsql::columns<ContrattiR>(QStringLiteral("R")),
-                                         segni.join(QStringLiteral(", ")), c.righe));
+        auto lettura = m_s->letturaRighe.find(n);
+        if (lettura == m_s->letturaRighe.end() || lettura->query->lostPreparation()) {
+            Stato::LetturaRighe l;
+            for (int i = 0; i < n; ++i)
+                l.segni << QStringLiteral(":k%1").arg(i);
+            l.query = &preparata(QStringLiteral("SELECT %1 FROM PAST_ContrattiR R WHERE "
+                                                "R.KContrattiT IN (%2) AND %3 ORDER BY "
+                                                "R.KContrattiT, R.NumOrdine, R.KContrattiR")
+                                     .arg(recordsql::columns<ContrattiR>(QStringLiteral("R")),
+                                          l.segni.join(QStringLiteral(", ")), c.righe));
+            lettura = m_s->letturaRighe.insert(n, l);
+        }
+        SqlQuery& r = *lettura->query;
+        const QStringList& segni = lettura->segni;
         QList<ContrattoDaFatturare*> parte;
         for (int i = 0; i < n; ++i) {
             // Unused places take a key no contract has.

@@ -29,6 +29,12 @@ struct TFVeskDMFatturazioneContratti::Stato {
     std::unique_ptr<InserimentoDocumento> insTeste, insRighe;
     QString tabDettagli, tabTotali;
     QHash<QString, std::shared_ptr<SqlQuery>> preparate;
+    /// The due rows' statement of each set size, with its placeholders: built once per run.
+    struct LetturaRighe {
+        SqlQuery* query = nullptr;
+        QStringList segni;
+    };
+    QHash<int, LetturaRighe> letturaRighe;
     QHash<QString, std::optional<MasterRecord>> clienti, causali, articoli, destinazioni, agenti;
     QHash<int, std::optional<TipoRigoInfo>> tipiRigo;
     QHash<QString, std::optional<TipiContratto>> tipiContratto;

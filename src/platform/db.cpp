@@ -1,5 +1,6 @@
 #include "db.h"
 
+#include "dberrors.h"
 #include "error.h"
 #include "sqlitesum.h"
 #include "sqlquery.h"
@@ -64,6 +65,11 @@ sqlite3* sqliteHandle(const QSqlDatabase& db) {
                            QLatin1Char(']');
     if (dialect.isLockTimeout(error))
         throw LockTimeout(Db::lockTimeoutText(), detail, error.nativeErrorCode());
+    const QString azione = azioneErroreDatabase(dialect, error);
+    if (!azione.isEmpty()) {
+        LogTecnico::scrivi(detail);
+        throw DbError(azione, {}, error.nativeErrorCode());
+    }
     throw DbError(QStringLiteral("Errore del database"), detail, error.nativeErrorCode());
 }
 
@@ -243,9 +249,19 @@ void Db::setLockWait(int milliseconds) {
         exec(QStringLiteral("SET lock_timeout = %1").arg(ms));
 }
 
+SqlQuery& Db::prepared(const QString& sql) {
+    auto it = m_prepared.find(sql);
+    if (it == m_prepared.end() || it.value()->lostPreparation())
+        it = m_prepared.insert(sql, std::make_shared<SqlQuery>(*this, sql));
+    else
+        it.value()->finish(); // a reader that stopped early must not hold SQLite's read lock
+    return *it.value();
+}
+
 Db::~Db() {
     if (m_txOpen)
         rollbackTransaction();
+    m_prepared.clear();
     m_parked.clear();
     {
         QSqlDatabase q = QSqlDatabase::database(m_name, false);
@@ -338,20 +354,25 @@ void Db::commitTransaction() {
         throw DbError(QStringLiteral("Transazione annullata: un'istruzione non è riuscita"), {});
     }
     bool ok = true;
-    QString detail;
+    QSqlError errore;
     if (m_dialect.isSqlite()) {
         QSqlQuery q(handle());
         ok = q.exec(QStringLiteral("COMMIT"));
         if (!ok)
-            detail = driverText(q.lastError());
+            errore = q.lastError();
     } else {
         ok = handle().commit();
         if (!ok)
-            detail = driverText(handle().lastError());
+            errore = handle().lastError();
     }
     if (!ok) {
         rollbackTransaction();
-        throw DbError(QStringLiteral("Salvataggio non riuscito"), detail);
+        const QString azione = azioneErroreDatabase(m_dialect, errore);
+        if (!azione.isEmpty()) {
+            LogTecnico::scrivi(driverText(errore) + QStringLiteral(" [COMMIT]"));
+            throw DbError(azione, {}, errore.nativeErrorCode());
+        }
+        throw DbError(QStringLiteral("Salvataggio non riuscito"), driverText(errore));
     }
     m_txOpen = false;
 }

@@ -7,10 +7,14 @@
 #include <QSqlQuery>
 #include <QString>
 
+#include <QHash>
+
 #include <memory>
 #include <vector>
 
 namespace arv {
+
+class SqlQuery;
 
 /// Where a company database lives: a SQLite file or a PostgreSQL server database.
 struct DbLocation {
@@ -97,6 +101,13 @@ public:
     /// The user text of a LockTimeout.
     static QString lockTimeoutText();
 
+    /// A statement prepared once on this connection and kept while it is open, for the
+    /// statements a batch runs thousands of times (a register's number, a balance, a
+    /// reservation). The caller binds every placeholder, reads the rows to the end or calls
+    /// finish(), and never runs the same text again while still reading it. A statement that
+    /// failed on PostgreSQL is prepared anew on the next call.
+    SqlQuery& prepared(const QString& sql);
+
 private:
     Db(const DbLocation& location, const QString& name);
     void configure();
@@ -109,6 +120,7 @@ private:
     bool m_txLost = false;
     int m_savepointCounter = 0;
     std::vector<QSqlQuery> m_parked;
+    QHash<QString, std::shared_ptr<SqlQuery>> m_prepared;
 };
 
 } // namespace arv

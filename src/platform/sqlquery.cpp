@@ -1,5 +1,6 @@
 #include "sqlquery.h"
 
+#include "dberrors.h"
 #include "error.h"
 #include "where.h"
 
@@ -87,6 +88,11 @@ void SqlQuery::bindVariant(const QString& placeholder, const QVariant& value) {
     m_query.bindValue(placeholder, toDbValue(m_db.dialect(), value));
 }
 
+SqlQuery& SqlQuery::bindAt(int position, const QVariant& value) {
+    m_query.bindValue(position, toDbValue(m_db.dialect(), value));
+    return *this;
+}
+
 SqlQuery& SqlQuery::bind(const Where& where) {
     for (const auto& [name, value] : where.bindings())
         bindVariant(name, value);
@@ -104,12 +110,15 @@ void SqlQuery::statementFailed() {
         m_db.parkFailedStatement(std::move(m_query));
         m_query = QSqlQuery(m_db.handle());
         m_query.setNumericalPrecisionPolicy(QSql::HighPrecision);
+        m_lostPreparation = true;
     }
 }
 
 SqlQuery& SqlQuery::exec() {
     m_db.checkTransactionUsable();
-    m_columnTypes.clear();
+    // The same statement may give other columns (a SELECT * after the table changed).
+    m_described = false;
+    m_positions.clear();
     if (!m_query.exec()) {
         const QSqlError error = m_query.lastError();
         statementFailed();
@@ -148,15 +157,35 @@ void SqlQuery::fail(const QString& what, const QSqlError& e) const {
     const QString detail = text + QStringLiteral(" [") + m_sql.simplified() + QLatin1Char(']');
     if (m_db.dialect().isLockTimeout(e))
         throw LockTimeout(Db::lockTimeoutText(), detail, e.nativeErrorCode());
+    const QString azione = azioneErroreDatabase(m_db.dialect(), e);
+    if (!azione.isEmpty()) {
+        LogTecnico::scrivi(detail);
+        throw DbError(azione, {}, e.nativeErrorCode());
+    }
     throw DbError(what, detail, e.nativeErrorCode());
 }
 
+void SqlQuery::describeResult() const {
+    m_record = m_query.record();
+    m_columnTypes.clear();
+    m_columnTypes.reserve(m_record.count());
+    for (int i = 0; i < m_record.count(); ++i)
+        m_columnTypes << m_record.field(i).metaType().id();
+    m_described = true;
+}
+
 int SqlQuery::columnIndex(const QString& column) const {
-    const int i = m_query.record().indexOf(column);
+    if (!m_described)
+        describeResult();
+    const auto found = m_positions.constFind(column);
+    if (found != m_positions.cend())
+        return found.value();
+    const int i = m_record.indexOf(column);
     if (i < 0) {
         throw DbError(QStringLiteral("Colonna inesistente"),
                       column + QStringLiteral(" [") + m_sql.simplified() + QLatin1Char(']'));
     }
+    m_positions.insert(column, i);
     return i;
 }
 
@@ -170,11 +199,8 @@ QVariant SqlQuery::value(int index) const {
         return v;
     // A REAL reaches us as SQLite's text of the double; a text column's value is left alone
     // (the driver types columns by their declaration, expressions by their first value).
-    if (m_columnTypes.isEmpty()) {
-        const QSqlRecord r = m_query.record();
-        for (int i = 0; i < r.count(); ++i)
-            m_columnTypes << r.field(i).metaType().id();
-    }
+    if (!m_described)
+        describeResult();
     if (index >= 0 && index < m_columnTypes.size() && m_columnTypes.at(index) != QMetaType::QString)
         return sqliteRealAsDecimalText(v);
     return v;

@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -42,6 +43,10 @@ public:
             bindVariant(placeholder, QVariant::fromValue(value));
         return *this;
     }
+    /// Binds a value by its place in the statement (0 for the first placeholder), converted as
+    /// bind() does: for statements run thousands of times with many values, where finding each
+    /// placeholder by name costs more than the write.
+    SqlQuery& bindAt(int position, const QVariant& value);
     /// Binds every value of a Where.
     SqlQuery& bind(const Where& where);
     /// Binds NULL of the given type.
@@ -68,6 +73,9 @@ public:
     QDate date(const QString& column) const;
     QDateTime dateTime(const QString& column) const;
     QSqlRecord record() const { return m_query.record(); }
+    /// True once a failure on PostgreSQL inside a transaction replaced the prepared statement
+    /// (see statementFailed): the text must be prepared again before it runs.
+    bool lostPreparation() const { return m_lostPreparation; }
     const QString& sql() const { return m_sql; }
 
     /// The value converted for binding: Decimal to text (PostgreSQL) or to the integer or double
@@ -97,8 +105,17 @@ private:
     Db& m_db;
     QString m_sql;
     QSqlQuery m_query;
-    /// SQLite: the driver's type of each result column, read once per run.
+    /// The result's description, read once per execution: a by-name read finds its column in
+    /// the positions below instead of copying the whole record for every value.
+    void describeResult() const;
+
+    /// SQLite: the driver's type of each result column.
     mutable QList<int> m_columnTypes;
+    /// The position of each column name as callers spell it, found once per execution.
+    mutable QHash<QString, int> m_positions;
+    mutable QSqlRecord m_record;
+    mutable bool m_described = false;
+    bool m_lostPreparation = false;
 };
 
 } // namespace arv

@@ -6,9 +6,15 @@
 #include "platform/sqlquery.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
+#include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <csignal>
+#include <unistd.h>
 
 using namespace arv;
 using arv::test::Backend;
@@ -180,6 +186,46 @@ TEST(CompanyFilesTest, AnEmptyOrForeignCompanyFileIsRefusedUntouched) {
         EXPECT_TRUE(refusal([&] { Host::open(Company::open(folder), 1); })
                         .contains(QStringLiteral("non è il database di una ditta")));
         EXPECT_EQ(bytesOf(file), content);
+    }
+}
+
+TEST(CompanyFilesTest, AnInitKilledInTheMiddleOfItsTransactionCanBeRedone) {
+    // A process that dies with the creation's transaction open leaves its journal behind
+    // (rollback journal or WAL): the next init rolls it back and creates the company.
+    for (const char* modo : {"DELETE", "WAL"}) {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("d"));
+        ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/.arv")));
+        const QByteArray file = (folder + QStringLiteral("/company.db")).toLocal8Bit();
+        const pid_t figlio = fork();
+        ASSERT_GE(figlio, 0);
+        if (figlio == 0) {
+            sqlite3* h = nullptr;
+            if (sqlite3_open(file.constData(), &h) != SQLITE_OK)
+                _exit(2);
+            const QByteArray sql = QByteArray("PRAGMA journal_mode=") + modo +
+                                   "; PRAGMA cache_size=2; BEGIN IMMEDIATE; "
+                                   "CREATE TABLE HostDitta (IdDitta TEXT); "
+                                   "CREATE TABLE Mezza (x BLOB); "
+                                   "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                   "WHERE i < 200) INSERT INTO Mezza SELECT randomblob(4000) FROM n;";
+            if (sqlite3_exec(h, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+                _exit(3);
+            ::kill(getpid(), SIGKILL); // as kill -9 in the middle of the creation
+            _exit(4);
+        }
+        int stato = 0;
+        ASSERT_EQ(waitpid(figlio, &stato, 0), figlio);
+        ASSERT_TRUE(WIFSIGNALED(stato)) << modo << " exit " << WEXITSTATUS(stato);
+        const QString resto = QString::fromLocal8Bit(file) +
+                              (qstrcmp(modo, "WAL") == 0 ? QStringLiteral("-wal")
+                                                         : QStringLiteral("-journal"));
+        ASSERT_TRUE(QFileInfo(resto).size() > 0) << modo;
+
+        Company::create(folder, QStringLiteral("D"), {});
+        auto host = Host::open(Company::open(folder), 1);
+        EXPECT_EQ(host->company().code(), QStringLiteral("D"));
+        EXPECT_FALSE(host->db().tableExists(QStringLiteral("Mezza"))) << modo;
     }
 }
 

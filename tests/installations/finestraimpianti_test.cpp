@@ -1,3 +1,4 @@
+#include "contracts/ui/finestracontratti.h"
 #include "core/configurazione.h"
 #include "core/numerazione.h"
 #include "host/reservations.h"
@@ -302,6 +303,53 @@ TEST_P(FinestraImpiantiTest, TheWarrantyPopUpNamesItsPeriodInItsCaption) {
     EXPECT_EQ(v->caption(), QStringLiteral("Impianti - Controllo garanzie in scadenza Dal : ") +
                                 DataToStringa(m_oggi) + QStringLiteral(" al ") +
                                 DataToStringa(m_oggi.addDays(30)));
+}
+
+TEST_P(FinestraImpiantiTest, TheContractWindowListsTheCustomersInstallationsAndOpensOne) {
+    // Two installations of C1 and one of another customer.
+    run("INSERT INTO Clienti (IdContoTp, IdConto, RagioneSociale) VALUES ('CL', 'C2', 'Bianchi')");
+    QList<int> chiavi;
+    for (const char* conto : {"C1", "C1", "C2"}) {
+        auto w = apri();
+        nuovo(*w);
+        w->setValue(QStringLiteral("IdConto"), QString::fromLatin1(conto));
+        ASSERT_TRUE(w->trigger(QStringLiteral("Salva"))) << mostrati().toStdString();
+        chiavi << w->value(QStringLiteral("KImpiantiT")).toInt();
+    }
+    auto salvaDialogo = TFVeskViewContratti::dialogoImpiantiCliente();
+    auto salvaMostra = TFVeskViewContratti::mostraDialogo();
+    auto salvaApri = TFFrameImpiantiElenco::apriImpianto();
+    TFVeskViewContratti::dialogoImpiantiCliente() = [](const QString& conto) {
+        return std::unique_ptr<TfdlgBase>(std::make_unique<TFVeskViewImpiantiCliente>(conto));
+    };
+    QList<int> elencati;
+    TFVeskViewContratti::mostraDialogo() = [&](TfdlgBase& d) {
+        EXPECT_EQ(d.caption(), QStringLiteral("Elenco Impianti"));
+        for (int i = 0; i < d.rowCount(); ++i)
+            elencati << d.rowValue(i, QStringLiteral("KImpiantiT")).toInt();
+        ASSERT_TRUE(d.selectRow(d.rowCount() - 1));
+        EXPECT_TRUE(d.trigger(QStringLiteral("Conferma")));
+    };
+    int aperto = 0;
+    TFFrameImpiantiElenco::apriImpianto() = [&](int k) {
+        aperto = k;
+        return true;
+    };
+    auto c = std::make_unique<TFVeskViewContratti>();
+    c->setCode(QStringLiteral("VESK0002F"));
+    c->load();
+    ASSERT_TRUE(c->trigger(QStringLiteral("Nuovo")));
+    // Without a customer the list has nothing to show.
+    EXPECT_FALSE(c->trigger(QStringLiteral("ImpiantiCliente")));
+    c->setValue(QStringLiteral("IdConto"), QStringLiteral("C1"));
+    EXPECT_TRUE(c->trigger(QStringLiteral("ImpiantiCliente"))) << mostrati().toStdString();
+    TFVeskViewContratti::dialogoImpiantiCliente() = salvaDialogo;
+    TFVeskViewContratti::mostraDialogo() = salvaMostra;
+    TFFrameImpiantiElenco::apriImpianto() = salvaApri;
+    std::sort(elencati.begin(), elencati.end());
+    EXPECT_EQ(elencati, (QList<int>{chiavi[0], chiavi[1]}));
+    EXPECT_TRUE(aperto == chiavi[0] || aperto == chiavi[1]);
+    EXPECT_NE(aperto, 0);
 }
 
 ARV_INSTANTIATE_BACKENDS(FinestraImpiantiTest);

@@ -1,8 +1,14 @@
 #include "support/testcompany.h"
 
+#include "platform/dberrors.h"
 #include "platform/error.h"
 #include "platform/sqlquery.h"
 #include "platform/transaction.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <functional>
 
 using namespace arv;
 using arv::test::CompanyTest;
@@ -134,6 +140,72 @@ TEST_P(DbFailureTest, AStatementWaitingForAnotherConnectionGivesUpWithAClearMess
     EXPECT_FALSE(other->inTransaction());
     holder.commit();
     EXPECT_EQ(count(), 1);
+}
+
+TEST_P(DbFailureTest, FailuresAClerkCanActOnAreToldInItalianAndTheDriverTextIsLogged) {
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("arv.log"));
+    const QString prima = LogTecnico::file();
+    LogTecnico::imposta(log);
+    const auto letto = [&] {
+        QFile f(log);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    const auto detto = [](const std::function<void()>& f) -> QString {
+        try {
+            f();
+        } catch (const DbError& e) {
+            return e.text();
+        }
+        return {};
+    };
+    if (m_db->dialect().isSqlite()) {
+        // A full disk.
+        SqlQuery pages(*m_db, QStringLiteral("PRAGMA page_count"));
+        pages.exec().next();
+        const int pageCount = pages.integer(pages.record().fieldName(0));
+        pages.finish();
+        m_db->exec(QStringLiteral("PRAGMA max_page_count = %1").arg(pageCount + 4));
+        m_db->exec(QStringLiteral("CREATE TABLE Grande (x BLOB)"));
+        const QString pieno = detto([&] {
+            SqlQuery(*m_db, QStringLiteral("INSERT INTO Grande (x) VALUES (randomblob(200000))"))
+                .exec();
+        });
+        EXPECT_TRUE(pieno.startsWith(QStringLiteral("Spazio su disco esaurito: liberare spazio")))
+            << pieno.toStdString();
+        EXPECT_FALSE(pieno.contains(QStringLiteral("full"))) << pieno.toStdString();
+        EXPECT_TRUE(letto().contains(QStringLiteral("full"))) << letto().toStdString();
+        // A damaged company file.
+        const QString rotto = dir.filePath(QStringLiteral("company.db"));
+        QFile f(rotto);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(8192, 'x'));
+        f.close();
+        const QString danneggiato = detto([&] { Db::open(DbLocation::sqlite(rotto)); });
+        EXPECT_TRUE(danneggiato.startsWith(QStringLiteral("Il file della ditta è danneggiato")))
+            << danneggiato.toStdString();
+        EXPECT_TRUE(letto().contains(QStringLiteral("not a database"))) << letto().toStdString();
+    } else {
+        // The server ends this client's session (a restart, a dropped network).
+        SqlQuery pid(*m_db, QStringLiteral("SELECT pg_backend_pid() AS p"));
+        pid.exec().next();
+        const qint64 backend = pid.int64(QStringLiteral("p"));
+        pid.finish();
+        auto admin = m_db->openAnother();
+        SqlQuery kill(*admin, QStringLiteral("SELECT pg_terminate_backend(:p) AS ok"));
+        kill.bind(QStringLiteral(":p"), backend).exec().next();
+        kill.finish();
+        const QString perso = detto([&] { SqlQuery(*m_db, QStringLiteral("SELECT 1 AS x")).exec(); });
+        EXPECT_TRUE(perso.startsWith(QStringLiteral("Collegamento al server del database "
+                                                    "interrotto")))
+            << perso.toStdString();
+        EXPECT_FALSE(letto().isEmpty());
+    }
+    // The drivers' warnings go to the log, not to stderr.
+    LogTecnico::installaPerQt();
+    qWarning("QSqlDatabasePrivate::removeDatabase: connection 'prova' is still in use");
+    EXPECT_TRUE(letto().contains(QStringLiteral("connection 'prova' is still in use")));
+    LogTecnico::imposta(prima);
 }
 
 ARV_INSTANTIATE_BACKENDS(DbFailureTest);

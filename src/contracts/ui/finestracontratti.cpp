@@ -96,7 +96,23 @@ TFVeskViewContratti::TFVeskViewContratti(ContrattiStore* store)
                   if (d.accepted() && d.scelto() > 0)
                       openDocument({{QStringLiteral("KContrattiT"), d.scelto()}});
               });
+    addAction({QStringLiteral("ImpiantiCliente"), QStringLiteral("Impianti Cliente"),
+               QStringLiteral("navigator")},
+              [this] {
+                  const QString conto = value(QStringLiteral("IdConto")).toString().trimmed();
+                  if (conto.isEmpty())
+                      throw UserError(QStringLiteral("Impostare il cliente del contratto"));
+                  if (!dialogoImpiantiCliente())
+                      throw UserError(QStringLiteral("Funzione non ancora disponibile"));
+                  std::unique_ptr<TfdlgBase> d = dialogoImpiantiCliente()(conto);
+                  mostraOConferma(*d);
+              });
     installaAzioniConsultazione();
+}
+
+TFVeskViewContratti::DialogoImpiantiCliente& TFVeskViewContratti::dialogoImpiantiCliente() {
+    static DialogoImpiantiCliente dialogo;
+    return dialogo;
 }
 
 void TFVeskViewContratti::mostraOConferma(TfdlgBase& dialogo) {

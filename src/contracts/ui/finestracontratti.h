@@ -35,6 +35,11 @@ public:
     using ApriSchemaRiga = std::function<void(TFVeskViewContratti&, int)>;
     static ApriSchemaRiga& apriSchemaRiga();
 
+    /// The dialog of a customer's installations ("Impianti Cliente"), made by the installations'
+    /// windows; empty: "Funzione non ancora disponibile".
+    using DialogoImpiantiCliente = std::function<std::unique_ptr<TfdlgBase>(const QString& idConto)>;
+    static DialogoImpiantiCliente& dialogoImpiantiCliente();
+
     /// How the split's dialog is shown: modal in the desktop; empty (vesk, tests): confirmed as
     /// the split proposes it.
     using MostraDialogo = std::function<void(TfdlgBase&)>;

@@ -69,24 +69,26 @@ std::pair<int, QDate> RegistroIva::leggiBloccando(int anno, int serie, TipoRegis
     // SQLite's writer already holds the database (BEGIN IMMEDIATE); PostgreSQL locks the row,
     // so a second process numbering the same series waits here until this one ends.
     const QString lock = m_db.dialect().isPostgres() ? QStringLiteral(" FOR UPDATE") : QString();
-    SqlQuery q(m_db, QStringLiteral("SELECT %1 AS n, %2 AS d FROM ProtIVA "
-                                    "WHERE Anno = :a AND Serie = :s")
-                         .arg(c.numero, c.data) +
-                         lock);
+    SqlQuery& q = m_db.prepared(QStringLiteral("SELECT %1 AS n, %2 AS d FROM ProtIVA "
+                                               "WHERE Anno = :a AND Serie = :s")
+                                    .arg(c.numero, c.data) +
+                                lock);
     q.bind(QStringLiteral(":a"), anno).bind(QStringLiteral(":s"), serie).exec();
     if (!q.next())
         throw UserError(QStringLiteral("Tabella protocolli Iva non trovata (anno %1, serie %2)")
                             .arg(anno)
                             .arg(serie));
-    return {q.integer(QStringLiteral("n")), q.date(QStringLiteral("d"))};
+    const std::pair<int, QDate> letto{q.integer(QStringLiteral("n")), q.date(QStringLiteral("d"))};
+    q.finish();
+    return letto;
 }
 
 void RegistroIva::scrivi(int anno, int serie, TipoRegistroIva tipo, int numero,
                          const QDate& data) {
     const Colonne c = colonne(tipo);
-    SqlQuery upd(m_db, QStringLiteral("UPDATE ProtIVA SET %1 = :n, %2 = :d "
-                                      "WHERE Anno = :a AND Serie = :s")
-                           .arg(c.numero, c.data));
+    SqlQuery& upd = m_db.prepared(QStringLiteral("UPDATE ProtIVA SET %1 = :n, %2 = :d "
+                                                 "WHERE Anno = :a AND Serie = :s")
+                                      .arg(c.numero, c.data));
     upd.bind(QStringLiteral(":n"), numero);
     if (data.isValid())
         upd.bind(QStringLiteral(":d"), data);

@@ -15,7 +15,7 @@ void ricalcolaSaldiProgressivi(Db& db, const QString& idContoTp, const QString& 
     };
     // Summed here rather than in SQL: the amounts stay exact Decimals on both databases.
     QMap<int, Saldo> anni;
-    SqlQuery q(db, QStringLiteral(
+    SqlQuery& q = db.prepared(QStringLiteral(
                        "SELECT T.Anno, X.Importo3 FROM FattureCliTeste T LEFT JOIN FattureCliTot X "
                        "ON X.KFattCliT = T.KFattCliT AND X.TipoRecord = 'TDN' "
                        "WHERE T.IdClienteTp = :tp AND T.IdCliente = :c"));
@@ -25,10 +25,10 @@ void ricalcolaSaldiProgressivi(Db& db, const QString& idContoTp, const QString& 
         s.fatturato += q.decimal(QStringLiteral("Importo3"));
         ++s.documenti;
     }
-    SqlQuery del(db, QStringLiteral("DELETE FROM SaldiConti WHERE IdContoTp = :tp AND "
+    SqlQuery& del = db.prepared(QStringLiteral("DELETE FROM SaldiConti WHERE IdContoTp = :tp AND "
                                     "IdConto = :c"));
     del.bind(QStringLiteral(":tp"), idContoTp).bind(QStringLiteral(":c"), idConto).exec();
-    SqlQuery ins(db, QStringLiteral(
+    SqlQuery& ins = db.prepared(QStringLiteral(
                          "INSERT INTO SaldiConti (IdContoTp, IdConto, Anno, Fatturato, "
                          "NumDocumenti, DataAggiornamento) VALUES (:tp, :c, :a, :f, :n, :d)"));
     const QDate oggi = QDate::currentDate();

@@ -228,6 +228,20 @@ void TFVeskViewScadenzeGaranzie::conferma() {
         TFFrameImpiantiElenco::apriImpianto()(scelto());
 }
 
+TFVeskViewImpiantiCliente::TFVeskViewImpiantiCliente(const QString& idConto, QObject* parent)
+    : ElencoImpiantiDialogo({}, parent) {
+    setCaption(QStringLiteral("Elenco Impianti"));
+    m_elenco.InitForm_DaContrattiCli(1, idConto);
+    mostra();
+    if (rowCount() == 0)
+        Q_EMIT statusMessage(QStringLiteral("Nessun impianto trovato"));
+}
+
+void TFVeskViewImpiantiCliente::conferma() {
+    ElencoImpiantiDialogo::conferma();
+    m_elenco.apri(currentRow());
+}
+
 TFVeskViewDRigheImpianto::TFVeskViewDRigheImpianto(const FiltroImpianti& filtro, QObject* parent)
     : TfdlgBase({}, parent) {
     setCaption(QStringLiteral("Righe da Impianto"));

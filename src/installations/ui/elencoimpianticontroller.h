@@ -105,6 +105,17 @@ protected:
     void conferma() override;
 };
 
+/// A customer's installations, as the contract window shows them: "Conferma" (or a double
+/// click) opens the installation chosen.
+class TFVeskViewImpiantiCliente : public ElencoImpiantiDialogo {
+    Q_OBJECT
+public:
+    explicit TFVeskViewImpiantiCliente(const QString& idConto, QObject* parent = nullptr);
+
+protected:
+    void conferma() override;
+};
+
 /// The rows of installations to pick from (the calls window's "Righe da Impianto"): every row
 /// of the installations of the condition, a tick each; "Conferma" wants one ticked at least.
 class TFVeskViewDRigheImpianto : public TfdlgBase {
