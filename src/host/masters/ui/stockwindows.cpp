@@ -61,6 +61,10 @@ DocumentDescription movementDocument() {
     h.searchColumns = {QStringLiteral("RifDocumento"), QStringLiteral("IdCausale"),
                        QStringLiteral("Note")};
     h.emptyText = QStringLiteral("Nessun movimento: premere Nuovo");
+    h.listOrder = {QStringLiteral("DataMovimento"), QStringLiteral("Protocollo"),
+                   QStringLiteral("IdCausale"),     QStringLiteral("IdMagazzino1"),
+                   QStringLiteral("RifDocumento"),  QStringLiteral("FlTipoDocum"),
+                   QStringLiteral("Esercizio")};
 
     TableDescription& r = d.rows;
     r.table = QStringLiteral("MovMagazzino");
@@ -74,7 +78,7 @@ DocumentDescription movementDocument() {
     FieldDef numOrdine = integerField("NumOrdine", "Ordine");
     numOrdine.hidden = true;
     r.fields = {counterField("KMovMagazzino"), linkField("Esercizio"), linkField("Protocollo"),
-                numOrdine, articolo, um, decimalField("Quantita", "Quantità", 3),
+                numOrdine, articolo, decimalField("Quantita", "Quantità", 3), um,
                 decimalField("PrezzoMov", "Prezzo", 4)};
     d.linkColumns = {QStringLiteral("Esercizio"), QStringLiteral("Protocollo")};
     d.orderColumn = QStringLiteral("NumOrdine");
