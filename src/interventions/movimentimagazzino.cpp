@@ -53,6 +53,15 @@ std::optional<int> MovimentiMagazzinoInterventi::esercizioMovimento(const Interv
     return q.integer(QStringLiteral("Esercizio"));
 }
 
+Decimal MovimentiMagazzinoInterventi::giacenzaRiga(const InterventiT& testa,
+                                                   const InterventiR& riga,
+                                                   const QDate& dataLavoro) const {
+    if (riga.IdProdotto.trimmed().isEmpty() || riga.IdMagazzino <= 0)
+        return Decimal();
+    const QDate data = testa.ProtMagazzino > 0 ? testa.DataInter : dataLavoro;
+    return m_stock.giacenza(riga.IdProdotto.trimmed(), riga.IdMagazzino, data);
+}
+
 bool MovimentiMagazzinoInterventi::causaleAmmessaPerInterventi(const QString& idCausale) const {
     const std::optional<CausaleMagazzino> c = m_stock.causale(idCausale);
     return c && !c->trasferimento() && !c->conContropartita();

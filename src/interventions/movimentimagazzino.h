@@ -42,6 +42,10 @@ public:
     /// Whether a reason may move stock for interventions: it must exist and be neither a
     /// transfer nor a reason with a counter reason (an intervention has no arrival warehouse).
     bool causaleAmmessaPerInterventi(const QString& idCausale) const;
+    /// The stock on hand an intervention row shows (`_Giacenza`): its article in its warehouse
+    /// at `DataInter` when the intervention has a stock protocol, else at `dataLavoro`.
+    Decimal giacenzaRiga(const InterventiT& testa, const InterventiR& riga,
+                         const QDate& dataLavoro) const;
     /// "INT-" and the intervention's number on six digits (7 gives "INT-000007").
     static QString rifDocumento(int idIntervento);
     StockService& stock() { return m_stock; }

@@ -145,6 +145,13 @@ TEST_P(MagazzinoTest, HeadAndRowsOfADoneIntervention) {
     EXPECT_EQ(m_mov->stock().giacenza(QStringLiteral("TONER"), 7, QDate(2026, 3, 14)), Decimal());
     EXPECT_EQ(m_mov->stock().giacenza(QStringLiteral("TONER"), 7, QDate(2026, 3, 15)), D("-13"));
 
+    // What the row shows: at the intervention's date once it has a protocol, else at the
+    // working date.
+    EXPECT_EQ(m_mov->giacenzaRiga(t, riga(401, "TONER", "1"), QDate(2026, 3, 1)), D("-13"));
+    InterventiT senza = t;
+    senza.ProtMagazzino = 0;
+    EXPECT_EQ(m_mov->giacenzaRiga(senza, riga(401, "TONER", "1"), QDate(2026, 3, 1)), Decimal());
+
     // An update rewrites the row and moves the stock by the difference only.
     ASSERT_TRUE(m_mov->GenMovimentoMagazzino(1, kTipo, QStringLiteral("SCI"),
                                              riga(401, "TONER", "4"), t));
