@@ -61,10 +61,19 @@ DocumentDescription movementDocument() {
     h.searchColumns = {QStringLiteral("RifDocumento"), QStringLiteral("IdCausale"),
                        QStringLiteral("Note")};
     h.emptyText = QStringLiteral("Nessun movimento: premere Nuovo");
+    // The article of the movement (the first by code when it moves several).
+    FieldDef articoloLista = textField("_Articolo", "Articolo", 22);
+    articoloLista.calculated = true;
+    articoloLista.width = 12;
+    articoloLista.expression = QStringLiteral(
+        "SELECT MIN(r.IdProdotto) FROM MovMagazzino r WHERE r.Esercizio = "
+        "MovMagazzinoT.Esercizio AND r.Protocollo = MovMagazzinoT.Protocollo "
+        "AND r.SubNumOrdine = 0");
+    h.listExtras = {articoloLista};
     h.listOrder = {QStringLiteral("DataMovimento"), QStringLiteral("Protocollo"),
-                   QStringLiteral("IdCausale"),     QStringLiteral("IdMagazzino1"),
-                   QStringLiteral("RifDocumento"),  QStringLiteral("FlTipoDocum"),
-                   QStringLiteral("Esercizio")};
+                   QStringLiteral("_Articolo"),     QStringLiteral("IdCausale"),
+                   QStringLiteral("IdMagazzino1"),  QStringLiteral("RifDocumento"),
+                   QStringLiteral("FlTipoDocum"),   QStringLiteral("Esercizio")};
 
     TableDescription& r = d.rows;
     r.table = QStringLiteral("MovMagazzino");
