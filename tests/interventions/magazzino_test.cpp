@@ -1,5 +1,6 @@
 #include "gestioneinterventitest.h"
 
+#include "host/hostschema.h"
 #include "host/stock/stockentry.h"
 #include "host/stock/stocktables.h"
 #include "interventions/movimentimagazzino.h"
@@ -420,6 +421,19 @@ TEST_P(MagazzinoTest, LoadsAndATransferEnteredByHand) {
     EXPECT_EQ(giacenza("TONER", 7), Decimal());
     EXPECT_EQ(giacenza("TONER", 1), D("30"));
     EXPECT_TRUE(entry.stock().verifica().isEmpty());
+}
+
+TEST_P(MagazzinoTest, ACompanyFromBeforeTheStockStepGetsIt) {
+    for (const char* t : {"Esistenze", "MovMagazzino", "MovMagazzinoT", "ProtMagazzino"})
+        db().exec(QStringLiteral("DROP TABLE ") + QString::fromLatin1(t));
+    run("ALTER TABLE Articoli DROP COLUMN CostoStandard");
+    run("DELETE FROM HostSchemaVersione WHERE Versione = 80");
+    EXPECT_FALSE(HostSchema::upToDate(db()));
+    EXPECT_EQ(HostSchema::upgrade(db()), 1);
+    EXPECT_TRUE(db().columnExists(QStringLiteral("Articoli"), QStringLiteral("CostoStandard")));
+    EXPECT_TRUE(db().columnExists(QStringLiteral("MovMagazzinoT"), QStringLiteral("IdMagArrivo")));
+    EXPECT_TRUE(db().tableExists(QStringLiteral("Esistenze")));
+    EXPECT_EQ(m_mov->stock().prezzoMovimento(QStringLiteral("TONER"), QStringLiteral("PZ")), Decimal());
 }
 
 ARV_INSTANTIATE_BACKENDS(MagazzinoTest);
