@@ -11,7 +11,8 @@
 // numbering (RecuperaNumDoc, the next free number, the head under its unique index,
 // SalvaNumDoc), a document of the bench's own table through RecuperaNumDoc/SalvaNumDoc alone,
 // a sales invoice head numbered by the VAT register (RegistroIva::numeraDocumento, series 1,
-// the register row locked until the commit), or an intervention head filled and inserted by the
+// the register row locked until the commit), a stock protocol with its movement head (the way a
+// done intervention takes one, GetProtMagazzino), or an intervention head filled and inserted by the
 // intervention service (GenerazioneInterventoT, InserisciTesta). Every committed number and every reservation held
 // (from grant to release, on the machine's monotonic clock) goes to the worker's journal. With
 // --kill, workers are killed (SIGKILL) along the way while they hold a reservation, and
@@ -33,6 +34,8 @@
 #include "host/masters/masters.h"
 #include "host/sales/registroiva.h"
 #include "interventions/gestioneinterventi.h"
+#include "interventions/movimentimagazzino.h"
+#include "host/stock/stocktables.h"
 #include "platform/error.h"
 #include "platform/sqlquery.h"
 #include "platform/transaction.h"
@@ -182,6 +185,21 @@ int nuovoIntervento(Db& db, TFVeskDMGestioneInterventi& servizio, int worker) {
     return t.IdIntervento;
 }
 
+/// A stock protocol of the year taken as a done intervention's save takes it, with the movement
+/// head written under it in the same transaction. The worker goes in KTestaDoc.
+int nuovoMovimento(Db& db, MovimentiMagazzinoInterventi& mov, int worker) {
+    WriteTx tx(db);
+    InterventiT t;
+    t.KInterventiT = worker;
+    t.IdIntervento = worker;
+    t.DataInter = QDate(kAnno, 3, 1);
+    if (!mov.GetProtMagazzino(t, QStringLiteral("SCI")) ||
+        !mov.GenTestaMovMagazzino(2, kTipoDocumMovimentoInterventi, QStringLiteral("SCI"), 1, 1, t))
+        throw Error(QStringLiteral("Errore in aggiornamento protocolli movimenti magazzino"));
+    tx.commit();
+    return t.ProtMagazzino;
+}
+
 int runWorker(const QStringList& args) {
     const int id = optionValue(args, QStringLiteral("--worker"), QStringLiteral("0")).toInt();
     const QString folder = optionValue(args, QStringLiteral("--company"), {});
@@ -194,6 +212,7 @@ int runWorker(const QStringList& args) {
     Reservations& r = host->reservations();
     Masters masters(*host);
     const auto servizio = creaGestioneInterventi();
+    MovimentiMagazzinoInterventi movimenti(host->db(), host->config());
     QRandomGenerator rnd(static_cast<quint32>(QCoreApplication::applicationPid()));
     journal.line(QStringLiteral("S %1").arg(QCoreApplication::applicationPid()));
     for (int i = 0; QDateTime::currentMSecsSinceEpoch() < until; ++i) {
@@ -204,11 +223,13 @@ int runWorker(const QStringList& args) {
                 journal.line(QStringLiteral("H %1 %2").arg(key).arg(monotonicNs()));
             else
                 journal.line(QStringLiteral("X %1").arg(key));
-            if (i % 4 == 0)
+            if (i % 5 == 4)
+                journal.line(QStringLiteral("M %1").arg(nuovoMovimento(host->db(), movimenti, id)));
+            else if (i % 5 == 0)
                 journal.line(QStringLiteral("C %1").arg(nuovoContratto(host->db(), id)));
-            else if (i % 4 == 1)
+            else if (i % 5 == 1)
                 journal.line(QStringLiteral("P %1").arg(nuovoDocumento(host->db(), id)));
-            else if (i % 4 == 2)
+            else if (i % 5 == 2)
                 journal.line(QStringLiteral("N %1").arg(nuovoIntervento(host->db(), *servizio, id)));
             else
                 journal.line(QStringLiteral("I %1").arg(nuovaFattura(host->db(), masters, id)));
@@ -255,7 +276,8 @@ void readJournal(const QString& path, int worker, qint64 death, Totals& t) {
         const QStringList p = line.trimmed().split(QLatin1Char(' '));
         const QString kind = p.value(0);
         if ((kind == QLatin1String("C") || kind == QLatin1String("P") ||
-             kind == QLatin1String("I") || kind == QLatin1String("N")) &&
+             kind == QLatin1String("I") || kind == QLatin1String("N") ||
+             kind == QLatin1String("M")) &&
             p.size() == 2) {
             t.numbers[kind] << p.at(1).toInt();
         } else if (kind == QLatin1String("H") && p.size() == 3) {
@@ -400,6 +422,15 @@ int runCoordinator(const QStringList& args) {
                                         {QStringLiteral("Serie"), kSerieFatture},
                                         {QStringLiteral("DsRegistro"),
                                          QStringLiteral("Registro vendite")}});
+        // The stock year whose protocol the workers take, and an intervention's reason.
+        put(QStringLiteral("ProtMagazzino"), {{QStringLiteral("Esercizio"), kAnno},
+                                              {QStringLiteral("DataInizio"), QDate(kAnno, 1, 1)},
+                                              {QStringLiteral("DataFine"), QDate(kAnno, 12, 31)}});
+        put(QStringLiteral("CausaliMag"), {{QStringLiteral("IdCausale"), QStringLiteral("SCI")},
+                                           {QStringLiteral("DsCausale"),
+                                            QStringLiteral("Scarico per intervento")},
+                                           {QStringLiteral("FlClasse"), 1},
+                                           {QStringLiteral("FlEsistenza"), -1}});
         put(QStringLiteral("Clienti"), {{QStringLiteral("IdContoTp"), QStringLiteral("CL")},
                                         {QStringLiteral("IdConto"), kCliente},
                                         {QStringLiteral("RagioneSociale"),
@@ -499,6 +530,16 @@ int runCoordinator(const QStringList& args) {
         *db, QStringLiteral("SELECT IdIntervento, CAST(Note AS INTEGER) FROM PAST_InterventiT "
                             "WHERE Anno = %1 ORDER BY 1")
                  .arg(kAnno));
+    const QList<Stored> storedM = storedNumbers(
+        *db, QStringLiteral("SELECT Protocollo, KTestaDoc FROM MovMagazzinoT WHERE Esercizio = %1 "
+                            "ORDER BY 1")
+                 .arg(kAnno));
+    int ultimoProtocollo = 0;
+    {
+        SqlQuery q(*db, QStringLiteral("SELECT Progressivo FROM ProtMagazzino WHERE Esercizio = :a"));
+        q.bind(QStringLiteral(":a"), kAnno).exec();
+        ultimoProtocollo = q.next() ? q.value(0).toInt() : -1;
+    }
     int ultimaFattura = 0;
     {
         SqlQuery q(*db, QStringLiteral("SELECT NumUltFatturaV FROM ProtIVA WHERE Anno = :a AND "
@@ -542,6 +583,7 @@ int runCoordinator(const QStringList& args) {
     check(t.numbers.value(QStringLiteral("I")), storedI, ultimaFattura);
     check(t.numbers.value(QStringLiteral("N")), storedN,
           counterOf(*db, static_cast<int>(TipoProtocollo::Interventi)));
+    check(t.numbers.value(QStringLiteral("M")), storedM, ultimoProtocollo);
     int left = 0;
     {
         Reservations last(*db, 1, std::chrono::seconds(120), false);
@@ -553,7 +595,8 @@ int runCoordinator(const QStringList& args) {
 
     const int invoices = static_cast<int>(storedI.size());
     const int numbers =
-        static_cast<int>(storedC.size() + storedP.size() + storedN.size()) + invoices;
+        static_cast<int>(storedC.size() + storedP.size() + storedN.size() + storedM.size()) +
+        invoices;
     qint64 maxFreed = 0;
     for (qint64 ms : freedAfterMs)
         maxFreed = std::max(maxFreed, ms);
@@ -606,7 +649,7 @@ int runCoordinator(const QStringList& args) {
     }
     const bool ok = duplicates == 0 && lost == 0 && gaps == 0 && counterOff == 0 &&
                     doubleGrants == 0 && notFreed == 0 && left == 0 && numbers > 0 &&
-                    invoices > 0 && !storedN.isEmpty();
+                    invoices > 0 && !storedN.isEmpty() && !storedM.isEmpty();
     say(ok ? QStringLiteral("ESITO: corretto") : QStringLiteral("ESITO: ERRATO"));
     return ok ? 0 : 1;
 }

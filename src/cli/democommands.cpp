@@ -1,4 +1,5 @@
 #include "commands.h"
+#include "host/stock/stockdemo.h"
 #include "calls/demochiamate.h"
 #include "contracts/conversionevaluta.h"
 #include "contracts/democontratti.h"
@@ -77,6 +78,16 @@ int cmdDemo(CommandContext& ctx) {
     if (const int base = creaInterventiBaseDemo(host.db()); base > 0)
         printJson(QJsonObject{{QStringLiteral("event"), QStringLiteral("demo.interventions")},
                               {QStringLiteral("rows"), base}});
+    // Stock years, standard costs, a year of loads and transfers to the vans just made.
+    const EsitoDemoMagazzino mag = creaMagazzinoDemo(host.db(), host.config(), o.year,
+                                                     static_cast<quint32>(o.seed),
+                                                     host.user().IdUtente);
+    if (mag.movimenti > 0)
+        printJson(QJsonObject{{QStringLiteral("event"), QStringLiteral("demo.stock")},
+                              {QStringLiteral("years"), mag.esercizi},
+                              {QStringLiteral("costs"), mag.costi},
+                              {QStringLiteral("movements"), mag.movimenti},
+                              {QStringLiteral("rows"), mag.righe}});
     // Schemes go on the contracts above, with the calendars' technicians.
     if (const int schemi = creaSchemiDemo(host.db(), host.user().DataLavoro, host.user().IdUtente);
         schemi > 0)

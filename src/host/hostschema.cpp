@@ -1,6 +1,7 @@
 #include "hostschema.h"
 
 #include "host/masters/mastertables.h"
+#include "host/stock/stocktables.h"
 
 #include "platform/error.h"
 #include "platform/sqlquery.h"
@@ -102,6 +103,7 @@ const std::vector<HostMigration>& HostSchema::migrations() {
         all.push_back({8, QStringLiteral("Sessioni: avvio del processo"), sessionProcessStart});
         all.push_back({9, QStringLiteral("Parametri delle stampe per utente"), printParameters});
         all.push_back({24, QStringLiteral("Invii delle fatture per e-mail"), invoiceMailings});
+        all.push_back(stockMigration());
         std::stable_sort(all.begin(), all.end(), [](const HostMigration& a, const HostMigration& b) {
             return a.version < b.version;
         });

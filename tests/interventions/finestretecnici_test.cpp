@@ -218,6 +218,29 @@ TEST_P(TipiTest, EachRowCheckAndACodeThatDiffersOnlyInCase) {
                                     QString::fromUtf8("Codice già utilizzato!")}));
 }
 
+TEST_P(TipiTest, AStockReasonThatNeedsAnArrivalWarehouseIsRefused) {
+    run("INSERT INTO CausaliMag (IdCausale, DsCausale, FlClasse, FlEsistenza, IdContropartita) "
+        "VALUES ('SCI', 'Scarico', 1, -1, '')");
+    run("INSERT INTO CausaliMag (IdCausale, DsCausale, FlClasse, FlEsistenza, IdContropartita) "
+        "VALUES ('TRC', 'Trasferimento: carico', 4, 1, '')");
+    run("INSERT INTO CausaliMag (IdCausale, DsCausale, FlClasse, FlEsistenza, IdContropartita) "
+        "VALUES ('RCA', 'Scarico con contropartita', 1, -1, 'SCI')");
+    TFVeskViewTipiIntervento& w = *m_window;
+    for (const char* causale : {"TRC", "RCA"}) {
+        ASSERT_TRUE(w.trigger(QStringLiteral("Nuovo")));
+        w.setValue(QStringLiteral("IdTipoIntervento"), QStringLiteral("MAN"));
+        w.setValue(QStringLiteral("IdCausaleMaga"), QString::fromLatin1(causale));
+        EXPECT_EQ(salva().last(), QStringLiteral("Codice Causale non valido")) << causale;
+        EXPECT_EQ(durataSalvata(), Decimal(-1));
+        ASSERT_TRUE(w.trigger(QStringLiteral("Annulla")));
+    }
+    ASSERT_TRUE(w.trigger(QStringLiteral("Nuovo")));
+    w.setValue(QStringLiteral("IdTipoIntervento"), QStringLiteral("MAN"));
+    w.setValue(QStringLiteral("IdCausaleMaga"), QStringLiteral("SCI"));
+    salva();
+    EXPECT_EQ(durataSalvata(), Decimal());
+}
+
 TEST_P(TipiTest, ATypeInUseAsksBeforeAChangeAndIsNotDeleted) {
     TFVeskViewTipiIntervento& w = *m_window;
     ASSERT_TRUE(w.trigger(QStringLiteral("Nuovo")));

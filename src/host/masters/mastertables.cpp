@@ -1,5 +1,7 @@
 #include "mastertables.h"
 
+#include "host/stock/stocktables.h"
+
 #include <QHash>
 
 namespace arv {
@@ -30,7 +32,7 @@ const QList<MasterTable>& masterTables() {
         provisionalSalesTables() + serviceTables() + transportTables() + languageTables() +
         electronicInvoiceTables() +
         warehouseTables() +
-        serialTables();
+        serialTables() + stockTables();
     return all;
 }
 

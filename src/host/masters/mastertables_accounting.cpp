@@ -269,7 +269,9 @@ QList<MasterTable> accountingTables() {
                         {QStringLiteral("IdCausale")},
                         QStringLiteral("Causale di magazzino non valida: %1")})
                .usedBy(QStringLiteral("CausaliVen"), {QStringLiteral("IdCausaleMag")},
-                       QStringLiteral("La causale %1 è usata dalle causali di vendita"));
+                       QStringLiteral("La causale %1 è usata dalle causali di vendita"))
+               .usedBy(QStringLiteral("MovMagazzino"), {QStringLiteral("IdCausale")},
+                       QStringLiteral("La causale %1 è usata dai movimenti di magazzino"));
     out << MasterTable(QStringLiteral("CausaliVen"),
                        QStringLiteral("Causali dei documenti di vendita"))
                .code(QStringLiteral("IdCausale"), 3, QStringLiteral("Causale"))

@@ -1,6 +1,7 @@
 #include "masterrecord.h"
 #include "mastertables.h"
 #include "platform/error.h"
+#include "host/stock/stocktables.h"
 
 namespace arv {
 
@@ -69,6 +70,9 @@ MasterTable articoli() {
         .integer(QStringLiteral("IdMagazzino"), QStringLiteral("Magazzino"))
         .text(QStringLiteral("IdCategoria"), 8, QStringLiteral("Categoria merceologica"))
         .since(kPassoMatricole)
+        // The value of a unit moved in or out of stock, in the first unit.
+        .decimal(QStringLiteral("CostoStandard"), QStringLiteral("Costo standard"), 4)
+        .since(kPassoMagazzino)
         .listed({QStringLiteral("IdProdotto"), QStringLiteral("DsProdotto1"),
                  QStringLiteral("IdUM1"), QStringLiteral("IdIva"), QStringLiteral("FlTipoCarico"),
                  QStringLiteral("FlStato")})
@@ -104,7 +108,8 @@ MasterTable articoli() {
                  {"ArticoliCliFor", "nei codici articolo dei clienti"},
                  {"PAST_ContrattiR", "nei contratti di assistenza"},
                  {"PAST_InterventiR", "negli interventi"},
-                 {"PAST_ImpiantiR", "negli impianti"}};
+                 {"PAST_ImpiantiR", "negli impianti"},
+                 {"MovMagazzino", "nei movimenti di magazzino"}};
     for (const auto& u : users) {
         t.usedBy(QString::fromLatin1(u.table), {QStringLiteral("IdProdotto")},
                  QStringLiteral("Il prodotto %1 è usato ") + QString::fromLatin1(u.what));

@@ -385,6 +385,8 @@ QList<MasterTable> warehouseTables() {
     for (const auto& u : users)
         t.usedBy(QString::fromLatin1(u.table), {QStringLiteral("IdMagazzino")},
                  QStringLiteral("Il magazzino %1 è usato ") + QString::fromLatin1(u.what));
+    t.usedBy(QStringLiteral("MovMagazzino"), {QStringLiteral("IdMagazzino1")},
+             QStringLiteral("Il magazzino %1 è usato dai movimenti di magazzino"));
     return {t};
 }
 

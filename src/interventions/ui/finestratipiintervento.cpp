@@ -5,6 +5,7 @@
 #include "host/masters/masters.h"
 #include "host/window/windowregistry.h"
 #include "interventions/gestioneinterventi.h"
+#include "interventions/movimentimagazzino.h"
 #include "platform/error.h"
 #include "platform/sqlquery.h"
 
@@ -70,6 +71,15 @@ DocumentDescription tipiInterventoDescription() {
     h.validations = {[](const QVariantMap& r) {
         if (r.value(QStringLiteral("IdTipoIntervento")).toString().trimmed().isEmpty())
             throw UserError(QStringLiteral("Campo obbligatorio, inserire un valore!"));
+    }};
+    // An intervention has no arrival warehouse: its reason is neither a transfer nor one with a
+    // counter reason.
+    h.writeRules = {[](Db& db, const QVariantMap& r) {
+        const QString causale = r.value(QStringLiteral("IdCausaleMaga")).toString().trimmed();
+        if (!causale.isEmpty() &&
+            !MovimentiMagazzinoInterventi(db, Host::current().config())
+                 .causaleAmmessaPerInterventi(causale))
+            throw UserError(QStringLiteral("Codice Causale non valido"));
     }};
     h.deleteRules = {[](Db& db, const QVariantMap& r) {
         if (tipoInterventoUsato(db, r.value(QStringLiteral("IdTipoIntervento")).toString()))

@@ -9,6 +9,7 @@
 #include "mastersources.h"
 #include "saleswindows.h"
 #include "stampadocumenti.h"
+#include "stockwindows.h"
 
 namespace arv {
 
@@ -66,6 +67,7 @@ const QList<MasterWindow>& masterWindows() {
         table("HOSTCAUSALIMAG", "Causali di magazzino", "CausaliMag"),
         table("HOSTCAUSALITRASP", "Causali del trasporto", "CausaliTrasporto"),
         table("HOSTMAGAZZINI", "Magazzini", "Magazzini"),
+        table("HOSTESERCIZIMAG", "Esercizi di magazzino", "ProtMagazzino"),
         document("HOSTTIPIRIGO", "Tipi rigo", "TipiRigo", "TipiRigoCfg", {"TipoRigo"}),
         table("HOSTESERCIZI", "Esercizi contabili", "ProtContabili"),
         table("HOSTPIANOCONTI", "Piano dei conti", "PianoConti"),
@@ -124,6 +126,7 @@ void registerMasterWindows() {
     registerSalesWindows();
     registerFatturePAWindows();
     registerSalesPrintWindows();
+    registerStockWindows();
 }
 
 } // namespace arv
