@@ -135,8 +135,8 @@ TEST_P(SelezioneInterventiTest, RangesAndNumbersBoundAsNumbers) {
     p.IdTipoChiamata = QStringLiteral("URG");
     EXPECT_EQ(numeri(p), (Numeri{10}));
     p = {};
-    p.IdTipoContratto = QStringLiteral("FULL");
-    p.IdTipoContrattoA = QStringLiteral("FULL");
+    p.IdTipoContratto = QStringLiteral("FUL");
+    p.IdTipoContrattoA = QStringLiteral("FUL");
     EXPECT_EQ(numeri(p), (Numeri{10}));
     p = {};
     p.IdZona = QStringLiteral("Z1");
@@ -301,7 +301,7 @@ TEST_P(TotaliInterventiTest, DestinationReferencesQuantitiesAndHistory) {
     EXPECT_EQ(t.text(S("_RagioneSocialeDes")), S("Magazzino Nord"));
     EXPECT_EQ(t.text(S("_LocalitaDes")), S("20100 Milano (MI)"));
     EXPECT_EQ(t.integer(S("_ConDestinazione")), 1);
-    EXPECT_EQ(t.text(S("_DsContratto")), S("FULL-7/0  DEL: 01/01/2026 - Assistenza"));
+    EXPECT_EQ(t.text(S("_DsContratto")), S("FUL-7/0  DEL: 01/01/2026 - Assistenza"));
     EXPECT_EQ(t.text(S("_DsImpianto")), S("IMP-B/0  DEL: 10/01/2025 - Caldaia"));
     EXPECT_EQ(t.decimal(S("QtaRigheDurata")), D("2.5"));
     EXPECT_EQ(t.decimal(S("QtaRigheNormali")), D("4"));

@@ -2,6 +2,7 @@
 
 #include "contracts/recordsql.h"
 #include "core/configurazione.h"
+#include "host/print/report.h"
 #include "interventions/interventirecords.h"
 #include "platform/sqlquery.h"
 #include "prints/stampainterventi.h"
@@ -52,10 +53,10 @@ protected:
             "IdContoTp, IdConto) VALUES (2, 2026, 0, 'IMP-A', '2025-02-10', 'Fotocopiatrice', "
             "'CL', 'C2')");
         run("INSERT INTO PAST_TipiContratto (IdTipoContratto, DsTipoContratto) "
-            "VALUES ('FULL', 'Full service')");
+            "VALUES ('FUL', 'Full service')");
         run("INSERT INTO PAST_ContrattiT (KContrattiT, Anno, Serie, IdContratto, DsContratto, "
             "IdContoTp, IdConto, IdTipoContratto, Data) VALUES (1, 2026, 0, '7', 'Assistenza', "
-            "'CL', 'C1', 'FULL', '2026-01-01')");
+            "'CL', 'C1', 'FUL', '2026-01-01')");
         run("INSERT INTO PAST_TipiChiamata (IdTipoChiamata, DsTipoChiamata) "
             "VALUES ('URG', 'Urgente')");
         run("INSERT INTO PAST_ChiamateT (KChiamateT, IdChiamata, Data, Anno, IdContoTp, IdConto, "

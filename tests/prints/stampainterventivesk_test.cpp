@@ -135,7 +135,7 @@ TEST_P(StampaInterventiVeskTest, ShortWorkReportOnOnePageWithTotalsAndHistory) {
          {"RAPPORTO DI INTERVENTO", "Rossi Srl", "Magazzino Nord", "20100 Milano (MI)",
           "Chiamata n. 31 del 01/03/2026 ore 09:15 - Caldaia in blocco",
           "Mario Verdi, Anna Blu", "8:30 - 10:15", "Impianto: IMP-B/0 DEL: 10/01/2025 - Caldaia",
-          "Contratto: FULL-7/0 DEL: 01/01/2026 - Assistenza",
+          "Contratto: FUL-7/0 DEL: 01/01/2026 - Assistenza",
           "Difetto segnalato: La caldaia si spegne", "Manodopera tecnico", "60,000", "120,00",
           "Matricola VG-778", "Spese", "Diritto di chiamata", "Totale intervento 177,50",
           "Sconto 10,00% su 177,50 -17,75", "Totale imponibile 160,95", "Totale IVA 35,41",
