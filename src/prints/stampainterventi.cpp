@@ -461,6 +461,10 @@ QList<QVariantMap> StampaInterventi::righe(int kInterventiT, bool spese) {
             parti << oggetto.join(QStringLiteral("  "));
         parti.removeAll(QString());
         r.insert(QStringLiteral("_TestoRiga"), parti.join(QLatin1Char('\n')));
+        r.insert(QStringLiteral("_OraIni"),
+                 oraTesto(Decimal::fromVariant(recordValue(r, QStringLiteral("OraIni")))));
+        r.insert(QStringLiteral("_OraFin"),
+                 oraTesto(Decimal::fromVariant(recordValue(r, QStringLiteral("OraFin")))));
     }
     return out;
 }
