@@ -45,8 +45,9 @@ void creaInterventi(Db& db) {
     while (c.next())
         clienti << c.text(QStringLiteral("IdConto"));
     WriteTx tx(db);
-    // Twenty installations: each intervention has the others of its installation as history.
-    for (int i = 1; i <= 20; ++i)
+    // An installation for every two interventions: each work report lists the other one's rows
+    // as its history, as a short report of a machine serviced twice a year would.
+    for (int i = 1; i <= kInterventi / 2; ++i)
         SqlQuery(db, QStringLiteral("INSERT INTO PAST_ImpiantiT (KImpiantiT, Anno, Serie, "
                                     "IdImpianto, Data, DsImpianto, IdContoTp, IdConto) "
                                     "VALUES (:k, 2026, 0, :id, :d, 'Impianto', 'CL', :c)"))
@@ -63,7 +64,7 @@ void creaInterventi(Db& db) {
         t.DataInter = t.Data;
         t.IdContoTp = QStringLiteral("CL");
         t.IdConto = clienti.at(i % clienti.size());
-        t.KImpiantiT = i % 20 == 0 ? 0 : 1 + i % 20;
+        t.KImpiantiT = i % 10 == 0 ? 0 : 1 + i / 2;
         t.FlFatto = 1;
         t.FlDaFatturare = 1;
         t.Sconto1 = Decimal(i % 3 * 5);

@@ -54,7 +54,7 @@ FieldSet parametriFinestra() {
         intervallo("KImpiantiT", "Impianto", "PAST_ImpiantiT", "KImpiantiT", "DsImpianto");
     impianto.lookup.integerCode = true;
     return FieldSet({
-        sezione(conDefault(integerField("AnnoDa", "Anno"), anno), "Selezione"),
+        sezione(conDefault(integerField("AnnoDa", "Da anno"), anno), "Selezione"),
         conDefault(integerField("AnnoA", "A anno"), anno),
         choiceField("FlTipoData", "Data di riferimento",
                     scelte({{0, "Data registrazione"},

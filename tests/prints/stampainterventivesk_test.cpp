@@ -2,7 +2,9 @@
 // intervention through `vesk print VESK0016F --key N --pdf`, read back with pdftotext.
 #include "stampainterventitest.h"
 
+#include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -66,6 +68,15 @@ protected:
         const auto m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)"))
                            .match(QString::fromUtf8(p.readAllStandardOutput()));
         return m.hasMatch() ? m.captured(1).toInt() : -1;
+    }
+    /// The images of the PDF (pdfimages -list: two heading lines, then one per image).
+    int immagini() const {
+        QProcess p;
+        p.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf()});
+        EXPECT_TRUE(p.waitForFinished(60000));
+        const QStringList righe = QString::fromUtf8(p.readAllStandardOutput())
+                                      .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        return static_cast<int>(righe.size()) - 2;
     }
     /// The numbers of the work reports printed ("101 / 2026" in each head).
     QList<int> stampati() const {
@@ -261,6 +272,30 @@ TEST_P(StampaInterventiVeskTest, OneInterventionByItsKeyWithoutDialogs) {
     EXPECT_NE(e.exitCode, 0);
     EXPECT_TRUE(e.messaggi.contains(StampaInterventi::nessunDocumentoText()));
     EXPECT_FALSE(QFile::exists(pdf()));
+}
+
+TEST_P(StampaInterventiVeskTest, LogoOfTheCompanyOrNoneWhenItDoesNotLoad) {
+    completo(101);
+    const QDir cartella(m_company->folder());
+    QImage logo(60, 24, QImage::Format_RGB32);
+    logo.fill(Qt::darkBlue);
+    ASSERT_TRUE(logo.save(cartella.filePath(QStringLiteral("logo.png"))));
+    QFile rotto(cartella.filePath(QStringLiteral("rotto.png")));
+    ASSERT_TRUE(rotto.open(QIODevice::WriteOnly));
+    rotto.write("non un'immagine");
+    rotto.close();
+    const struct {
+        const char* file;
+        int immagini;
+    } casi[] = {{"logo.png", 1}, {"rotto.png", 0}, {"manca.png", 0}};
+    for (const auto& c : casi) {
+        m_host->config().write(QStringLiteral("HOST"), QStringLiteral("DITTA"),
+                               QStringLiteral("Logo"), S(c.file));
+        const Esito e = stampa({});
+        ASSERT_EQ(e.exitCode, 0) << c.file << "\n" << e.err.toStdString();
+        EXPECT_EQ(immagini(), c.immagini) << c.file;
+        EXPECT_TRUE(testo().contains(S("RAPPORTO DI INTERVENTO"))) << c.file;
+    }
 }
 
 ARV_INSTANTIATE_BACKENDS(StampaInterventiVeskTest);
