@@ -405,8 +405,6 @@ void StampaInterventi::campiCalcolati(RecordStampa& t) {
     default:
         break;
     }
-    t.set(QStringLiteral("_Gruppo"), gruppo);
-    t.set(QStringLiteral("_TitoloGruppo"), titoloGruppo(m_parametri.FlOrdinamento));
 
     // The reference texts: empty without a contract or an installation.
     t.set(QStringLiteral("_DsContratto"),
@@ -426,6 +424,13 @@ void StampaInterventi::campiCalcolati(RecordStampa& t) {
                     QStringLiteral("  DEL: ") +
                     DataToStringa(t.value(QStringLiteral("DataImpianto")).toDate()) +
                     QStringLiteral(" - ") + t.text(QStringLiteral("DsImpianto")));
+    t.set(QStringLiteral("_Gruppo"), gruppo);
+    t.set(QStringLiteral("_TitoloGruppo"), titoloGruppo(m_parametri.FlOrdinamento));
+    // What the group's heading shows: the contract's reference rather than its counter.
+    t.set(QStringLiteral("_DsGruppo"),
+          m_parametri.FlOrdinamento == 6 && !t.text(QStringLiteral("_DsContratto")).isEmpty()
+              ? t.text(QStringLiteral("_DsContratto"))
+              : gruppo);
     const QStringList tecnici = {t.text(QStringLiteral("DsTecnico")),
                                  t.text(QStringLiteral("DsTecnico2"))};
     QStringList presenti;

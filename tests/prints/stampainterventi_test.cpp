@@ -169,6 +169,18 @@ TEST_P(SelezioneInterventiTest, OrdersAndGroups) {
                                    QStringLiteral("IMP-B")}));
     p.FlOrdinamento = 9;
     EXPECT_EQ(numeri(p), (Numeri{1, 2, 3, 4})) << "no call sorts first on both databases";
+    // The contract groups by its key and shows its reference.
+    run("UPDATE PAST_InterventiT SET KContrattiT = 1 WHERE IdIntervento = 2");
+    p.FlOrdinamento = 6;
+    StampaInterventi c = stampa();
+    ASSERT_TRUE(c.InitForm(p));
+    const QList<RecordStampa> perContratto = c.testate();
+    ASSERT_EQ(perContratto.size(), 4);
+    EXPECT_EQ(perContratto.last().integer(S("IdIntervento")), 2);
+    EXPECT_EQ(perContratto.last().text(S("_Gruppo")), S("1"));
+    EXPECT_EQ(perContratto.last().text(S("_DsGruppo")),
+              S("FUL-7/0  DEL: 01/01/2026 - Assistenza"));
+    EXPECT_EQ(perContratto.last().text(S("_TitoloGruppo")), S("Contratto"));
     p.FlOrdinamento = 0;
     EXPECT_EQ(numeri(p), (Numeri{1, 2, 3, 4}));
 }
