@@ -26,7 +26,6 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QTemporaryDir>
-
 #include <cstdio>
 #include <optional>
 
@@ -108,10 +107,9 @@ void misura(const QString& nome, const QString& server) {
         database = location->withDatabase(pgDatabase).display();
     }
     {
-        const Company company = Company::create(dir.filePath(QStringLiteral("ditta")),
-                                                QStringLiteral("BENCH"),
-                                                QStringLiteral("Prova della stampa interventi"),
-                                                database);
+        const Company company =
+            Company::create(dir.filePath(QStringLiteral("ditta")), QStringLiteral("BENCH"),
+                            QStringLiteral("Prova della stampa interventi"), database);
         auto host = Host::open(company, 1, QDate(2026, 12, 31));
         TFVeskDMDBUpdate::ensureUpToDate(*host);
         DemoOptions o;

@@ -11,8 +11,8 @@ namespace arv {
 /// The parameters of the intervention print "Stampa Interventi" (VESK0017D), one field per
 /// parameter of its window.
 struct ParametriStampaInterventi {
-    int AnnoDa = 0; ///< the year of the date kind, 0 any
-    int AnnoA = 0;  ///< kept with the parameters, not a condition
+    int AnnoDa = 0;       ///< the year of the date kind, 0 any
+    int AnnoA = 0;        ///< kept with the parameters, not a condition
     int DaIntervento = 0; ///< number range, 0 not set
     int AIntervento = 0;
     QString IdConto; ///< customer range
@@ -35,13 +35,13 @@ struct ParametriStampaInterventi {
     QString IdTipoContratto;
     QString IdTipoContrattoA;
     QString IdZona;
-    int FlFatturati = -1; ///< 0 invoiced, 1 to invoice not yet invoiced, 2 to invoice, 3 not to
-                          ///< invoice, other values all
-    int FlFatto = -1;     ///< 0 not carried out, 1 carried out, other values all
-    int FlOrdinamento = 0; ///< order and grouping, 0 to 10
-    int FlTipoStampa = 1;  ///< 0 summary layout, 1 detailed
+    int FlFatturati = -1;    ///< 0 invoiced, 1 to invoice not yet invoiced, 2 to invoice, 3 not to
+                             ///< invoice, other values all
+    int FlFatto = -1;        ///< 0 not carried out, 1 carried out, other values all
+    int FlOrdinamento = 0;   ///< order and grouping, 0 to 10
+    int FlTipoStampa = 1;    ///< 0 summary layout, 1 detailed
     int FlTipoStampaInt = 1; ///< 2 and 3 a variant of the detailed layout; 0 shows the totals
-    int KInterventiT = 0;  ///< exactly this intervention (the one-intervention print), 0 any
+    int KInterventiT = 0;    ///< exactly this intervention (the one-intervention print), 0 any
 
     /// The parameters from the window's record (missing ones keep their defaults).
     static ParametriStampaInterventi daValori(const QVariantMap& valori);

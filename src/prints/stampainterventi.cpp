@@ -1,13 +1,13 @@
 #include "stampainterventi.h"
 
+#include "contracts/recordsql.h"
 #include "contracts/righecontratto.h"
 #include "host/dates.h"
 #include "host/kmessage.h"
 #include "host/numeric.h"
 #include "host/print/formato.h"
-#include "interventions/interventirecords.h"
-#include "contracts/recordsql.h"
 #include "host/print/report.h"
+#include "interventions/interventirecords.h"
 #include "platform/sqlquery.h"
 
 #include <QRegularExpression>
@@ -133,8 +133,8 @@ QList<QVariantMap> leggi(SqlQuery& q) {
         QVariantMap m;
         for (int i = 0; i < nomi.size(); ++i) {
             QVariant v = q.value(i);
-            if (v.typeId() == QMetaType::QString && nomi.at(i).startsWith(QLatin1String("data"),
-                                                                          Qt::CaseInsensitive)) {
+            if (v.typeId() == QMetaType::QString &&
+                nomi.at(i).startsWith(QLatin1String("data"), Qt::CaseInsensitive)) {
                 const QString s = v.toString();
                 if (data.match(s).hasMatch())
                     v = QDate::fromString(s.left(10), Qt::ISODate);
@@ -223,8 +223,7 @@ QString StampaInterventi::formatoImporto(int decValore) {
 
 QString StampaInterventi::formatoPrezzo(int decPrezzo) {
     return QStringLiteral("#,##0") +
-           (decPrezzo > 0 ? QStringLiteral(".") + QString(decPrezzo, QLatin1Char('0'))
-                          : QString());
+           (decPrezzo > 0 ? QStringLiteral(".") + QString(decPrezzo, QLatin1Char('0')) : QString());
 }
 
 QString StampaInterventi::sqlSelezionati() const {
@@ -254,7 +253,7 @@ QHash<int, StampaInterventi::SommeRighe> StampaInterventi::sommeRighe() {
                                                  "R.ImportoNetto, R.FlNonFatturare "
                                                  "FROM PAST_InterventiR R "
                                                  "WHERE R.KInterventiT IN (") +
-                                          sqlSelezionati() + QLatin1Char(')'),
+                                      sqlSelezionati() + QLatin1Char(')'),
                                   m_condizioni.testa));
     q.bind(m_condizioni.testa).exec();
     QHash<int, SommeRighe> out;
@@ -272,13 +271,12 @@ QHash<int, StampaInterventi::SommeRighe> StampaInterventi::sommeRighe() {
 }
 
 QHash<int, QHash<QString, QPair<Decimal, Decimal>>> StampaInterventi::totali() {
-    SqlQuery q(m_db,
-               Where::apply(QStringLiteral("SELECT X.KInterventiT, X.TipoRecord, X.Importo1, "
-                                           "X.Importo2 FROM PAST_InterventiTot X "
-                                           "WHERE X.Progressivo = 1 AND X.TipoRecord IN "
-                                           "('TII', 'TDC') AND X.KInterventiT IN (") +
-                                sqlSelezionati() + QLatin1Char(')'),
-                            m_condizioni.testa));
+    SqlQuery q(m_db, Where::apply(QStringLiteral("SELECT X.KInterventiT, X.TipoRecord, X.Importo1, "
+                                                 "X.Importo2 FROM PAST_InterventiTot X "
+                                                 "WHERE X.Progressivo = 1 AND X.TipoRecord IN "
+                                                 "('TII', 'TDC') AND X.KInterventiT IN (") +
+                                      sqlSelezionati() + QLatin1Char(')'),
+                                  m_condizioni.testa));
     q.bind(m_condizioni.testa).exec();
     QHash<int, QHash<QString, QPair<Decimal, Decimal>>> out;
     while (q.next())
@@ -296,11 +294,10 @@ QList<RecordStampa> StampaInterventi::testate() {
     q.bind(m_condizioni.testa).exec();
     QList<RecordStampa> out;
     QList<int> colonne;
-    const QStringList categorie = {QStringLiteral("QtaRigheNormali"),
-                                   QStringLiteral("QtaRigheDiritto"),
-                                   QStringLiteral("QtaRigheTrasferta"),
-                                   QStringLiteral("QtaRigheDurata"),
-                                   QStringLiteral("QtaRigheDurataTrasferta")};
+    const QStringList categorie = {
+        QStringLiteral("QtaRigheNormali"), QStringLiteral("QtaRigheDiritto"),
+        QStringLiteral("QtaRigheTrasferta"), QStringLiteral("QtaRigheDurata"),
+        QStringLiteral("QtaRigheDurataTrasferta")};
     while (q.next()) {
         if (colonne.isEmpty())
             colonne = TRecord<InterventiT>::columnsOf(q.record());
@@ -375,8 +372,8 @@ void StampaInterventi::campiCalcolati(RecordStampa& t) {
     QString gruppo;
     switch (m_parametri.FlOrdinamento) {
     case 1:
-        gruppo = DataToStringa(
-            t.value(colonnaDataInterventi(m_parametri.FlTipoData).mid(2)).toDate());
+        gruppo =
+            DataToStringa(t.value(colonnaDataInterventi(m_parametri.FlTipoData).mid(2)).toDate());
         break;
     case 2:
         gruppo = t.text(QStringLiteral("IdConto"));
@@ -408,7 +405,8 @@ void StampaInterventi::campiCalcolati(RecordStampa& t) {
 
     // The reference texts: empty without a contract or an installation.
     t.set(QStringLiteral("_DsContratto"),
-          t.integer(QStringLiteral("KContrattiT")) == 0 || t.text(QStringLiteral("IdContratto")).isEmpty()
+          t.integer(QStringLiteral("KContrattiT")) == 0 ||
+                  t.text(QStringLiteral("IdContratto")).isEmpty()
               ? QString()
               : t.text(QStringLiteral("IdTipoContratto")) + QLatin1Char('-') +
                     t.text(QStringLiteral("IdContratto")) + QLatin1Char('/') +
@@ -417,7 +415,8 @@ void StampaInterventi::campiCalcolati(RecordStampa& t) {
                     DataToStringa(t.value(QStringLiteral("DataContratto")).toDate()) +
                     QStringLiteral(" - ") + t.text(QStringLiteral("DsContratto")));
     t.set(QStringLiteral("_DsImpianto"),
-          t.integer(QStringLiteral("KImpiantiT")) == 0 || t.text(QStringLiteral("IdImpianto")).isEmpty()
+          t.integer(QStringLiteral("KImpiantiT")) == 0 ||
+                  t.text(QStringLiteral("IdImpianto")).isEmpty()
               ? QString()
               : t.text(QStringLiteral("IdImpianto")) + QLatin1Char('/') +
                     QString::number(t.integer(QStringLiteral("SerieImpianto"))) +
@@ -440,8 +439,8 @@ void StampaInterventi::campiCalcolati(RecordStampa& t) {
     t.set(QStringLiteral("_Tecnici"), presenti.join(QStringLiteral(", ")));
     t.set(QStringLiteral("_OraIni"), oraTesto(t.decimal(QStringLiteral("OraIni"))));
     t.set(QStringLiteral("_OraFin"), oraTesto(t.decimal(QStringLiteral("OraFin"))));
-    t.set(QStringLiteral("_Fatto"), t.integer(QStringLiteral("FlFatto")) != 0 ? QStringLiteral("Sì")
-                                                                              : QStringLiteral("No"));
+    t.set(QStringLiteral("_Fatto"),
+          t.integer(QStringLiteral("FlFatto")) != 0 ? QStringLiteral("Sì") : QStringLiteral("No"));
 }
 
 QList<QVariantMap> StampaInterventi::righe(int kInterventiT, bool spese) {
@@ -483,16 +482,16 @@ QList<QVariantMap> StampaInterventi::chiamata(int kChiamateT) {
 QList<QVariantMap> StampaInterventi::storico(int kImpiantiT, int kInterventiT) {
     if (kImpiantiT == 0)
         return {};
-    SqlQuery q(m_db, QStringLiteral(
-                         "SELECT T.DataInter, T.IdIntervento, T.IdTecnico, TE.DsTecnico, "
-                         "T.IdTipoIntervento, T.Note, R.*, TI.DsTipoIntervento "
-                         "FROM PAST_InterventiR R "
-                         "LEFT JOIN PAST_InterventiT T ON T.KInterventiT = R.KInterventiT "
-                         "LEFT JOIN PAST_Tecnici TE ON TE.IdTecnico = T.IdTecnico "
-                         "LEFT JOIN PAST_TipIntervT TI ON TI.IdTipoIntervento = "
-                         "T.IdTipoIntervento "
-                         "WHERE T.KImpiantiT = :imp AND T.KInterventiT <> :k "
-                         "ORDER BY T.DataInter, T.KInterventiT, R.NumOrdine"));
+    SqlQuery q(m_db,
+               QStringLiteral("SELECT T.DataInter, T.IdIntervento, T.IdTecnico, TE.DsTecnico, "
+                              "T.IdTipoIntervento, T.Note, R.*, TI.DsTipoIntervento "
+                              "FROM PAST_InterventiR R "
+                              "LEFT JOIN PAST_InterventiT T ON T.KInterventiT = R.KInterventiT "
+                              "LEFT JOIN PAST_Tecnici TE ON TE.IdTecnico = T.IdTecnico "
+                              "LEFT JOIN PAST_TipIntervT TI ON TI.IdTipoIntervento = "
+                              "T.IdTipoIntervento "
+                              "WHERE T.KImpiantiT = :imp AND T.KInterventiT <> :k "
+                              "ORDER BY T.DataInter, T.KInterventiT, R.NumOrdine"));
     q.bind(QStringLiteral(":imp"), kImpiantiT).bind(QStringLiteral(":k"), kInterventiT).exec();
     return leggi(q);
 }
@@ -507,9 +506,9 @@ QList<QVariantMap> StampaInterventi::righeTotali(const QVariantMap& testa) const
     };
     QList<QVariantMap> out{riga(QStringLiteral("Totale intervento"),
                                 recordValue(testa, QStringLiteral("TotaleIntervento")), true)};
-    const QStringList sconti = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
-                                QStringLiteral("4"), QStringLiteral("5"),
-                                QStringLiteral("Pagamento")};
+    const QStringList sconti = {QStringLiteral("1"), QStringLiteral("2"),
+                                QStringLiteral("3"), QStringLiteral("4"),
+                                QStringLiteral("5"), QStringLiteral("Pagamento")};
     for (const QString& k : sconti) {
         const QString testo = recordValue(testa, QStringLiteral("_Sconto") + k).toString();
         if (testo.isEmpty())
@@ -521,8 +520,8 @@ QList<QVariantMap> StampaInterventi::righeTotali(const QVariantMap& testa) const
                     false);
     }
     if (!Decimal::fromVariant(recordValue(testa, QStringLiteral("_TotSconto"))).isZero())
-        out << riga(QStringLiteral("Totale sconti"), recordValue(testa, QStringLiteral("_TotSconto")),
-                    false);
+        out << riga(QStringLiteral("Totale sconti"),
+                    recordValue(testa, QStringLiteral("_TotSconto")), false);
     out << riga(QStringLiteral("Totale imponibile"),
                 recordValue(testa, QStringLiteral("_TotaleImponibile")), true);
     out << riga(QStringLiteral("Totale IVA"), recordValue(testa, QStringLiteral("_TotaleIva")),

@@ -56,10 +56,9 @@ FieldSet parametriFinestra() {
     return FieldSet({
         sezione(conDefault(integerField("AnnoDa", "Da anno"), anno), "Selezione"),
         conDefault(integerField("AnnoA", "A anno"), anno),
-        choiceField("FlTipoData", "Data di riferimento",
-                    scelte({{0, "Data registrazione"},
-                            {1, "Data prevista"},
-                            {2, "Data intervento"}})),
+        choiceField(
+            "FlTipoData", "Data di riferimento",
+            scelte({{0, "Data registrazione"}, {1, "Data prevista"}, {2, "Data intervento"}})),
         dateField("DaData", "Da data"),
         dateField("AData", "A data"),
         integerField("DaIntervento", "Da intervento"),
@@ -80,14 +79,14 @@ FieldSet parametriFinestra() {
                    "DsTipoChiamata"),
         intervallo("IdTipoChiamataA", "A tipo chiamata", "PAST_TipiChiamata", "IdTipoChiamata",
                    "DsTipoChiamata"),
-        intervallo("IdTipoIntervento", "Da tipo intervento", "PAST_TipIntervT",
-                   "IdTipoIntervento", "DsTipoIntervento"),
-        intervallo("IdTipoInterventoA", "A tipo intervento", "PAST_TipIntervT",
-                   "IdTipoIntervento", "DsTipoIntervento"),
-        intervallo("IdTipoContratto", "Da tipo contratto", "PAST_TipiContratto",
-                   "IdTipoContratto", "DsTipoContratto"),
-        intervallo("IdTipoContrattoA", "A tipo contratto", "PAST_TipiContratto",
-                   "IdTipoContratto", "DsTipoContratto"),
+        intervallo("IdTipoIntervento", "Da tipo intervento", "PAST_TipIntervT", "IdTipoIntervento",
+                   "DsTipoIntervento"),
+        intervallo("IdTipoInterventoA", "A tipo intervento", "PAST_TipIntervT", "IdTipoIntervento",
+                   "DsTipoIntervento"),
+        intervallo("IdTipoContratto", "Da tipo contratto", "PAST_TipiContratto", "IdTipoContratto",
+                   "DsTipoContratto"),
+        intervallo("IdTipoContrattoA", "A tipo contratto", "PAST_TipiContratto", "IdTipoContratto",
+                   "DsTipoContratto"),
         textField("MatricolaProduttore", "Matricola", 40),
         textField("CodInterno", "Codice interno", 40),
         sezione(conDefault(choiceField("FlFatturati", "Fatturazione",
@@ -162,8 +161,8 @@ std::unique_ptr<Report> reportInterventi(Host& h, const ParametriStampaIntervent
         KMessage(StampaInterventi::nessunDocumentoText(), MsgType::Error);
         return {};
     }
-    auto report = std::make_unique<Report>(
-        ReportLayout::load(stampa->nomeLayout(), h.company().folder()));
+    auto report =
+        std::make_unique<Report>(ReportLayout::load(stampa->nomeLayout(), h.company().folder()));
     report->setSource(QStringLiteral("interventi"), std::make_shared<RowsSource>(testate));
     report->setSource(QStringLiteral("righe"),
                       std::make_shared<SorgentePerTesta>([stampa](const QVariantMap& t) {
@@ -178,9 +177,8 @@ std::unique_ptr<Report> reportInterventi(Host& h, const ParametriStampaIntervent
                           return stampa->chiamata(intero(t, "KChiamateT"));
                       }));
     report->setSource(QStringLiteral("totali"),
-                      std::make_shared<SorgentePerTesta>([stampa](const QVariantMap& t) {
-                          return stampa->righeTotali(t);
-                      }));
+                      std::make_shared<SorgentePerTesta>(
+                          [stampa](const QVariantMap& t) { return stampa->righeTotali(t); }));
     report->setSource(QStringLiteral("firma"),
                       std::make_shared<SorgentePerTesta>(
                           [](const QVariantMap& t) { return QList<QVariantMap>{t}; }));
@@ -233,10 +231,9 @@ void registerInterventionPrintWindows() {
                              QStringLiteral("Intervento"),
                              [](Host& host, int key, const PrintTarget& target) {
                                  // The command line says itself that nothing was printed.
-                                 SqlQuery q(host.db(), QStringLiteral(
-                                                           "SELECT KInterventiT FROM "
-                                                           "PAST_InterventiT WHERE "
-                                                           "KInterventiT = :k"));
+                                 SqlQuery q(host.db(), QStringLiteral("SELECT KInterventiT FROM "
+                                                                      "PAST_InterventiT WHERE "
+                                                                      "KInterventiT = :k"));
                                  q.bind(QStringLiteral(":k"), key).exec();
                                  if (!q.next())
                                      throw UserError(StampaInterventi::nessunDocumentoText());

@@ -59,9 +59,10 @@ TEST_P(SelezioneInterventiTest, InvoicedAndCarriedOutTables) {
         int fatturati, fatto;
         Numeri attesi;
     } casi[] = {
-        {0, -1, {1}},       {1, -1, {2, 4}}, {2, -1, {1, 2, 4}}, {3, -1, {3}},
-        {-1, -1, {1, 2, 3, 4}}, {7, 5, {1, 2, 3, 4}}, {-1, 0, {3, 4}}, {-1, 1, {1, 2}},
-        {1, 1, {2}},        {3, 1, {}},
+        {0, -1, {1}},    {1, -1, {2, 4}},        {2, -1, {1, 2, 4}},
+        {3, -1, {3}},    {-1, -1, {1, 2, 3, 4}}, {7, 5, {1, 2, 3, 4}},
+        {-1, 0, {3, 4}}, {-1, 1, {1, 2}},        {1, 1, {2}},
+        {3, 1, {}},
     };
     for (const auto& c : casi) {
         ParametriStampaInterventi p;
@@ -85,8 +86,8 @@ TEST_P(SelezioneInterventiTest, YearAndDatesOnTheDateKind) {
     const struct {
         int tipo, anno;
         Numeri attesi;
-    } casi[] = {{0, 2025, {1}}, {0, 2026, {2}}, {1, 2026, {1}}, {1, 2025, {2}},
-                {2, 2026, {1}}, {2, 2027, {}}};
+    } casi[] = {{0, 2025, {1}}, {0, 2026, {2}}, {1, 2026, {1}},
+                {1, 2025, {2}}, {2, 2026, {1}}, {2, 2027, {}}};
     for (const auto& c : casi) {
         ParametriStampaInterventi p;
         p.FlTipoData = c.tipo;
@@ -148,7 +149,7 @@ TEST_P(SelezioneInterventiTest, RangesAndNumbersBoundAsNumbers) {
 
 TEST_P(SelezioneInterventiTest, OrdersAndGroups) {
     intervento(1, [](InterventiT& t) { t.KImpiantiT = 1; }); // IMP-B
-    intervento(2);                                          // no installation
+    intervento(2);                                           // no installation
     intervento(3, [](InterventiT& t) { t.KImpiantiT = 2; }); // IMP-A
     intervento(4, [](InterventiT& t) {
         t.KImpiantiT = 1;
@@ -178,8 +179,7 @@ TEST_P(SelezioneInterventiTest, OrdersAndGroups) {
     ASSERT_EQ(perContratto.size(), 4);
     EXPECT_EQ(perContratto.last().integer(S("IdIntervento")), 2);
     EXPECT_EQ(perContratto.last().text(S("_Gruppo")), S("1"));
-    EXPECT_EQ(perContratto.last().text(S("_DsGruppo")),
-              S("FUL-7/0  DEL: 01/01/2026 - Assistenza"));
+    EXPECT_EQ(perContratto.last().text(S("_DsGruppo")), S("FUL-7/0  DEL: 01/01/2026 - Assistenza"));
     EXPECT_EQ(perContratto.last().text(S("_TitoloGruppo")), S("Contratto"));
     p.FlOrdinamento = 0;
     EXPECT_EQ(numeri(p), (Numeri{1, 2, 3, 4}));

@@ -142,16 +142,32 @@ TEST_P(StampaInterventiVeskTest, ShortWorkReportOnOnePageWithTotalsAndHistory) {
     ASSERT_EQ(e.exitCode, 0) << e.err.toStdString();
     QString t = testo();
     EXPECT_EQ(pagine(), 1) << t.toStdString();
-    for (const char* atteso :
-         {"RAPPORTO DI INTERVENTO", "Rossi Srl", "Magazzino Nord", "20100 Milano (MI)",
-          "Chiamata n. 31 del 01/03/2026 ore 09:15 - Caldaia in blocco",
-          "Mario Verdi, Anna Blu", "8:30 - 10:15", "Impianto: IMP-B/0 DEL: 10/01/2025 - Caldaia",
-          "Contratto: FUL-7/0 DEL: 01/01/2026 - Assistenza",
-          "Difetto segnalato: La caldaia si spegne", "Manodopera tecnico", "60,000", "120,00",
-          "Matricola VG-778", "Spese", "Diritto di chiamata", "Totale intervento 177,50",
-          "Sconto 10,00% su 177,50 -17,75", "Totale imponibile 160,95", "Totale IVA 35,41",
-          "Totale documento 196,36", "Note: Sostituita la valvola", "Firma del cliente",
-          "Storico interventi sull'impianto", "20/01/2026 102", "Pulizia bruciatore"})
+    for (const char* atteso : {"RAPPORTO DI INTERVENTO",
+                               "Rossi Srl",
+                               "Magazzino Nord",
+                               "20100 Milano (MI)",
+                               "Chiamata n. 31 del 01/03/2026 ore 09:15 - Caldaia in blocco",
+                               "Mario Verdi, Anna Blu",
+                               "8:30 - 10:15",
+                               "Impianto: IMP-B/0 DEL: 10/01/2025 - Caldaia",
+                               "Contratto: FUL-7/0 DEL: 01/01/2026 - Assistenza",
+                               "Difetto segnalato: La caldaia si spegne",
+                               "Manodopera tecnico",
+                               "60,000",
+                               "120,00",
+                               "Matricola VG-778",
+                               "Spese",
+                               "Diritto di chiamata",
+                               "Totale intervento 177,50",
+                               "Sconto 10,00% su 177,50 -17,75",
+                               "Totale imponibile 160,95",
+                               "Totale IVA 35,41",
+                               "Totale documento 196,36",
+                               "Note: Sostituita la valvola",
+                               "Firma del cliente",
+                               "Storico interventi sull'impianto",
+                               "20/01/2026 102",
+                               "Pulizia bruciatore"})
         EXPECT_TRUE(t.contains(S(atteso))) << atteso << "\n" << t.toStdString();
 
     // The configuration's variant 1: the same report without the totals band.
@@ -182,10 +198,13 @@ TEST_P(StampaInterventiVeskTest, LayoutsByKindAndVariant) {
     } casi[] = {
         {{QStringLiteral("FlTipoStampa=0")}, "Stampa Interventi - riepilogo", "Firma del tecnico"},
         {{QStringLiteral("FlTipoStampa=1"), QStringLiteral("FlTipoStampaInt=2")},
-         "Firma del tecnico", "120,00"},
+         "Firma del tecnico",
+         "120,00"},
         {{QStringLiteral("FlTipoStampa=1"), QStringLiteral("FlTipoStampaInt=3")},
-         "RAPPORTO DI INTERVENTO - TEMPI", "120,00"},
-        {{QStringLiteral("FlTipoStampa=1"), QStringLiteral("FlTipoStampaInt=1")}, "120,00",
+         "RAPPORTO DI INTERVENTO - TEMPI",
+         "120,00"},
+        {{QStringLiteral("FlTipoStampa=1"), QStringLiteral("FlTipoStampaInt=1")},
+         "120,00",
          "riepilogo"},
     };
     for (const auto& c : casi) {
