@@ -1,5 +1,6 @@
 // The intervention print's selection, orders, calculated fields and totals, read from its
 // datasets on both databases.
+#include "prints/tfvesk0017d.h"
 #include "stampainterventitest.h"
 
 using namespace arv;
@@ -358,6 +359,19 @@ TEST_P(TotaliInterventiTest, TotalsLinesOnlyForVariantZero) {
     EXPECT_EQ(StampaInterventi::nomeLayout(1, 1), S("vesk0017S"));
     EXPECT_EQ(StampaInterventi::nomeLayout(1, 2), S("vesk0017S_SI"));
     EXPECT_EQ(StampaInterventi::nomeLayout(1, 3), S("vesk0017S_TE"));
+}
+
+TEST_P(TotaliInterventiTest, WindowProposesTheWorkingYearAndTheConfiguredVariant) {
+    VESK_CfgModulo.FlTipoStampaInt = 3;
+    m_host->setWorkingDate(QDate(2027, 2, 1));
+    TFvesk0017D w;
+    w.load();
+    EXPECT_EQ(w.value(S("AnnoDa")).toInt(), 2027);
+    EXPECT_EQ(w.value(S("AnnoA")).toInt(), 2027);
+    EXPECT_EQ(w.value(S("FlTipoStampaInt")).toInt(), 3);
+    EXPECT_EQ(w.value(S("FlFatturati")).toInt(), -1);
+    EXPECT_EQ(w.value(S("FlFatto")).toInt(), -1);
+    EXPECT_EQ(w.value(S("FlTipoStampa")).toInt(), 1);
 }
 
 ARV_INSTANTIATE_BACKENDS(SelezioneInterventiTest);
