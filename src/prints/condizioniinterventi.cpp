@@ -183,7 +183,7 @@ CondizioniStampaInterventi condizioniStampaInterventi(const ParametriStampaInter
     // both databases (NULLs first on one, last on the other) print in one order.
     switch (p.FlOrdinamento) {
     case 1:
-        c.ordine = colonnaData;
+        c.ordine = QStringLiteral("CASE WHEN %1 IS NULL THEN 0 ELSE 1 END, %1").arg(colonnaData);
         break;
     case 2:
         c.ordine = QStringLiteral("T.IdConto");

@@ -491,7 +491,8 @@ QList<QVariantMap> StampaInterventi::storico(int kImpiantiT, int kInterventiT) {
                               "LEFT JOIN PAST_TipIntervT TI ON TI.IdTipoIntervento = "
                               "T.IdTipoIntervento "
                               "WHERE T.KImpiantiT = :imp AND T.KInterventiT <> :k "
-                              "ORDER BY T.DataInter, T.KInterventiT, R.NumOrdine"));
+                              "ORDER BY CASE WHEN T.DataInter IS NULL THEN 0 ELSE 1 END, "
+                              "T.DataInter, T.KInterventiT, R.NumOrdine"));
     q.bind(QStringLiteral(":imp"), kImpiantiT).bind(QStringLiteral(":k"), kInterventiT).exec();
     return leggi(q);
 }

@@ -101,6 +101,10 @@ TEST_P(SelezioneInterventiTest, YearAndDatesOnTheDateKind) {
     p.DaData = QDate(2026, 12, 31);
     p.AData = QDate(2026, 12, 31);
     EXPECT_EQ(numeri(p), (Numeri{1}));
+    ParametriStampaInterventi o;
+    o.FlOrdinamento = 1;
+    o.FlTipoData = 2;
+    EXPECT_EQ(numeri(o), (Numeri{2, 1})) << "no date first, on both databases";
 }
 
 TEST_P(SelezioneInterventiTest, SerialAndInternalCodeAreTwoConditions) {
