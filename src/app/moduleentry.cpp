@@ -34,6 +34,7 @@
 #include "installations/ui/finestraimpianti.h"
 #include "installations/ui/impiantidocumenti.h"
 #include "platform/error.h"
+#include "prints/tfvesk0017d.h"
 
 #include <QSet>
 #include <QHash>
@@ -304,6 +305,7 @@ void registerWindows() {
         registerCallWindows();
         installaRegoleChiamate();
         registerInstallationWindows();
+        registerInterventionPrintWindows();
         TFFrameImpiantiElenco::apriImpianto() = apriImpiantoDaElenco;
         registraImpiantiDocumentiVendita();
         TfVeskViewContrattiFatturazione::apriFatture() = apriFattureGenerate;

@@ -150,6 +150,36 @@ QString descrizioneTipoRiga(int flCopie) {
     }
 }
 
+void impostaDestinazioneStampa(RecordStampa& t) {
+    // The destination: none, the customer's registered one, or the one typed in the document.
+    QString ragione, aggiuntivi, indirizzo, loc;
+    switch (t.integer(QStringLiteral("FlTipoDest"))) {
+    case 1:
+        ragione = t.text(QStringLiteral("RagioneSocialeDD"));
+        aggiuntivi = t.text(QStringLiteral("DatiAggiuntiviDD"));
+        indirizzo = t.text(QStringLiteral("IndirizzoDD"));
+        loc = localita(t.text(QStringLiteral("IdCapDD")), t.text(QStringLiteral("LocalitaDD")),
+                       t.text(QStringLiteral("IdProvinciaDD")));
+        break;
+    case 2: {
+        const QString dati = t.text(QStringLiteral("DatiDestinazione"));
+        ragione = valoreRiga(dati, QStringLiteral("RagioneSociale"));
+        aggiuntivi = valoreRiga(dati, QStringLiteral("DatiAggiuntivi"));
+        indirizzo = valoreRiga(dati, QStringLiteral("Indirizzo"));
+        loc = localita(valoreRiga(dati, QStringLiteral("IdCAP")),
+                       valoreRiga(dati, QStringLiteral("Localita")),
+                       valoreRiga(dati, QStringLiteral("IdProvincia")));
+        break;
+    }
+    default:
+        break;
+    }
+    t.set(QStringLiteral("_RagioneSocialeDes"), ragione);
+    t.set(QStringLiteral("_DatiAggiuntiviDes"), aggiuntivi);
+    t.set(QStringLiteral("_IndirizzoDes"), indirizzo);
+    t.set(QStringLiteral("_LocalitaDes"), loc);
+}
+
 StampaContratti::StampaContratti(Db& db, int idUtente, const QDate& dataLavoro, QVariantMap ditta)
     : m_db(db), m_idUtente(idUtente), m_dataLavoro(dataLavoro), m_ditta(std::move(ditta)) {
 }
@@ -206,33 +236,7 @@ void StampaContratti::campiCalcolati(RecordStampa& t) {
     t.set(QStringLiteral("_FormatoPrezzo"), formatoPrezzo(decPrezzo));
     t.set(QStringLiteral("_FormatoImporto"), formatoImporto());
 
-    // The destination: none, the customer's registered one, or the one typed in the contract.
-    QString ragione, aggiuntivi, indirizzo, loc;
-    switch (t.integer(QStringLiteral("FlTipoDest"))) {
-    case 1:
-        ragione = t.text(QStringLiteral("RagioneSocialeDD"));
-        aggiuntivi = t.text(QStringLiteral("DatiAggiuntiviDD"));
-        indirizzo = t.text(QStringLiteral("IndirizzoDD"));
-        loc = localita(t.text(QStringLiteral("IdCapDD")), t.text(QStringLiteral("LocalitaDD")),
-                       t.text(QStringLiteral("IdProvinciaDD")));
-        break;
-    case 2: {
-        const QString dati = t.text(QStringLiteral("DatiDestinazione"));
-        ragione = valoreRiga(dati, QStringLiteral("RagioneSociale"));
-        aggiuntivi = valoreRiga(dati, QStringLiteral("DatiAggiuntivi"));
-        indirizzo = valoreRiga(dati, QStringLiteral("Indirizzo"));
-        loc = localita(valoreRiga(dati, QStringLiteral("IdCAP")),
-                       valoreRiga(dati, QStringLiteral("Localita")),
-                       valoreRiga(dati, QStringLiteral("IdProvincia")));
-        break;
-    }
-    default:
-        break;
-    }
-    t.set(QStringLiteral("_RagioneSocialeDes"), ragione);
-    t.set(QStringLiteral("_DatiAggiuntiviDes"), aggiuntivi);
-    t.set(QStringLiteral("_IndirizzoDes"), indirizzo);
-    t.set(QStringLiteral("_LocalitaDes"), loc);
+    impostaDestinazioneStampa(t);
 
     // The company block: the same in every head (the logo stays a value of the report).
     for (auto it = m_ditta.constBegin(); it != m_ditta.constEnd(); ++it)
@@ -259,11 +263,16 @@ Decimal StampaContratti::totaleContratto(int kContrattiT) {
 }
 
 void StampaContratti::ImpostaTotali(RecordStampa& t) {
+    const Decimal totale = totaleContratto(t.integer(QStringLiteral("KContrattiT")));
+    t.set(QStringLiteral("_TotaleContratto"), QVariant::fromValue(totale));
+    impostaScontiTesta(t, totale);
+}
+
+void impostaScontiTesta(RecordStampa& t, const Decimal& totale) {
     const int decPrezzo = t.integer(QStringLiteral("DecPrezzo"));
     const int decValore = t.integer(QStringLiteral("DecValore"));
-    Decimal corrente = totaleContratto(t.integer(QStringLiteral("KContrattiT")));
+    Decimal corrente = totale;
     Decimal totSconto;
-    t.set(QStringLiteral("_TotaleContratto"), QVariant::fromValue(corrente));
     // Each head discount is taken on the running total, in order, the payment discount last.
     const QStringList percentuali = {QStringLiteral("Sconto1"), QStringLiteral("Sconto2"),
                                      QStringLiteral("Sconto3"), QStringLiteral("Sconto4"),
@@ -283,7 +292,7 @@ void StampaContratti::ImpostaTotali(RecordStampa& t) {
         t.set(pagamento ? QStringLiteral("_ImpScontoPagamento") : QStringLiteral("_ImpSconto") + k,
               QVariant::fromValue(-sconto));
         t.set(pagamento ? QStringLiteral("_ScontoPagamento") : QStringLiteral("_Sconto") + k,
-              pct.isZero() ? QString() : testoSconto(pct, prima, decValore));
+              pct.isZero() ? QString() : StampaContratti::testoSconto(pct, prima, decValore));
     }
     t.set(QStringLiteral("_TotSconto"), QVariant::fromValue(totSconto));
     t.set(QStringLiteral("_TotaleImponibile"), QVariant::fromValue(corrente));

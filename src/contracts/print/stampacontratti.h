@@ -31,6 +31,19 @@ private:
 /// The label of a contract row's allowance kind (`FlCopie`).
 QString descrizioneTipoRiga(int flCopie);
 
+/// The destination block of a print's head by `FlTipoDest`: 0 none, 1 the customer's
+/// destination (the joined fields `RagioneSocialeDD`, `DatiAggiuntiviDD`, `IndirizzoDD`,
+/// `IdCapDD`, `LocalitaDD`, `IdProvinciaDD`), 2 the name=value lines of `DatiDestinazione`; sets
+/// `_RagioneSocialeDes`, `_DatiAggiuntiviDes`, `_IndirizzoDes`, `_LocalitaDes`.
+void impostaDestinazioneStampa(RecordStampa& testa);
+
+/// The head discounts on a document's `totale`: each percentage above 0 of `Sconto1` ...
+/// `Sconto5`, `ScontoPagamento` taken in order on the running total and rounded with KRound to
+/// `DecPrezzo`; sets `_MerceNetto1` ... `_MerceNetto6`, `_ImpSconto1` ... `_ImpSconto5`,
+/// `_ImpScontoPagamento` (negative), `_Sconto1` ... `_ScontoPagamento` (texts, empty without a
+/// percentage), `_TotSconto` and `_TotaleImponibile` (the running total at the end).
+void impostaScontiTesta(RecordStampa& testa, const Decimal& totale);
+
 /// The print module of "Ristampa Contratti": from the parameters to the datasets `qMain` (the
 /// contracts with customer, destination, invoice-to customer, payment, bank, currency, type and
 /// category), `qRighe` (a contract's rows within the row condition), `qImpiantiT` (its
