@@ -85,6 +85,12 @@ std::unique_ptr<Db> openForCheck(const DbLocation& loc) {
     if (loc.kind == Dialect::Kind::Sqlite) {
         if (!QFileInfo::exists(loc.sqliteFile))
             return nullptr;
+        // A process killed while writing (an interrupted init) leaves a hot journal, which only
+        // a writer can roll back: a read-only look would fail with "attempt to write a readonly
+        // database". A writer's first read rolls it back, and the check goes on.
+        const QFileInfo journal(loc.sqliteFile + QStringLiteral("-journal"));
+        if (!loc.readOnly && journal.exists() && journal.size() > 0)
+            return Db::open(loc);
         DbLocation readOnly = loc;
         readOnly.readOnly = true;
         return Db::open(readOnly);

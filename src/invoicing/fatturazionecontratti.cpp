@@ -305,11 +305,18 @@ void TFVeskDMFatturazioneContratti::righeDovute(const QList<ContrattoDaFatturare
             Stato::LetturaRighe l;
             for (int i = 0; i < n; ++i)
                 l.segni << QStringLiteral(":k%1").arg(i);
+            // The group's few contracts lead: on SQLite, which keeps no statistics, the other
+            // columns are kept out of the index choice (unary +), or it takes "not yet
+            // invoiced" or the month for the way in and reads every due row of the run for
+            // each group.
+            QString righe = c.righe;
+            if (m_db.dialect().isSqlite())
+                righe.replace(QStringLiteral("R."), QStringLiteral("+R."));
             l.query = &preparata(QStringLiteral("SELECT %1 FROM PAST_ContrattiR R WHERE "
                                                 "R.KContrattiT IN (%2) AND %3 ORDER BY "
                                                 "R.KContrattiT, R.NumOrdine, R.KContrattiR")
                                      .arg(recordsql::columns<ContrattiR>(QStringLiteral("R")),
-                                          l.segni.join(QStringLiteral(", ")), c.righe));
+                                          l.segni.join(QStringLiteral(", ")), righe));
             lettura = m_s->letturaRighe.insert(n, l);
         }
         SqlQuery& r = *lettura->query;
