@@ -37,6 +37,7 @@ void fixture(Db& db) {
     creaTipiRigoStandard(db);
     for (const char* sql : {
              "INSERT INTO Iva (IdIva, DsIva, Aliquota) VALUES ('22', 'IVA 22%', 22)",
+             "INSERT INTO Divise (IdDivisa, DsDivisa, DecPrezzo, DecValore) VALUES ('EUR', 'Euro', 4, 2)",
              "INSERT INTO Clienti (IdContoTp, IdConto, RagioneSociale) VALUES ('CL', 'C1', 'Rossi')",
              "INSERT INTO Articoli (IdProdotto, DsProdotto1, IdUM1, IdIva) VALUES "
              "('TONER', 'Toner', 'PZ', '22'), ('ORE', 'Manodopera', 'H', '22')",

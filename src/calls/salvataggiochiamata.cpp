@@ -16,10 +16,6 @@ namespace arv {
 
 namespace {
 
-QString testo(const QVariantMap& m, const char* c) {
-    return m.value(QString::fromLatin1(c)).toString().trimmed();
-}
-
 int intero(const QVariantMap& m, const char* c) {
     return m.value(QString::fromLatin1(c)).toInt();
 }
@@ -60,6 +56,38 @@ void lega(SqlQuery& q, const QString& segnaposto, const QString& colonna, const 
     q.bind(segnaposto, v);
 }
 
+/// The numeric columns of call heads and rows: a value typed empty is 0, never a text.
+const QStringList& colonneNumeriche() {
+    static const QStringList c = QStringLiteral(
+        "IdChiamata Anno TipoCl IdDestinazione IdContatto FlChiusa IdStatoChi FlSollecito "
+        "KMovimentiColl KChiamateTColl FlRichiamare FlTipoChiamata FlPrenIntervento IdIntervento "
+        "KInterventiT KImpiantiT KContrattiT KChiamateT KChiamateR NumOrdine TipoRigo FlIntervento "
+        "KImpiantiR KContrattiR").split(QLatin1Char(' '));
+    return c;
+}
+
+/// A head or row as the database takes it: whole numbers as numbers, `DurataPre` as a
+/// Decimal, dates as dates or NULL, texts never NULL.
+QVariantMap normalizza(const QVariantMap& valori, const QStringList& colonne) {
+    QVariantMap out = valori;
+    for (const QString& c : colonne) {
+        const QVariant v = valori.value(c);
+        if (colonneNumeriche().contains(c))
+            out.insert(c, static_cast<int>(Decimal::fromVariant(v.toString().trimmed().isEmpty()
+                                                                    ? QVariant(0)
+                                                                    : v)
+                                               .toLongLong()));
+        else if (c == QLatin1String("DurataPre"))
+            out.insert(c, QVariant::fromValue(Decimal::fromVariant(
+                              v.toString().trimmed().isEmpty() ? QVariant(0) : v)));
+        else if (c.startsWith(QLatin1String("Data")) && c != QLatin1String("DatiDestinazione"))
+            out.insert(c, v.toDate());
+        else if (!v.isValid() || v.isNull())
+            out.insert(c, QString());
+    }
+    return out;
+}
+
 void aggiornaTesta(Db& db, const QVariantMap& t) {
     QStringList set;
     const QStringList& colonne = colonneTestaChiamata();
@@ -67,38 +95,15 @@ void aggiornaTesta(Db& db, const QVariantMap& t) {
         set << QStringLiteral("%1 = :v%2").arg(colonne[i]).arg(i);
     SqlQuery u(db, QStringLiteral("UPDATE PAST_ChiamateT SET %1 WHERE KChiamateT = :k")
                        .arg(set.join(QStringLiteral(", "))));
-    for (int i = 0; i < colonne.size(); ++i) {
-        const QVariant v = t.value(colonne[i]);
-        // Columns NOT NULL take 0 or '' for an empty value.
-        if ((!v.isValid() || v.isNull()) && !colonne[i].startsWith(QLatin1String("Data")))
-            lega(u, QStringLiteral(":v%1").arg(i), colonne[i],
-                 colonne[i].startsWith(QLatin1String("Id")) || colonne[i].startsWith(QLatin1String("Ora")) ||
-                         colonne[i].startsWith(QLatin1String("Ds")) || colonne[i].startsWith(QLatin1String("Note")) ||
-                         colonne[i] == QLatin1String("RifCliente") || colonne[i] == QLatin1String("DatiDestinazione")
-                     ? QVariant(QString())
-                     : QVariant(0));
-        else
-            lega(u, QStringLiteral(":v%1").arg(i), colonne[i], v);
-    }
+    for (int i = 0; i < colonne.size(); ++i)
+        lega(u, QStringLiteral(":v%1").arg(i), colonne[i], t.value(colonne[i]));
     u.bind(QStringLiteral(":k"), intero(t, "KChiamateT")).exec();
     if (u.rowsAffected() != 1)
         throw UserError(QStringLiteral("Chiamata non trovata"));
 }
 
 QVariantMap valoriRiga(const QVariantMap& r, int kChiamateT) {
-    QVariantMap v;
-    for (const QString& c : colonneRigaChiamata()) {
-        QVariant x = r.value(c);
-        if (!x.isValid() || x.isNull()) {
-            static const QStringList testi = {
-                QStringLiteral("IdProdotto"),  QStringLiteral("DsCodProdotto"),
-                QStringLiteral("Descrizione"), QStringLiteral("Note01"),
-                QStringLiteral("MatricolaProduttore"), QStringLiteral("CodInterno"),
-                QStringLiteral("DescrizioneGuasto")};
-            x = testi.contains(c) ? QVariant(QString()) : QVariant(0);
-        }
-        v.insert(c, x);
-    }
+    QVariantMap v = normalizza(r, colonneRigaChiamata());
     v.insert(QStringLiteral("KChiamateT"), kChiamateT);
     return v;
 }
@@ -165,7 +170,8 @@ EsitoSalvataggioChiamata SalvataggioDati(Db& db, const QVariantMap& testa,
     if (db.inTransaction())
         throw SilentAbort();
     EsitoSalvataggioChiamata esito;
-    QVariantMap t = testa;
+    QVariantMap t = normalizza(testa, colonneTestaChiamata());
+    t.insert(QStringLiteral("KChiamateT"), intero(testa, "KChiamateT"));
     WriteTx tx(db);
     int k = intero(t, "KChiamateT");
     if (nuova) {
@@ -194,7 +200,7 @@ EsitoSalvataggioChiamata SalvataggioDati(Db& db, const QVariantMap& testa,
         VESK_ControllaModificaChiamata(db, k);
         for (const char* c : kColonneAltrui) {
             const QString n = QString::fromLatin1(c);
-            if (uguali(t.value(n), originale.value(n)))
+            if (uguali(t.value(n), normalizza(originale, colonneTestaChiamata()).value(n)))
                 t.insert(n, archivio->value(n));
         }
     }
@@ -222,7 +228,7 @@ void EliminaChiamata(Db& db, int kChiamateT, bool amministratore) {
     SqlQuery r(db, QStringLiteral("DELETE FROM PAST_ChiamateR WHERE KChiamateT = :k"));
     r.bind(QStringLiteral(":k"), kChiamateT).exec();
     if (!NumerazioneDocumenti(db).SalvaNumDoc(static_cast<int>(TipoProtocollo::Chiamate),
-                                              intero(*t, "Anno"), false, t->value("Data").toDate(),
+                                              intero(*t, "Anno"), false, t->value(QStringLiteral("Data")).toDate(),
                                               1, intero(*t, "IdChiamata")))
         throw UserError(QStringLiteral("Errore in aggiornamento protocolli documento!"));
     SqlQuery h(db, QStringLiteral("DELETE FROM PAST_ChiamateT WHERE KChiamateT = :k"));

@@ -79,6 +79,9 @@ InterventiT testaDaChiamata(Db& db, Masters& m, const QVariantMap& c) {
     else
         richiedi(gestione->INT_LeggiDatiCliente(t, t.IdConto, t.IdDestinazione, false),
                  "Errore in lettura dati cliente!");
+    // A customer without a currency of its own works in the accounting currency.
+    if (t.IdDivisa.trimmed().isEmpty())
+        t.IdDivisa = m.currencies().monetaConto();
     if (!t.IdDivisa.isEmpty())
         richiedi(gestione->INT_LeggiDatiDivisa(t, t.IdDivisa), "Errore in lettura dati divisa!");
 

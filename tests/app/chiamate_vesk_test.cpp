@@ -118,6 +118,7 @@ TEST_P(ChiamateVeskTest, AScriptEntersABookedCallAnswersTheQuestionsAndSaves) {
                  "INSERT INTO TipiRigo (TipoRigo, DsTipoRigo, FlClasseRigo) VALUES (1, 'Descrizione', 2)",
                  "INSERT INTO TipiRigoCfg (FlTipoDocumento, IdCausale, TipoRigo, FlClasseRigo, "
                  "FlTipoDefault) VALUES (0, '', 1, 2, 1)",
+                 "INSERT INTO Divise (IdDivisa, DsDivisa, DecPrezzo, DecValore) VALUES ('EUR', 'Euro', 4, 2)",
                  "INSERT INTO Clienti (IdContoTp, IdConto, RagioneSociale) VALUES ('CL', 'C1', 'Rossi')",
                  "INSERT INTO Articoli (IdProdotto, DsProdotto1) VALUES ('TONER', 'Toner nero')",
                  "INSERT INTO PAST_TipoMez (IdTipoMez, DsTipoMez) VALUES ('TEL', 'Telefono')",

@@ -26,6 +26,7 @@ protected:
         VESK_CfgModulo = TRVESK_ConfigurazioneModulo{};
         creaTipiRigoStandard(db());
         run("INSERT INTO Iva (IdIva, DsIva, Aliquota, FlEsenzione) VALUES ('22', 'IVA 22%', 22, 0)");
+        run("INSERT INTO Divise (IdDivisa, DsDivisa, DecPrezzo, DecValore) VALUES ('EUR', 'Euro', 4, 2)");
         run("INSERT INTO Clienti (IdContoTp, IdConto, RagioneSociale, Indirizzo, IdCap, Localita, "
             "IdProvincia, Telefono1, TelFax, EMail) VALUES ('CL', 'C1', 'Rossi Srl', 'Via Roma 1', "
             "'40100', 'Bologna', 'BO', '051 1', '051 2', 'rossi@example.com')");
@@ -154,11 +155,12 @@ TEST_P(FinestraChiamateTest, ABookedCallWritesItsInterventionInOneSave) {
         EXPECT_EQ(r.integer(QStringLiteral("RifProgRiga")), n);
         EXPECT_EQ(r.text(QStringLiteral("IdProdotto")), QString::fromLatin1(a.prodotto)) << n;
         EXPECT_EQ(r.decimal(QStringLiteral("ImportoNetto")), Decimal::fromString(QString::fromLatin1(a.netto))) << n;
-        if (n == 1)
+        if (n == 1) {
             EXPECT_EQ(r.text(QStringLiteral("Descrizione")),
                       QStringLiteral("INTERVENTO GENERATO DALLA CHIAMATA N° %1 DEL %2")
                           .arg(w->value(QStringLiteral("IdChiamata")).toInt())
                           .arg(dataChiamata.toString(QStringLiteral("dd/MM/yyyy"))));
+        }
         if (n == 4) {
             EXPECT_EQ(r.text(QStringLiteral("Note02")), QStringLiteral("Non stampa"));
             EXPECT_GT(r.integer(QStringLiteral("KChiamateR")), 0); // the stored call row
@@ -350,7 +352,7 @@ TEST_P(FinestraChiamateTest, TheAddressBlockFollowsDestinationAndAccountKind) {
           QStringLiteral("20100 Milano MI"), QStringLiteral(" "),
           QStringLiteral("Telefono : 02 1   Fax : "), QStringLiteral("Cellulare: 333 1")}},
         {1, "CP", "P1", 0,
-         {QStringLiteral("Nuovo"), QString(), QString(), QStringLiteral(" "),
+         {QStringLiteral("Nuovo"), QString(), QStringLiteral("  "), QStringLiteral(" "),
           QStringLiteral("Telefono :    Fax : ")}},
         {0, "CL", "NESSUNO", 0, {}},
         {0, "CL", "", 0, {}},
