@@ -109,18 +109,23 @@ TEST_P(ChiamateVeskTest, TheObjectsWindowShowsOnScreen) {
 TEST_P(ChiamateVeskTest, AScriptEntersABookedCallAnswersTheQuestionsAndSaves) {
     // The module's tables come with the first opening; the fixture is written after it.
     ASSERT_EQ(esegui(QStringLiteral(VESK_PATH), {QStringLiteral("versions")}).exitCode, 0);
-    for (const QStringList& c : {QStringList{"HOST", "DOCUMENTI", "FlConfermaRegistrazione", "1"},
-                                 QStringList{"VESK", "04", "FlManInt", "1"}})
-        ASSERT_EQ(esegui(QStringLiteral(VESK_PATH), QStringList{"config", "set"} + c).exitCode, 0);
+    for (const char* c : {"HOST DOCUMENTI FlConfermaRegistrazione 1", "VESK 04 FlManInt 1"})
+        ASSERT_EQ(esegui(QStringLiteral(VESK_PATH),
+                         QStringList{QStringLiteral("config"), QStringLiteral("set")} +
+                             QString::fromLatin1(c).split(QLatin1Char(' ')))
+                      .exitCode,
+                  0);
     {
         auto db = m_company->connect();
         for (const char* sql : {
                  "INSERT INTO TipiRigo (TipoRigo, DsTipoRigo, FlClasseRigo) VALUES (1, 'Descrizione', 2)",
+                 "INSERT INTO TipiRigo (TipoRigo, DsTipoRigo, FlClasseRigo) VALUES (2, 'Prodotto', 0)",
                  "INSERT INTO TipiRigoCfg (FlTipoDocumento, IdCausale, TipoRigo, FlClasseRigo, "
-                 "FlTipoDefault) VALUES (0, '', 1, 2, 1)",
+                 "FlTipoDefault) VALUES (0, '', 1, 2, 1), (0, '', 2, 0, 2)",
                  "INSERT INTO Divise (IdDivisa, DsDivisa, DecPrezzo, DecValore) VALUES ('EUR', 'Euro', 4, 2)",
                  "INSERT INTO Clienti (IdContoTp, IdConto, RagioneSociale) VALUES ('CL', 'C1', 'Rossi')",
-                 "INSERT INTO Articoli (IdProdotto, DsProdotto1) VALUES ('TONER', 'Toner nero')",
+                 "INSERT INTO Iva (IdIva, DsIva, Aliquota) VALUES ('22', 'IVA 22%', 22)",
+                 "INSERT INTO Articoli (IdProdotto, DsProdotto1, IdIva) VALUES ('TONER', 'Toner nero', '22')",
                  "INSERT INTO PAST_TipoMez (IdTipoMez, DsTipoMez) VALUES ('TEL', 'Telefono')",
                  "INSERT INTO PAST_TipiChiamata (IdTipoChiamata, DsTipoChiamata) VALUES ('ASS', 'Assistenza')",
                  "INSERT INTO PAST_Gruppi (IdGruppo, DsGruppo) VALUES ('G1', 'Tecnici')",
@@ -136,11 +141,13 @@ TEST_P(ChiamateVeskTest, AScriptEntersABookedCallAnswersTheQuestionsAndSaves) {
         "rows.set DescrizioneGuasto Non stampa\nanswer yes\nanswer no\ndo Salva\n"
         "show IdIntervento\nshow FlPrenIntervento\n"));
     ASSERT_EQ(e.exitCode, 0) << e.err.toStdString();
-    EXPECT_TRUE(e.messaggi().contains(QStringLiteral(" Conferma registrazione ? ")))
-        << e.messaggi().join(u'|').toStdString();
-    EXPECT_TRUE(e.messaggi().contains(
-        QStringLiteral("Generato l'intervento n° 1 per il giorno 20/12/2030 modifico ? ")))
-        << e.messaggi().join(u'|').toStdString();
+    QStringList domande;
+    for (const QJsonObject& o : e.eventi("question"))
+        domande << o.value(QStringLiteral("text")).toString();
+    EXPECT_EQ(domande, (QStringList{QStringLiteral(" Conferma registrazione ? "),
+                                    QStringLiteral("Generato l'intervento n° 1 per il giorno "
+                                                   "20/12/2030 modifico ? ")}))
+        << domande.join(u'|').toStdString();
     EXPECT_EQ(e.eventi("value").value(0).value(QStringLiteral("text")).toString(), QStringLiteral("1"));
     auto db = m_company->connect();
     SqlQuery q(*db, QStringLiteral("SELECT T.KChiamateT, T.IdTecnico, T.DataPrev, "

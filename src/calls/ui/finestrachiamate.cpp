@@ -491,7 +491,13 @@ void TFVeskViewGestioneChiamate::onValueChanged(const FieldDef& field) {
 
 void TFVeskViewGestioneChiamate::appendRow() {
     DocumentController::appendRow();
-    putRowValue(currentRow(), QStringLiteral("FlIntervento"), 0);
+    const int i = currentRow();
+    putRowValue(i, QStringLiteral("FlIntervento"), 0);
+    // A reported product is a product row of the intervention it may go to.
+    Masters m(Host::current());
+    if (const std::optional<int> tipo =
+            m.rowTypes().TRGetTipoRigoDefault(kTipoDocumentoRigheInterventi, RuoloTipoRigo::Prodotto))
+        putRowValue(i, QStringLiteral("TipoRigo"), *tipo);
 }
 
 void TFVeskViewGestioneChiamate::onRowValueChanged(const FieldDef& field) {
