@@ -158,14 +158,17 @@ EsitoDemoChiamate creaChiamateDemo(Db& db, const QDate& oggi, int n) {
     const QStringList clienti = codici(db, QStringLiteral(
         "SELECT IdConto FROM Clienti WHERE IdContoTp = 'CL' ORDER BY IdConto LIMIT 12"));
     const QStringList tecnici = codici(db, QStringLiteral(
-        "SELECT IdTecnico FROM PAST_Tecnici WHERE IdGruppo <> '' ORDER BY IdTecnico"));
+        "SELECT IdTecnico FROM PAST_Tecnici ORDER BY IdTecnico"));
+    // Technicians without a group of their own answer for the first group.
+    const QStringList gruppi = codici(db, QStringLiteral("SELECT IdGruppo FROM PAST_Gruppi ORDER BY IdGruppo"));
     const QStringList prenotabili = codici(db, QStringLiteral(
         "SELECT IdOggetto FROM PAST_Oggetti WHERE IdTipoIntervento <> '' ORDER BY IdOggetto"));
     const QStringList semplici = codici(db, QStringLiteral(
         "SELECT IdOggetto FROM PAST_Oggetti WHERE IdTipoIntervento = '' ORDER BY IdOggetto"));
     const QStringList articoli = codici(db, QStringLiteral(
         "SELECT IdProdotto FROM Articoli ORDER BY IdProdotto LIMIT 5"));
-    if (clienti.isEmpty() || tecnici.isEmpty() || prenotabili.isEmpty() || semplici.isEmpty())
+    if (clienti.isEmpty() || tecnici.isEmpty() || gruppi.isEmpty() || prenotabili.isEmpty() ||
+        semplici.isEmpty())
         return esito;
     SqlQuery gruppo(db, QStringLiteral("SELECT IdGruppo FROM PAST_Tecnici WHERE IdTecnico = :t"));
     SqlQuery oggetto(db, QStringLiteral("SELECT DsOggetto, DsAggiuntiva, IdTipoIntervento "
@@ -179,7 +182,9 @@ EsitoDemoChiamate creaChiamateDemo(Db& db, const QDate& oggi, int n) {
         const QString idOggetto = prenota ? prenotabili.at(i % prenotabili.size())
                                           : semplici.at(i % semplici.size());
         gruppo.bind(QStringLiteral(":t"), tecnico).exec();
-        const QString idGruppo = gruppo.next() ? gruppo.text(QStringLiteral("IdGruppo")) : QString();
+        QString idGruppo = gruppo.next() ? gruppo.text(QStringLiteral("IdGruppo")).trimmed() : QString();
+        if (idGruppo.isEmpty())
+            idGruppo = gruppi.first();
         gruppo.finish();
         oggetto.bind(QStringLiteral(":o"), idOggetto).exec();
         oggetto.next();

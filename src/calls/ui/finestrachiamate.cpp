@@ -75,6 +75,8 @@ TFVeskViewGestioneChiamate::TFVeskViewGestioneChiamate(ChiamateStore* store)
         m_amministratore = q.integer(QStringLiteral("FlAmministratore")) == 1;
     }
     m_store->setAmministratore(m_amministratore);
+    // A call is mostly its head: the view gives it most of the height, the rows the rest.
+    setProperty("quotaTestata", 62);
     addAction({QStringLiteral("Disponibilita"), QStringLiteral("Disponibilità tecnico"),
                QStringLiteral("navigator")},
               [] {
