@@ -1,7 +1,7 @@
 // The save of 10,000 booked calls, each writing its intervention head and rows, on SQLite and
 // on PostgreSQL.
 //
-//     build/bench/chiamate_bench              # SQLite only
+//     build/bench/chiamate_bench              # SQLite only (an argument: another count)
 //     ARV_TEST_PG=postgresql://postgres@127.0.0.1:54329/postgres build/bench/chiamate_bench
 //
 // Each backend gets a company of its own (a temporary folder; on PostgreSQL a new database,
@@ -31,7 +31,8 @@ using namespace arv;
 
 namespace {
 
-constexpr int kChiamate = 10'000;
+/// Calls saved per backend; a first argument gives another count (a quick profile).
+int kChiamate = 10'000;
 
 void fixture(Db& db) {
     creaTipiRigoStandard(db);
@@ -112,6 +113,8 @@ void misura(const QString& nome, const QString& server) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    if (argc > 1 && QByteArray(argv[1]).toInt() > 0)
+        kChiamate = QByteArray(argv[1]).toInt();
     ScriptedPrompter prompter;
     setCurrentPrompter(&prompter);
     try {

@@ -159,7 +159,22 @@ TEST_P(ChiamateVeskTest, AScriptEntersABookedCallAnswersTheQuestionsAndSaves) {
     EXPECT_EQ(q.text(QStringLiteral("IdTecnico")), QStringLiteral("T1"));
     EXPECT_EQ(q.date(QStringLiteral("DataPrev")), QDate(2030, 12, 20));
     EXPECT_EQ(q.integer(QStringLiteral("righe")), 2);
+    const int chiamata = q.integer(QStringLiteral("KChiamateT"));
     EXPECT_FALSE(q.next());
+
+    // The call prints to a PDF with its number, its account and its row.
+    const QString pdf = m_dir.filePath(QStringLiteral("chiamata.pdf"));
+    ASSERT_EQ(esegui(QStringLiteral(VESK_PATH),
+                     {QStringLiteral("print"), QStringLiteral("VESK0069F"), QStringLiteral("--key"),
+                      QString::number(chiamata), QStringLiteral("--pdf"), pdf})
+                  .exitCode,
+              0);
+    QProcess testo;
+    testo.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    ASSERT_TRUE(testo.waitForFinished(30000));
+    const QString stampato = QString::fromUtf8(testo.readAllStandardOutput());
+    for (const char* atteso : {"CHIAMATA N° 1/", "Rossi", "TONER", "Non stampa", "Intervento n° 1"})
+        EXPECT_TRUE(stampato.contains(QString::fromUtf8(atteso))) << atteso << stampato.toStdString();
 }
 
 TEST_P(ChiamateVeskTest, TheCallsWindowShowsOnScreen) {
