@@ -335,6 +335,29 @@ TEST_P(FinestraChiamateTest, TheChecksBeforeSavingRefuseInTheirOrder) {
     EXPECT_TRUE(mostrati().contains(QStringLiteral("Attenzione. Indirizzo cliente in settore ZTL ")));
 }
 
+TEST_P(FinestraChiamateTest, ANewCallMailsItsOpeningUnlessItsMeansMailsByItself) {
+    // Technicians' mails on, with no sender address: an attempt says so and sends nothing.
+    VESK_CfgModulo.FlEmailTec = 1;
+    run("INSERT INTO PAST_TipoMez (IdTipoMez, DsTipoMez, FlTipoChiamata) VALUES ('MAIL', 'E-mail', 1)");
+    const struct {
+        const char* mezzo;
+        bool mail;
+    } casi[] = {{"TEL", true}, {"MAIL", false}, {"WEB", false}};
+    for (const auto& c : casi) {
+        auto w = apri();
+        nuova(*w, 0, "C1", "INF");
+        w->setValue(QStringLiteral("IdTipoMez"), QString::fromLatin1(c.mezzo));
+        m_prompter.clear();
+        ASSERT_TRUE(w->trigger(QStringLiteral("Salva"))) << mostrati().toStdString();
+        EXPECT_EQ(mostrati().contains(QStringLiteral("Indirizzo email mittente non specificato")), c.mail)
+            << c.mezzo << mostrati().toStdString();
+        // Saved either way, and the mail buttons wait for a stored call being browsed.
+        EXPECT_TRUE(w->isActionEnabled(QStringLiteral("EmailTecnico")));
+        EXPECT_FALSE(w->isActionEnabled(QStringLiteral("EmailTecnicoChiusura")));
+        EXPECT_FALSE(w->isActionEnabled(QStringLiteral("EmailCliente")));
+    }
+}
+
 TEST_P(FinestraChiamateTest, TheAddressBlockFollowsDestinationAndAccountKind) {
     const struct {
         int tipoCl;
