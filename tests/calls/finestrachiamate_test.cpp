@@ -1,5 +1,6 @@
 #include "calls/anagraficachiamata.h"
 #include "calls/chiamaterepository.h"
+#include "calls/ricercachiamate.h"
 #include "calls/ui/finestrachiamate.h"
 #include "core/configurazione.h"
 #include "core/dmivesk.h"
@@ -356,6 +357,49 @@ TEST_P(FinestraChiamateTest, ANewCallMailsItsOpeningUnlessItsMeansMailsByItself)
         EXPECT_FALSE(w->isActionEnabled(QStringLiteral("EmailTecnicoChiusura")));
         EXPECT_FALSE(w->isActionEnabled(QStringLiteral("EmailCliente")));
     }
+}
+
+TEST_P(FinestraChiamateTest, SearchAndHistoryBindTheirFiltersAfterTheProvisionalConversion) {
+    const QDate oggi = Host::current().user().DataLavoro;
+    const auto chiamata = [&](int anno, const char* tp, const char* conto, const char* oggetto,
+                              int chiusa) {
+        QVariantMap t{{QStringLiteral("Anno"), anno},
+                      {QStringLiteral("Data"), QDate(anno, 3, 1)},
+                      {QStringLiteral("IdContoTp"), QString::fromLatin1(tp)},
+                      {QStringLiteral("IdConto"), QString::fromLatin1(conto)},
+                      {QStringLiteral("TipoCl"), QString::fromLatin1(tp) == QLatin1String("CP") ? 1 : 0},
+                      {QStringLiteral("IdOggetto"), QString::fromLatin1(oggetto)},
+                      {QStringLiteral("FlChiusa"), chiusa}};
+        return inserisciChiamata(db(), t);
+    };
+    const int y = oggi.year();
+    chiamata(y, "CL", "C1", "GUA", 0);
+    chiamata(y, "CL", "C1", "INF", 1);
+    chiamata(y - 1, "CL", "C1", "GUA", 0);
+    chiamata(y - 3, "CL", "C1", "GUA", 1);
+    chiamata(y, "CP", "P1", "GUA", 0);
+    // The provisional customer has become C1: its call is found as C1's.
+    run("UPDATE ClientiProvv SET IdCliente = 'C1' WHERE IdConto = 'P1'");
+    const struct {
+        FiltriChiamate f;
+        int trovate;
+    } casi[] = {
+        {{}, 5},
+        {{.Anno = y}, 3},
+        {{.TipoCl = 0, .IdConto = QStringLiteral("C1")}, 5},
+        {{.TipoCl = 1}, 0},
+        {{.FlChiusa = 1}, 2},
+        {{.IdOggetto = QStringLiteral("INF")}, 1},
+        {{.DaData = QDate(y - 1, 1, 1), .AData = QDate(y - 1, 12, 31)}, 1},
+        {{.IdConto = QStringLiteral("' OR 1=1 --")}, 0},
+    };
+    for (const auto& c : casi)
+        EXPECT_EQ(cercaChiamate(db(), c.f).size(), c.trovate) << c.f.Anno << c.f.IdConto.toStdString();
+    const int storico[] = {3, 5, 4};
+    for (int fl = 0; fl <= 2; ++fl)
+        EXPECT_EQ(storicoChiamate(db(), QStringLiteral("CL"), QStringLiteral("C1"), 0, fl, oggi).size(),
+                  storico[fl])
+            << fl;
 }
 
 TEST_P(FinestraChiamateTest, TheAddressBlockFollowsDestinationAndAccountKind) {
