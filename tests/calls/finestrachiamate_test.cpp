@@ -380,21 +380,30 @@ TEST_P(FinestraChiamateTest, SearchAndHistoryBindTheirFiltersAfterTheProvisional
     chiamata(y, "CP", "P1", "GUA", 0);
     // The provisional customer has become C1: its call is found as C1's.
     run("UPDATE ClientiProvv SET IdCliente = 'C1' WHERE IdConto = 'P1'");
+    const auto filtro = [](const std::function<void(FiltriChiamate&)>& imposta) {
+        FiltriChiamate f;
+        imposta(f);
+        return f;
+    };
     const struct {
+        const char* caso;
         FiltriChiamate f;
         int trovate;
     } casi[] = {
-        {{}, 5},
-        {{.Anno = y}, 3},
-        {{.TipoCl = 0, .IdConto = QStringLiteral("C1")}, 5},
-        {{.TipoCl = 1}, 0},
-        {{.FlChiusa = 1}, 2},
-        {{.IdOggetto = QStringLiteral("INF")}, 1},
-        {{.DaData = QDate(y - 1, 1, 1), .AData = QDate(y - 1, 12, 31)}, 1},
-        {{.IdConto = QStringLiteral("' OR 1=1 --")}, 0},
+        {"nessuno", {}, 5},
+        {"anno", filtro([&](FiltriChiamate& f) { f.Anno = y; }), 3},
+        {"cliente", filtro([](FiltriChiamate& f) { f.TipoCl = 0; f.IdConto = QStringLiteral("C1"); }), 5},
+        {"provvisori", filtro([](FiltriChiamate& f) { f.TipoCl = 1; }), 0},
+        {"chiuse", filtro([](FiltriChiamate& f) { f.FlChiusa = 1; }), 2},
+        {"oggetto", filtro([](FiltriChiamate& f) { f.IdOggetto = QStringLiteral("INF"); }), 1},
+        {"date", filtro([&](FiltriChiamate& f) {
+             f.DaData = QDate(y - 1, 1, 1);
+             f.AData = QDate(y - 1, 12, 31);
+         }), 1},
+        {"testo", filtro([](FiltriChiamate& f) { f.IdConto = QStringLiteral("' OR 1=1 --"); }), 0},
     };
     for (const auto& c : casi)
-        EXPECT_EQ(cercaChiamate(db(), c.f).size(), c.trovate) << c.f.Anno << c.f.IdConto.toStdString();
+        EXPECT_EQ(cercaChiamate(db(), c.f).size(), c.trovate) << c.caso;
     const int storico[] = {3, 5, 4};
     for (int fl = 0; fl <= 2; ++fl)
         EXPECT_EQ(storicoChiamate(db(), QStringLiteral("CL"), QStringLiteral("C1"), 0, fl, oggi).size(),
