@@ -411,6 +411,18 @@ TEST_P(FinestraChiamateTest, SearchAndHistoryBindTheirFiltersAfterTheProvisional
             << fl;
 }
 
+TEST_P(FinestraChiamateTest, WithoutADescriptiveRowTypeTheWindowDoesNotOpen) {
+    run("DELETE FROM TipiRigoCfg WHERE FlTipoDefault = 1");
+    TFVeskViewGestioneChiamate w;
+    try {
+        w.load();
+        ADD_FAILURE() << "opened";
+    } catch (const UserError& e) {
+        EXPECT_TRUE(e.text().startsWith(
+            QStringLiteral("Non è stato trovato il tipo rigo descrittivo per il DDT.")));
+    }
+}
+
 TEST_P(FinestraChiamateTest, TheAddressBlockFollowsDestinationAndAccountKind) {
     const struct {
         int tipoCl;
