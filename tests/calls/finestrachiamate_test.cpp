@@ -6,6 +6,7 @@
 #include "core/dmivesk.h"
 #include "host/host.h"
 #include "host/masters/demodata.h"
+#include "host/reservations.h"
 #include "platform/error.h"
 #include "platform/sqlquery.h"
 #include "support/modulecompany.h"
@@ -409,6 +410,22 @@ TEST_P(FinestraChiamateTest, SearchAndHistoryBindTheirFiltersAfterTheProvisional
         EXPECT_EQ(storicoChiamate(db(), QStringLiteral("CL"), QStringLiteral("C1"), 0, fl, oggi).size(),
                   storico[fl])
             << fl;
+}
+
+TEST_P(FinestraChiamateTest, ACallEditedElsewhereIsReservedUnderItsHolder) {
+    auto w = apri();
+    nuova(*w, 0, "C1", "INF");
+    ASSERT_TRUE(w->trigger(QStringLiteral("Salva"))) << mostrati().toStdString();
+    const int k = w->value(QStringLiteral("KChiamateT")).toInt();
+    auto altra = m_company->connect();
+    Reservations altro(*altra, 2);
+    ASSERT_TRUE(altro.Prenota(QStringLiteral("PAST_ChiamateT"), QStringLiteral("VESK0069F"), k));
+    m_prompter.clear();
+    EXPECT_FALSE(w->trigger(QStringLiteral("Modifica")));
+    EXPECT_TRUE(mostrati().startsWith(QStringLiteral("Il record è in modifica da parte di ")))
+        << mostrati().toStdString();
+    altro.Rilascia(QStringLiteral("PAST_ChiamateT"), QStringLiteral("VESK0069F"), k);
+    EXPECT_TRUE(w->trigger(QStringLiteral("Modifica")));
 }
 
 TEST_P(FinestraChiamateTest, WithoutADescriptiveRowTypeTheWindowDoesNotOpen) {
