@@ -428,6 +428,39 @@ TEST_P(FinestraChiamateTest, ACallEditedElsewhereIsReservedUnderItsHolder) {
     EXPECT_TRUE(w->trigger(QStringLiteral("Modifica")));
 }
 
+TEST_P(FinestraChiamateTest, ALinkedContractProposesTheTechnicianOfItsLatestIntervention) {
+    run("INSERT INTO PAST_Tecnici (IdTecnico, DsTecnico, IdGruppo) VALUES ('T7', 'Sette', 'G1'), "
+        "('T8', 'Otto', 'G1')");
+    run("INSERT INTO PAST_ContrattiT (Anno, Serie, IdContratto, IdContoTp, IdConto, IdDestinazione) "
+        "VALUES (2026, 0, '1', 'CL', 'C1', 0)");
+    // The latest by date, and by number on the same date.
+    const struct {
+        int numero;
+        QDate data;
+        const char* tecnico;
+    } interventi[] = {{801, QDate(2026, 5, 1), "T8"}, {802, QDate(2026, 6, 1), "T8"},
+                      {803, QDate(2026, 6, 1), "T7"}};
+    for (const auto& i : interventi) {
+        SqlQuery q(db(), QStringLiteral("INSERT INTO PAST_InterventiT (Anno, IdIntervento, KContrattiT, "
+                                        "DataInter, IdTecnico) SELECT 2026, :n, KContrattiT, :d, :t "
+                                        "FROM PAST_ContrattiT"));
+        q.bind(QStringLiteral(":n"), i.numero)
+            .bind(QStringLiteral(":d"), i.data)
+            .bind(QStringLiteral(":t"), QString::fromLatin1(i.tecnico))
+            .exec();
+    }
+    for (const int fl : {0, 1}) {
+        VESK_CfgModulo.FlTecnicoIni = fl;
+        auto w = apri();
+        nuova(*w, 0, "C1", "INF");
+        // Without a shell the dialog of the customer's contracts is confirmed on its first.
+        ASSERT_TRUE(w->trigger(QStringLiteral("Contratto"))) << mostrati().toStdString();
+        EXPECT_GT(w->value(QStringLiteral("KContrattiT")).toInt(), 0);
+        EXPECT_EQ(w->value(QStringLiteral("IdTecnicoAtt")).toString(),
+                  fl == 1 ? QStringLiteral("T7") : QStringLiteral("T1"));
+    }
+}
+
 TEST_P(FinestraChiamateTest, WithoutADescriptiveRowTypeTheWindowDoesNotOpen) {
     run("DELETE FROM TipiRigoCfg WHERE FlTipoDefault = 1");
     TFVeskViewGestioneChiamate w;
