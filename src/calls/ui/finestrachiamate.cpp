@@ -84,7 +84,7 @@ TFVeskViewGestioneChiamate::TFVeskViewGestioneChiamate(ChiamateStore* store)
                   throw UserError(QStringLiteral("Funzione non ancora disponibile"));
               });
     addAction({QStringLiteral("RicercaChiamate"), QStringLiteral("Ricerca Chiamate"),
-               QStringLiteral("navigator"), QStringLiteral("Ctrl+F")},
+               QStringLiteral("navigator"), QStringLiteral("F3")},
               [this] {
                   if (isEditing())
                       throw UserError(QStringLiteral(
