@@ -22,6 +22,7 @@
 #include "interventions/ui/finestreschemi.h"
 #include "invoicing/ui/finestrafatturazione.h"
 #include "calls/chiamaterepository.h"
+#include "calls/ui/finestrachiamate.h"
 #include "calls/ui/finestrechiamate.h"
 #include "host/window/recordlist.h"
 #include "host/window/windowshell.h"
@@ -225,6 +226,13 @@ bool apriImpiantoDaElenco(int kImpiantiT) {
                ChoiceOutcome::Module;
 }
 
+/// The intervention a call's save generated opens in its window when the user asked for it.
+bool apriInterventoDaChiamata(int kInterventiT) {
+    return g_shell &&
+           runChoice(*g_shell, QStringLiteral("VESK0016F;%1").arg(kInterventiT)) ==
+               ChoiceOutcome::Module;
+}
+
 } // namespace
 
 bool VeskModuleEntry::EseguiScelta(WindowShell& mainWindow, const QString& choice) {
@@ -307,6 +315,7 @@ void registerWindows() {
         registerInstallationWindows();
         registerInterventionPrintWindows();
         TFFrameImpiantiElenco::apriImpianto() = apriImpiantoDaElenco;
+        TFVeskViewGestioneChiamate::apriIntervento() = apriInterventoDaChiamata;
         registraImpiantiDocumentiVendita();
         TfVeskViewContrattiFatturazione::apriFatture() = apriFattureGenerate;
         TFVeskViewContratti::apriSchemaRiga() = apriSchemaRigaContratto;

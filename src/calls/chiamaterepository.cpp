@@ -26,7 +26,9 @@ QVariant campo(const QVariantMap& r, const char* nome) {
     return {};
 }
 
-const QStringList& colonneTesta() {
+} // namespace
+
+const QStringList& colonneTestaChiamata() {
     static const QStringList c =
         QStringLiteral(
             "IdChiamata Data Anno OraInizio OraFine IdContoTp IdConto TipoCl IdDestinazione "
@@ -39,6 +41,25 @@ const QStringList& colonneTesta() {
             "KContrattiT IdArgome IdSottoArg NoteKnowledge IdProgetto IdUtente")
             .split(QLatin1Char(' '));
     return c;
+}
+
+const QStringList& colonneRigaChiamata() {
+    static const QStringList c =
+        QStringLiteral("KChiamateT NumOrdine TipoRigo IdProdotto DsCodProdotto Descrizione Note01 "
+                       "MatricolaProduttore CodInterno DescrizioneGuasto FlIntervento KImpiantiR "
+                       "KContrattiR")
+            .split(QLatin1Char(' '));
+    return c;
+}
+
+namespace {
+
+/// A row read into a map keyed by `colonne` as written (PostgreSQL folds the names it returns).
+QVariantMap rigaLetta(const SqlQuery& q, const QString& chiave, const QStringList& colonne) {
+    QVariantMap r{{chiave, q.integer(chiave)}};
+    for (const QString& c : colonne)
+        r.insert(c, q.value(c));
+    return r;
 }
 
 bool aggiorna(Db& db, int modo, const QVariantMap& t) {
@@ -174,12 +195,37 @@ QVariantMap nuovoMovimentoChiamata(const QVariantMap& chiamata, const QDate& dat
     return m;
 }
 
-int inserisciChiamata(Db& db, QVariantMap& testa) {
+std::optional<QVariantMap> leggiTestaChiamata(Db& db, int kChiamateT) {
+    SqlQuery q(db, QStringLiteral("SELECT KChiamateT, %1 FROM PAST_ChiamateT WHERE KChiamateT = :k")
+                       .arg(colonneTestaChiamata().join(QStringLiteral(", "))));
+    q.bind(QStringLiteral(":k"), kChiamateT).exec();
+    if (!q.next())
+        return std::nullopt;
+    QVariantMap t = rigaLetta(q, QStringLiteral("KChiamateT"), colonneTestaChiamata());
+    // Dates come back as dates on both databases (SQLite keeps them as text).
+    for (const char* c : {"Data", "DataChi", "DataScad", "DataPrev", "DataInter", "DataIntervento"})
+        t.insert(QString::fromLatin1(c), q.date(QString::fromLatin1(c)));
+    t.insert(QStringLiteral("DurataPre"), QVariant::fromValue(q.decimal(QStringLiteral("DurataPre"))));
+    return t;
+}
+
+QList<QVariantMap> leggiRigheChiamata(Db& db, int kChiamateT) {
+    SqlQuery q(db, QStringLiteral("SELECT KChiamateR, %1 FROM PAST_ChiamateR WHERE KChiamateT = :k "
+                                  "ORDER BY NumOrdine, KChiamateR")
+                       .arg(colonneRigaChiamata().join(QStringLiteral(", "))));
+    q.bind(QStringLiteral(":k"), kChiamateT).exec();
+    QList<QVariantMap> righe;
+    while (q.next())
+        righe << rigaLetta(q, QStringLiteral("KChiamateR"), colonneRigaChiamata());
+    return righe;
+}
+
+int inserisciChiamata(Db& db, QVariantMap& testa, bool spostaNumero) {
     const int anno = campo(testa, "Anno").toInt();
     const int dato = campo(testa, "IdChiamata").toInt();
     QStringList colonne;
     QVariantList valori;
-    for (const QString& c : colonneTesta()) {
+    for (const QString& c : colonneTestaChiamata()) {
         const QVariant v = campo(testa, c.toLatin1().constData());
         if (v.isValid() && c != QLatin1String("IdChiamata")) {
             colonne << c;
@@ -212,7 +258,7 @@ int inserisciChiamata(Db& db, QVariantMap& testa) {
         q.exec().next();
         k = q.integer(QStringLiteral("KChiamateT"));
     };
-    if (dato > 0) {
+    if (dato > 0 && !spostaNumero) {
         try {
             Savepoint sp(db);
             inserisci(0);

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QTime>
 #include <QVariantMap>
+#include <QStringList>
+#include <optional>
 
 namespace arv {
 
@@ -51,7 +53,17 @@ QVariantMap nuovoMovimentoChiamata(const QVariantMap& chiamata, const QDate& dat
 /// "Numero chiamata N/ANNO già presente" when taken. The number used is recorded in the
 /// numbering. Writes `KChiamateT` and `IdChiamata` into `testa`; runs in the caller's
 /// transaction (its own when none is open).
-int inserisciChiamata(Db& db, QVariantMap& testa);
+/// `spostaNumero`: a number given and taken moves on to the next free one instead (the window's
+/// proposed number).
+int inserisciChiamata(Db& db, QVariantMap& testa, bool spostaNumero = false);
+
+/// The columns of a call head (without `KChiamateT`) and of a call row (without `KChiamateR`).
+const QStringList& colonneTestaChiamata();
+const QStringList& colonneRigaChiamata();
+/// A call head by its counter, keyed by the column names as written above (never folded).
+std::optional<QVariantMap> leggiTestaChiamata(Db& db, int kChiamateT);
+/// The stored rows of a call, in `NumOrdine`, `KChiamateR` order, keyed like the head.
+QList<QVariantMap> leggiRigheChiamata(Db& db, int kChiamateT);
 
 /// Hands AggiornaChiamata to the service object, through which the intervention save reaches it.
 void installaRegoleChiamate();

@@ -3,6 +3,10 @@
 #include "host/window/tablerepository.h"
 #include "platform/sqlquery.h"
 #include "tabellechiamate.h"
+#include "regolechiamate.h"
+#include "salvataggiochiamata.h"
+
+#include <QTime>
 
 #include <QVariantMap>
 #include <initializer_list>
@@ -128,6 +132,105 @@ int creaTabelleChiamateDemo(Db& db) {
                 {sotto("DRIVER", "Driver e installazione"), sotto("CARTA", "Inceppamenti carta"),
                  sotto("TONER", "Toner e tamburi"), sotto("CONFIG", "Configurazione")});
     return n;
+}
+
+namespace {
+
+QStringList codici(Db& db, const QString& sql) {
+    SqlQuery q(db, sql);
+    q.exec();
+    QStringList out;
+    while (q.next())
+        out << q.value(0).toString().trimmed();
+    return out;
+}
+
+} // namespace
+
+EsitoDemoChiamate creaChiamateDemo(Db& db, const QDate& oggi, int n) {
+    EsitoDemoChiamate esito;
+    {
+        SqlQuery c(db, QStringLiteral("SELECT COUNT(*) AS n FROM PAST_ChiamateT"));
+        c.exec().next();
+        if (c.integer(QStringLiteral("n")) > 0)
+            return esito;
+    }
+    const QStringList clienti = codici(db, QStringLiteral(
+        "SELECT IdConto FROM Clienti WHERE IdContoTp = 'CL' ORDER BY IdConto LIMIT 12"));
+    const QStringList tecnici = codici(db, QStringLiteral(
+        "SELECT IdTecnico FROM PAST_Tecnici ORDER BY IdTecnico"));
+    // Technicians without a group of their own answer for the first group.
+    const QStringList gruppi = codici(db, QStringLiteral("SELECT IdGruppo FROM PAST_Gruppi ORDER BY IdGruppo"));
+    const QStringList prenotabili = codici(db, QStringLiteral(
+        "SELECT IdOggetto FROM PAST_Oggetti WHERE IdTipoIntervento <> '' ORDER BY IdOggetto"));
+    const QStringList semplici = codici(db, QStringLiteral(
+        "SELECT IdOggetto FROM PAST_Oggetti WHERE IdTipoIntervento = '' ORDER BY IdOggetto"));
+    const QStringList articoli = codici(db, QStringLiteral(
+        "SELECT IdProdotto FROM Articoli ORDER BY IdProdotto LIMIT 5"));
+    if (clienti.isEmpty() || tecnici.isEmpty() || gruppi.isEmpty() || prenotabili.isEmpty() ||
+        semplici.isEmpty())
+        return esito;
+    SqlQuery gruppo(db, QStringLiteral("SELECT IdGruppo FROM PAST_Tecnici WHERE IdTecnico = :t"));
+    SqlQuery oggetto(db, QStringLiteral("SELECT DsOggetto, DsAggiuntiva, IdTipoIntervento "
+                                        "FROM PAST_Oggetti WHERE IdOggetto = :o"));
+    for (int i = 0; i < n; ++i) {
+        const QDate data = oggi.addDays(-(n - i));
+        const QString tecnico = tecnici.at(i % tecnici.size());
+        // Every third call books an intervention; every fourth of the others is closed.
+        const bool prenota = i % 3 == 0;
+        const bool chiusa = !prenota && i % 4 == 1;
+        const QString idOggetto = prenota ? prenotabili.at(i % prenotabili.size())
+                                          : semplici.at(i % semplici.size());
+        gruppo.bind(QStringLiteral(":t"), tecnico).exec();
+        QString idGruppo = gruppo.next() ? gruppo.text(QStringLiteral("IdGruppo")).trimmed() : QString();
+        if (idGruppo.isEmpty())
+            idGruppo = gruppi.first();
+        gruppo.finish();
+        oggetto.bind(QStringLiteral(":o"), idOggetto).exec();
+        oggetto.next();
+        QVariantMap t{{QStringLiteral("IdChiamata"), 0},
+                      {QStringLiteral("Data"), data},
+                      {QStringLiteral("Anno"), data.year()},
+                      {QStringLiteral("OraInizio"), testoOraChiamata(QTime(8 + i % 9, (i * 7) % 60))},
+                      {QStringLiteral("TipoCl"), 0},
+                      {QStringLiteral("IdContoTp"), QStringLiteral("CL")},
+                      {QStringLiteral("IdConto"), clienti.at(i % clienti.size())},
+                      {QStringLiteral("IdTipoChiamata"), i % 2 == 0 ? QStringLiteral("ASS")
+                                                                    : QStringLiteral("INF")},
+                      {QStringLiteral("IdTipoMez"), QStringLiteral("TEL")},
+                      {QStringLiteral("IdOggetto"), idOggetto},
+                      {QStringLiteral("DsOggetto1"), oggetto.text(QStringLiteral("DsOggetto"))},
+                      {QStringLiteral("DsOggetto2"), oggetto.text(QStringLiteral("DsAggiuntiva"))},
+                      {QStringLiteral("IdGruppo"), idGruppo},
+                      {QStringLiteral("IdTecnicoRic"), tecnico},
+                      {QStringLiteral("IdTecnico"), tecnico},
+                      {QStringLiteral("IdTecnicoAtt"), tecnico},
+                      {QStringLiteral("FlTipoChiamata"), 1},
+                      {QStringLiteral("FlChiusa"), chiusa ? 1 : 0},
+                      {QStringLiteral("IdStatoChi"), chiusa ? 9 : 1},
+                      {QStringLiteral("DataChi"), chiusa ? QVariant(data.addDays(1)) : QVariant()},
+                      {QStringLiteral("NoteChiamata"), QStringLiteral("Chiamata dimostrativa %1").arg(i + 1)}};
+        if (prenota) {
+            t.insert(QStringLiteral("FlPrenIntervento"), 1);
+            t.insert(QStringLiteral("IdTipoIntervento"), oggetto.text(QStringLiteral("IdTipoIntervento")));
+            t.insert(QStringLiteral("DataIntervento"), data);
+            t.insert(QStringLiteral("DataPrev"), data.addDays(1));
+        }
+        oggetto.finish();
+        QList<RigaChiamataSalvata> righe;
+        if (!articoli.isEmpty() && i % 2 == 0)
+            righe.append({2,
+                          {{QStringLiteral("NumOrdine"), 1024},
+                           {QStringLiteral("IdProdotto"), articoli.at(i % articoli.size())},
+                           {QStringLiteral("Descrizione"), QStringLiteral("Prodotto segnalato")},
+                           {QStringLiteral("DescrizioneGuasto"), QStringLiteral("Non funziona")},
+                           {QStringLiteral("FlIntervento"), prenota ? 1 : 0}}});
+        SalvataggioDati(db, t, {}, true, righe);
+        ++esito.chiamate;
+        esito.prenotate += prenota ? 1 : 0;
+        esito.chiuse += chiusa ? 1 : 0;
+    }
+    return esito;
 }
 
 } // namespace arv

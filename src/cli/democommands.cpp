@@ -108,6 +108,13 @@ int cmdDemo(CommandContext& ctx) {
                               {QStringLiteral("rows"), imp.righe},
                               {QStringLiteral("expiring"), imp.inScadenza},
                               {QStringLiteral("documentRows"), imp.righeDocumenti}});
+    // Calls in every state, some booked with their interventions, through the window's save.
+    if (const EsitoDemoChiamate c = creaChiamateDemo(host.db(), host.user().DataLavoro, 24);
+        c.chiamate > 0)
+        printJson(QJsonObject{{QStringLiteral("event"), QStringLiteral("demo.callsEntered")},
+                              {QStringLiteral("calls"), c.chiamate},
+                              {QStringLiteral("booked"), c.prenotate},
+                              {QStringLiteral("closed"), c.chiuse}});
     printJson(QJsonObject{{QStringLiteral("event"), QStringLiteral("demo.created")},
                           {QStringLiteral("seed"), static_cast<qint64>(o.seed)},
                           {QStringLiteral("customers"), o.customers},

@@ -54,6 +54,8 @@ QList<QVariantMap> elencoImpianti(Db& db, const FiltroImpianti& f) {
     if (f.EscludiKImpiantiT != 0)
         limite(QStringLiteral("I.KImpiantiT <> :escludi"), QStringLiteral(":escludi"),
                f.EscludiKImpiantiT);
+    if (f.SoloKImpiantiT != 0)
+        limite(QStringLiteral("I.KImpiantiT = :solo"), QStringLiteral(":solo"), f.SoloKImpiantiT);
     if (f.DaData.isValid())
         limite(QStringLiteral("I.Data >= :dada"), QStringLiteral(":dada"), f.DaData);
     if (f.AData.isValid())

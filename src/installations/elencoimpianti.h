@@ -26,6 +26,7 @@ struct FiltroImpianti {
     QString IdImpiantoDa; ///< empty: no condition
     QString IdImpiantoA;
     int EscludiKImpiantiT = 0; ///< an installation left out (the one being edited)
+    int SoloKImpiantiT = 0;    ///< only this installation (a call's linked one); 0: any
     /// Compare the number range by value (automatic numbering: 9 before 10); as text otherwise.
     bool numeriNumerici = true;
 };

@@ -1,5 +1,8 @@
 #include "finestrechiamate.h"
 
+#include "finestrachiamate.h"
+#include "stampachiamata.h"
+
 #include "calls/tabellechiamate.h"
 #include "host/host.h"
 #include "host/masters/ui/masterdescriptions.h"
@@ -42,6 +45,8 @@ void registerCallWindows() {
                 provvisori, std::make_unique<MasterRecordSource>(Host::current().db(),
                                                                  QStringLiteral("ClientiProvv"))));
         }});
+    registerCallDocumentWindows();
+    registraStampaChiamate();
 }
 
 } // namespace arv

@@ -52,8 +52,10 @@ DocumentView::DocumentView(ControllerRef controller, QWidget* parent)
     WindowController& c = this->controller();
     QStringList head;
     QStringList totals;
+    // Calculated figures go to the totals line; a calculated text of several lines (an address
+    // block) is read with the head.
     for (const FieldDef& f : c.fields())
-        (f.calculated ? totals : head) << f.name;
+        (f.calculated && !(f.type == FieldType::Text && f.length == 0) ? totals : head) << f.name;
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
@@ -99,8 +101,11 @@ DocumentView::DocumentView(ControllerRef controller, QWidget* parent)
     // The rows are what a clerk works on: at every size of the window they take at least two
     // thirds of the document (more than half of the window with its bars), the head what it
     // needs up to the rest (its tabs scroll).
-    new FirstPaneSize(document, [headBox](int total) {
-        return qMin(headBox->sizeHint().height(), total / 3);
+    // A window whose documents are mostly head (a call: a few reported products) names the
+    // share of the head in its "quotaTestata" property, a percentage.
+    const int quota = qBound(0, c.property("quotaTestata").toInt(), 80);
+    new FirstPaneSize(document, [headBox, quota](int total) {
+        return qMin(headBox->sizeHint().height(), quota > 0 ? total * quota / 100 : total / 3);
     });
     split->addWidget(document);
     split->setStretchFactor(0, 1);
