@@ -21,6 +21,7 @@
 #include "contracts/ui/finestrerinnovo.h"
 #include "interventions/ui/finestreschemi.h"
 #include "invoicing/ui/finestrafatturazione.h"
+#include "invoicing/ui/finestrafatturazioneinterventi.h"
 #include "calls/chiamaterepository.h"
 #include "calls/ui/finestrechiamate.h"
 #include "host/window/recordlist.h"
@@ -301,6 +302,7 @@ void registerWindows() {
         registerContractWindows();
         registerRenewalWindows();
         registerInvoicingWindows();
+        registerInterventiFatturazioneWindows();
         registerCallWindows();
         installaRegoleChiamate();
         registerInstallationWindows();
