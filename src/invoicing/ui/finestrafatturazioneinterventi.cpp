@@ -247,9 +247,8 @@ void TFVeskViewInterventiFatturazione::onValueChanged(const FieldDef& field) {
 void TFVeskViewInterventiFatturazione::validateParameters() {
     Masters masters(Host::current());
     auto f = motore(nullptr, masters);
-    const ParametriFatturazioneInterventi p = leggiParametri(*this, m_contoBonifici);
-    f->ControllaCausale(p.IdCausaleFatt);
-    f->ControlloLimiti(p);
+    // The rest of the checks come with the run, after "Conferma elaborazione ?".
+    f->ControllaCausale(leggiParametri(*this, m_contoBonifici).IdCausaleFatt);
 }
 
 QList<QVariantMap> TFVeskViewInterventiFatturazione::loadSelection() {
