@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fatturazionebase.h"
+#include "host/masters/masterrecord.h"
 #include "interventions/interventirecords.h"
 #include "platform/decimal.h"
 
