@@ -18,6 +18,8 @@
 #include <QFile>
 #include <QThread>
 
+#include <algorithm>
+
 namespace arv {
 
 namespace {

@@ -9,6 +9,8 @@
 #include "platform/error.h"
 #include "platform/runlog.h"
 
+#include <tuple>
+
 namespace arv {
 
 namespace {

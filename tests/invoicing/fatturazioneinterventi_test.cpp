@@ -232,6 +232,8 @@ TEST_P(FatturazioneInterventiRunTest, UpperCustomerBoundAloneHoldsForInvoiceToCu
     rigo(fatturato, "1", "10");
     ParametriFatturazioneInterventi p = parametriInt();
     p.IdContoA = m_clienti[0];
+    // Made out to a customer that wants one invoice per document.
+    setCliente(QStringLiteral("FlRaggFattura"), 0, m_clienti[0]);
     TFVeskDMFatturazioneInterventi f(db(), m_host->config(), *m_masters, nullptr, 1,
                                      QDate(kAnno, 12, 31));
     QList<int> scelti;
@@ -275,11 +277,9 @@ TEST_P(FatturazioneInterventiRunTest, ZeroPriceAndDateSkips) {
     // By number an intervention after the invoice date is listed, and skipped.
     const int dopo = intervento(m_clienti[2], 31);
     rigo(dopo, "1", "10");
-    db().exec(QStringLiteral("UPDATE PAST_InterventiT SET DataInter = '2027-01-05' WHERE "
-                             "DataDocumento IS NULL"));
-    if (!db().dialect().isSqlite())
-        db().exec(QStringLiteral("UPDATE PAST_InterventiT SET DataInter = DATE '2027-01-05' "
-                                 "WHERE DataDocumento IS NULL"));
+    SqlQuery u(db(), QStringLiteral("UPDATE PAST_InterventiT SET DataInter = :d WHERE "
+                                    "KInterventiT = :k"));
+    u.bind(QStringLiteral(":d"), QDate(kAnno + 1, 1, 5)).bind(QStringLiteral(":k"), dopo).exec();
     p.FlPerNumero = 1;
     p.Anno = kAnno;
     p.IdInterventoDa = p.IdInterventoA = m_numero;
