@@ -79,6 +79,8 @@ struct TFVeskDMFatturazioneInterventi::Gruppo {
 
 /// Stops the group: its text goes to the error pane in bold, the detail below it.
 struct InterventoInterrotto {
+    explicit InterventoInterrotto(QString t, QString d = {})
+        : testo(std::move(t)), dettaglio(std::move(d)) {}
     QString testo;
     QString dettaglio;
 };

@@ -26,10 +26,10 @@ void svuotaFattureProvvisorie(Db& db, int idOperatore) {
     tx.commit();
 }
 
-std::pair<TestaTotali, QList<RigaTotali>> leggiTotaliFattura(const TabelleFatture& t, int k) {
-    const QString teste = t.teste->tabella();
-    const QString righe = t.righe->tabella();
-    SqlQuery& h = t.preparata(QStringLiteral(
+std::pair<TestaTotali, QList<RigaTotali>> leggiTotaliFattura(const TabelleFatture& tab, int k) {
+    const QString teste = tab.teste->tabella();
+    const QString righe = tab.righe->tabella();
+    SqlQuery& h = tab.preparata(QStringLiteral(
         "SELECT IdClienteTp, IdCliente, IdDivisa, Cambio, DataDocumento, IdPagamento, Sconto1, "
         "Sconto2, Sconto3, Sconto4, Sconto5, ScontoPagamento, Acconto, Abbuono, SpeseTrasporto, "
         "SpeseImballo, SpeseVarie, SpeseIncasso FROM %1 "
@@ -57,7 +57,7 @@ std::pair<TestaTotali, QList<RigaTotali>> leggiTotaliFattura(const TabelleFattur
     t.SpeseVarie = h.decimal(QStringLiteral("SpeseVarie"));
     t.SpeseIncasso = h.decimal(QStringLiteral("SpeseIncasso"));
     h.finish();
-    SqlQuery& q = t.preparata(QStringLiteral(
+    SqlQuery& q = tab.preparata(QStringLiteral(
         "SELECT TipoRigo, IdProdotto, IdIva, IdConto, IdContoCCR, ImportoNetto, ImportoNN, "
         "DataInizioComp, DataFineComp FROM %1 WHERE KFattCliT = :k ORDER BY NumOrdine")
                                 .arg(righe));
