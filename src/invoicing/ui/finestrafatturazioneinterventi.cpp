@@ -164,10 +164,11 @@ TFVeskViewInterventiFatturazione::TFVeskViewInterventiFatturazione()
     QDate oggi = QDate::currentDate();
     if (Host::hasCurrent())
         oggi = Host::current().user().DataLavoro;
-    setValue(QStringLiteral("DataFattura"), oggi);
-    setValue(QStringLiteral("DataDa"), QDate(oggi.year(), oggi.month(), 1));
-    setValue(QStringLiteral("DataA"), oggi);
-    setValue(QStringLiteral("Anno"), oggi.year());
+    // Proposed values, put beside the fields' rules (the year waits for its check box).
+    putValue(QStringLiteral("DataFattura"), oggi);
+    putValue(QStringLiteral("DataDa"), QDate(oggi.year(), oggi.month(), 1));
+    putValue(QStringLiteral("DataA"), oggi);
+    putValue(QStringLiteral("Anno"), oggi.year());
     if (!VESK_CfgModulo.IdCausaleFatInt.isEmpty())
         putValue(QStringLiteral("IdCausaleFatt"), VESK_CfgModulo.IdCausaleFatInt);
 }
