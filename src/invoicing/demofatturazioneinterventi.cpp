@@ -1,5 +1,8 @@
 #include "demofatturazioneinterventi.h"
 
+#include "contracts/righecontratto.h"
+#include "core/dmivesk.h"
+#include "core/modulo.h"
 #include "interventions/gestioneinterventi.h"
 #include "platform/error.h"
 #include "platform/sqlquery.h"
@@ -53,6 +56,14 @@ int creaInterventiFattiDemo(Db& db, const QDate& data, int clienti) {
             r.NumOrdine = (++ordine) * 1024;
             r.IdProdotto = QString::fromLatin1(articolo);
             r.Quantita = Decimal::fromString(QString::fromLatin1(quantita));
+            // Priced from the host's lists as the intervention window prices a row.
+            QVariantMap valori = valoriDaRecord(r);
+            int kContratto = 0;
+            bool flQuantita = false;
+            TDatiListino listino;
+            if (DMIVESK().AssegnaPrezzoRigoDoc(valoriDaRecord(t), valori, TDMIVESK::kDocInterventi,
+                                               0, kContratto, flQuantita, listino))
+                r.Prezzo = recordDaValori<InterventiR>(valori).Prezzo;
             if (!servizio->GenerazioneInterventoR(t, r))
                 throw UserError(QStringLiteral("Interventi dimostrativi: articolo %1")
                                     .arg(r.IdProdotto));
