@@ -76,6 +76,8 @@ TEST_P(DatiContabiliTest, AContractRowKeepsItsType) {
     const int c = contratto(m_clienti[0], QStringLiteral("1"));
     const int k = riga(c, "100");
     const QString conto = contoRicavo();
+    TFVeskViewDRigheFatturazione righe(TNVESK_TipoDoc::tnContratto, c);
+    EXPECT_EQ(righe.rowCount(), 1);
     TFVeskViewDManuDatiContabRiga d(TNVESK_TipoDoc::tnContratto, k);
     EXPECT_TRUE(d.isReadOnly(QStringLiteral("TipoRigo")));
     d.setValue(QStringLiteral("IdIva"), QStringLiteral("4"));
@@ -112,9 +114,12 @@ TEST_P(DatiContabiliTest, RunWindowSelectsRunsAndShowsTheRows) {
     ASSERT_TRUE(w.selectRow(1));
     w.setRowValue(QStringLiteral("FlSeleziona"), 0);
     EXPECT_FALSE(w.isRowHighlighted(1));
-    TFVeskViewDRigheIntervento righe(a);
+    TFVeskViewDRigheFatturazione righe(TNVESK_TipoDoc::tnIntervento, a);
     EXPECT_EQ(righe.rowCount(), 2);
     EXPECT_TRUE(righe.isRowHighlighted(1)); // not to be invoiced
+    // "Modifica Iva/Ricavo" on a row: the dialog opens on that row and, confirmed, stores it.
+    ASSERT_TRUE(righe.selectRow(0));
+    EXPECT_TRUE(righe.trigger(QStringLiteral("ModificaIvaRicavo")));
     m_prompter.queueAnswer(QStringLiteral("yes"));
     ASSERT_TRUE(w.trigger(QStringLiteral("Esegui")));
     EXPECT_EQ(fatture(), 1);

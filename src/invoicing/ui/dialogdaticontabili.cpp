@@ -75,28 +75,39 @@ void TFVeskViewDManuDatiContabRiga::conferma() {
     scriviDatiContabiliRiga(host.db(), masters, m_origine, m_chiave, d);
 }
 
-TFVeskViewDRigheIntervento::TFVeskViewDRigheIntervento(int kInterventiT, QObject* parent)
-    : TfdlgBase({}, parent), m_kInterventiT(kInterventiT), m_righe(colonne()) {
-    setCaption(QStringLiteral("Righe intervento"));
+TFVeskViewDRigheFatturazione::TFVeskViewDRigheFatturazione(TNVESK_TipoDoc origine, int kTesta,
+                                                           QObject* parent)
+    : TfdlgBase({}, parent), m_origine(origine), m_kTesta(kTesta), m_righe(colonne()) {
+    setCaption(origine == TNVESK_TipoDoc::tnContratto ? QStringLiteral("Righe contratto")
+                                                      : QStringLiteral("Righe intervento"));
     addAction({QStringLiteral("ModificaIvaRicavo"), QStringLiteral("Modifica Iva/Ricavo"),
                QStringLiteral("rows")},
               [this] { modifica(); });
     carica();
 }
 
-void TFVeskViewDRigheIntervento::carica() {
+void TFVeskViewDRigheFatturazione::carica() {
+    const bool contratto = m_origine == TNVESK_TipoDoc::tnContratto;
+    // A contract shows the rows still to invoice; "da non fatt." is always off for them.
     SqlQuery q(Host::current().db(),
-               QStringLiteral("SELECT R.IdProdotto, R.Descrizione, R.Quantita, R.Prezzo, "
-                              "R.ImportoNetto, R.IdIva, R.IdContoRicavo, R.KInterventiR, "
-                              "R.TipoRigo, R.FlNonFatturare FROM PAST_InterventiR R WHERE "
-                              "R.KInterventiT = :KInterventiT ORDER BY NumOrdine"));
-    q.bind(QStringLiteral(":KInterventiT"), m_kInterventiT).exec();
+               contratto ? QStringLiteral("SELECT R.IdProdotto, R.Descrizione, R.Quantita, "
+                                          "R.Prezzo, R.ImportoNetto, R.IdIva, R.IdContoRicavo, "
+                                          "R.KContrattiR AS Chiave, R.TipoRigo, 0 AS "
+                                          "FlNonFatturare FROM PAST_ContrattiR R WHERE "
+                                          "R.KContrattiT = :k AND R.KTestaDoc = 0 AND "
+                                          "R.FlDaFatturare = 0 ORDER BY NumOrdine")
+                         : QStringLiteral("SELECT R.IdProdotto, R.Descrizione, R.Quantita, "
+                                          "R.Prezzo, R.ImportoNetto, R.IdIva, R.IdContoRicavo, "
+                                          "R.KInterventiR AS Chiave, R.TipoRigo, "
+                                          "R.FlNonFatturare FROM PAST_InterventiR R WHERE "
+                                          "R.KInterventiT = :k ORDER BY NumOrdine"));
+    q.bind(QStringLiteral(":k"), m_kTesta).exec();
     QList<QVariantMap> righe;
     while (q.next()) {
         QVariantMap r;
         for (const char* c : {"IdProdotto", "Descrizione", "IdIva", "IdContoRicavo"})
             r.insert(QString::fromLatin1(c), q.text(QString::fromLatin1(c)));
-        for (const char* c : {"TipoRigo", "FlNonFatturare", "KInterventiR"})
+        for (const char* c : {"TipoRigo", "FlNonFatturare", "Chiave"})
             r.insert(QString::fromLatin1(c), q.integer(QString::fromLatin1(c)));
         for (const char* c : {"Quantita", "Prezzo", "ImportoNetto"})
             r.insert(QString::fromLatin1(c), q.decimal(QString::fromLatin1(c)).toVariant());
@@ -108,11 +119,11 @@ void TFVeskViewDRigheIntervento::carica() {
     Q_EMIT rowsChanged();
 }
 
-QVariant TFVeskViewDRigheIntervento::rowValue(int row, const QString& field) const {
+QVariant TFVeskViewDRigheFatturazione::rowValue(int row, const QString& field) const {
     return m_righe.value(row, field);
 }
 
-bool TFVeskViewDRigheIntervento::selectRow(int row) {
+bool TFVeskViewDRigheFatturazione::selectRow(int row) {
     if (row < 0 || row >= m_righe.count())
         return false;
     m_corrente = row;
@@ -120,16 +131,15 @@ bool TFVeskViewDRigheIntervento::selectRow(int row) {
     return true;
 }
 
-bool TFVeskViewDRigheIntervento::isRowHighlighted(int row) const {
+bool TFVeskViewDRigheFatturazione::isRowHighlighted(int row) const {
     return m_righe.value(row, QStringLiteral("FlNonFatturare")).toInt() == 1;
 }
 
-void TFVeskViewDRigheIntervento::modifica() {
+void TFVeskViewDRigheFatturazione::modifica() {
     if (m_corrente < 0)
         throw UserError(QStringLiteral("Nessuna riga selezionata"));
-    const int k = m_righe.values(m_corrente).value(QStringLiteral("KInterventiR")).toInt();
-    auto dialogo =
-        std::make_unique<TFVeskViewDManuDatiContabRiga>(TNVESK_TipoDoc::tnIntervento, k);
+    const int k = m_righe.values(m_corrente).value(QStringLiteral("Chiave")).toInt();
+    auto dialogo = std::make_unique<TFVeskViewDManuDatiContabRiga>(m_origine, k);
     dialogo->setIdentity(QStringLiteral("TFVeskViewDManuDatiContabRiga"), dialogo->caption(),
                          OpenMode::Document);
     presentaDialogo(std::move(dialogo), [this](TfdlgBase&) { carica(); });

@@ -25,13 +25,14 @@ private:
     int m_chiave;
 };
 
-/// The rows of one intervention as intervention invoicing sees them ("TR", "Prodotto",
-/// "Descrizione ", "Quantità", "Prezzo Un.", "Imp. Netto", "C.Iva", "C.to Ricavo", "da non
-/// fatt."); "Modifica Iva/Ricavo" opens "Gestione Dati Contabili Riga" for the current row.
-class TFVeskViewDRigheIntervento : public TfdlgBase {
+/// The rows of one intervention (`tnIntervento`) or the rows still to invoice of one contract
+/// (`tnContratto`) as invoicing sees them ("TR", "Prodotto", "Descrizione ", "Quantità",
+/// "Prezzo Un.", "Imp. Netto", "C.Iva", "C.to Ricavo", "da non fatt."); "Modifica Iva/Ricavo"
+/// opens "Gestione Dati Contabili Riga" for the current row.
+class TFVeskViewDRigheFatturazione : public TfdlgBase {
     Q_OBJECT
 public:
-    explicit TFVeskViewDRigheIntervento(int kInterventiT, QObject* parent = nullptr);
+    TFVeskViewDRigheFatturazione(TNVESK_TipoDoc origine, int kTesta, QObject* parent = nullptr);
 
     const FieldSet* rowFields() const override { return &m_righe.fields(); }
     int rowCount() const override { return m_righe.count(); }
@@ -45,7 +46,8 @@ private:
     void carica();
     void modifica();
 
-    int m_kInterventiT;
+    TNVESK_TipoDoc m_origine;
+    int m_kTesta;
     EditingCopy m_righe;
     int m_corrente = -1;
 };

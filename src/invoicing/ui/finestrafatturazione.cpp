@@ -4,6 +4,7 @@
 #include "host/host.h"
 #include "host/kmessage.h"
 #include "host/masters/masters.h"
+#include "dialogdaticontabili.h"
 #include "dialoginviofatture.h"
 #include "esitofatturazione.h"
 #include "host/mail/serversmtp.h"
@@ -143,6 +144,18 @@ TfVeskViewContrattiFatturazione::TfVeskViewContrattiFatturazione()
     : TFDBChildParsPage(parametri(), colonne()) {
     setSelectionNames(QStringLiteral("contratto selezionato"),
                       QStringLiteral("contratti selezionati"), QStringLiteral("Importo"));
+    // The accounting data of the current contract's rows, as in intervention invoicing.
+    addAction({QStringLiteral("Righe"), QStringLiteral("Modifica Iva/Ricavo"), QStringLiteral("run")},
+              [this] {
+                  if (currentPage() != 1 || currentRow() < 0)
+                      throw UserError(QStringLiteral("Nessun contratto selezionato"));
+                  auto d = std::make_unique<TFVeskViewDRigheFatturazione>(
+                      TNVESK_TipoDoc::tnContratto,
+                      rowValue(currentRow(), QStringLiteral("KContrattiT")).toInt());
+                  d->setIdentity(QStringLiteral("TFVeskViewDRigheFatturazione"), d->caption(),
+                                 OpenMode::Document);
+                  presentaDialogo(std::move(d), [](TfdlgBase&) {});
+              });
     addAction({QStringLiteral("AssegnaCC"), QStringLiteral("Assegna C/C"), QStringLiteral("run")},
               [this] { assegnaContoBonifici(); });
     addAction({QStringLiteral("Fatture"), QStringLiteral("&Fatture"), QStringLiteral("run")},

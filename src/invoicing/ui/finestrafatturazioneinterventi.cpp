@@ -311,8 +311,8 @@ void TFVeskViewInterventiFatturazione::esegui(RunLog& log) {
 
 void TFVeskViewInterventiFatturazione::righe() {
     const int k = rowValue(currentRow(), QStringLiteral("KInterventiT")).toInt();
-    auto dialogo = std::make_unique<TFVeskViewDRigheIntervento>(k);
-    dialogo->setIdentity(QStringLiteral("TFVeskViewDRigheIntervento"), dialogo->caption(),
+    auto dialogo = std::make_unique<TFVeskViewDRigheFatturazione>(TNVESK_TipoDoc::tnIntervento, k);
+    dialogo->setIdentity(QStringLiteral("TFVeskViewDRigheFatturazione"), dialogo->caption(),
                          OpenMode::Document);
     presentaDialogo(std::move(dialogo), [](TfdlgBase&) {});
 }
