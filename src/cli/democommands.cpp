@@ -79,7 +79,7 @@ int cmdDemo(CommandContext& ctx) {
         printJson(QJsonObject{{QStringLiteral("event"), QStringLiteral("demo.interventions")},
                               {QStringLiteral("rows"), base}});
     // Completed interventions of the working month, ready for "Fatturazione Interventi".
-    if (const int fatti = creaInterventiFattiDemo(host.db(), host.user().DataLavoro); fatti > 0)
+    if (const int fatti = creaInterventiFattiDemo(host.db(), host.config(), host.user().DataLavoro); fatti > 0)
         printJson(QJsonObject{{QStringLiteral("event"), QStringLiteral("demo.completed")},
                               {QStringLiteral("interventions"), fatti}});
     // Schemes go on the contracts above, with the calendars' technicians.

@@ -3,6 +3,7 @@
 #include "contracts/righecontratto.h"
 #include "core/dmivesk.h"
 #include "core/modulo.h"
+#include "host/configstore.h"
 #include "interventions/gestioneinterventi.h"
 #include "platform/error.h"
 #include "platform/sqlquery.h"
@@ -12,7 +13,12 @@
 
 namespace arv {
 
-int creaInterventiFattiDemo(Db& db, const QDate& data, int clienti) {
+int creaInterventiFattiDemo(Db& db, ConfigStore& config, const QDate& data, int clienti) {
+    if (config.read(QStringLiteral("VESK"), QStringLiteral("06"), QStringLiteral("IdCausaleFatInt"))
+            .trimmed()
+            .isEmpty())
+        config.write(QStringLiteral("VESK"), QStringLiteral("06"), QStringLiteral("IdCausaleFatInt"),
+                     QStringLiteral("FAC"));
     SqlQuery tec(db, QStringLiteral("SELECT MIN(IdTecnico) AS t FROM PAST_Tecnici WHERE "
                                     "FlUtilizzo = 0"));
     tec.exec();
