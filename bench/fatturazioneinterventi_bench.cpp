@@ -31,7 +31,6 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QTemporaryDir>
-
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -114,7 +113,8 @@ double scriviBase(Db& db) {
             pos.insert(d.testa->integer(QStringLiteral("KFattCliT")), int(docs.size()));
             docs.append(std::move(d));
         }
-        SqlQuery r(db, QStringLiteral("SELECT * FROM FattureCliRighe ORDER BY KFattCliT, NumOrdine"));
+        SqlQuery r(db,
+                   QStringLiteral("SELECT * FROM FattureCliRighe ORDER BY KFattCliT, NumOrdine"));
         r.exec();
         while (r.next()) {
             RecordDocumento riga(cr);
@@ -127,7 +127,8 @@ double scriviBase(Db& db) {
         while (t.next())
             docs[pos.value(t.integer(QStringLiteral("KFattCliT")))].totali.append(
                 {t.text(QStringLiteral("TipoRecord")), t.integer(QStringLiteral("Progressivo")),
-                 t.text(QStringLiteral("Codice")), t.decimal(QStringLiteral("Importo1")).toVariant(),
+                 t.text(QStringLiteral("Codice")),
+                 t.decimal(QStringLiteral("Importo1")).toVariant(),
                  t.decimal(QStringLiteral("Importo2")).toVariant(),
                  t.decimal(QStringLiteral("Importo3")).toVariant()});
     }
@@ -176,9 +177,9 @@ Esito misura(const QString& nome, const std::optional<DbLocation>& server) {
         database = server->withDatabase(pgDatabase).display();
     }
     try {
-        Company company = Company::create(dir.filePath(QStringLiteral("ditta")),
-                                          QStringLiteral("BENCH"),
-                                          QStringLiteral("Fatturazione interventi"), database);
+        Company company =
+            Company::create(dir.filePath(QStringLiteral("ditta")), QStringLiteral("BENCH"),
+                            QStringLiteral("Fatturazione interventi"), database);
         {
             std::unique_ptr<Host> host = Host::open(company, 1);
             TFVeskDMDBUpdate::forgetDone();

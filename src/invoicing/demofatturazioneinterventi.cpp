@@ -17,8 +17,8 @@ int creaInterventiFattiDemo(Db& db, ConfigStore& config, const QDate& data, int 
     if (config.read(QStringLiteral("VESK"), QStringLiteral("06"), QStringLiteral("IdCausaleFatInt"))
             .trimmed()
             .isEmpty())
-        config.write(QStringLiteral("VESK"), QStringLiteral("06"), QStringLiteral("IdCausaleFatInt"),
-                     QStringLiteral("FAC"));
+        config.write(QStringLiteral("VESK"), QStringLiteral("06"),
+                     QStringLiteral("IdCausaleFatInt"), QStringLiteral("FAC"));
     SqlQuery tec(db, QStringLiteral("SELECT MIN(IdTecnico) AS t FROM PAST_Tecnici WHERE "
                                     "FlUtilizzo = 0"));
     tec.exec();
@@ -71,8 +71,8 @@ int creaInterventiFattiDemo(Db& db, ConfigStore& config, const QDate& data, int 
                                                0, kContratto, flQuantita, listino))
                 r.Prezzo = recordDaValori<InterventiR>(valori).Prezzo;
             if (!servizio->GenerazioneInterventoR(t, r))
-                throw UserError(QStringLiteral("Interventi dimostrativi: articolo %1")
-                                    .arg(r.IdProdotto));
+                throw UserError(
+                    QStringLiteral("Interventi dimostrativi: articolo %1").arg(r.IdProdotto));
             interventi::inserisciRiga(db, r);
         }
         ++fatti;

@@ -2,9 +2,8 @@
 
 #include "fatturazioneinterventi.h"
 
-#include "fatturazioneinterventistato.h"
-
 #include "contracts/recordsql.h"
+#include "fatturazioneinterventistato.h"
 #include "host/configstore.h"
 #include "host/hostsettings.h"
 #include "host/kmessage.h"
@@ -17,7 +16,6 @@
 
 #include <QFile>
 #include <QThread>
-
 #include <algorithm>
 
 namespace arv {
@@ -90,7 +88,8 @@ Condizione condizione(const ParametriFatturazioneInterventi& p,
         c.add(QStringLiteral(" AND :numA"), QStringLiteral(":numA"), p.IdInterventoA);
     } else {
         if (p.DataDa.isValid())
-            c.add(QStringLiteral(" AND B.DataInter >= :dataDa"), QStringLiteral(":dataDa"), p.DataDa);
+            c.add(QStringLiteral(" AND B.DataInter >= :dataDa"), QStringLiteral(":dataDa"),
+                  p.DataDa);
         if (p.DataA.isValid())
             c.add(QStringLiteral(" AND B.DataInter <= :dataA"), QStringLiteral(":dataA"),
                   p.DataFattura.isValid() ? std::min(p.DataA, p.DataFattura) : p.DataA);
@@ -117,7 +116,8 @@ TFVeskDMFatturazioneInterventi::TFVeskDMFatturazioneInterventi(Db& db, ConfigSto
                                                                int idOperatore,
                                                                const QDate& dataLavoro)
     : TFVeskDMFatturazioneContrattiInterventi(db, masters), m_db(db), m_config(config),
-      m_reservations(reservations), m_idOperatore(idOperatore), m_dataLavoro(dataLavoro) {}
+      m_reservations(reservations), m_idOperatore(idOperatore), m_dataLavoro(dataLavoro) {
+}
 
 TFVeskDMFatturazioneInterventi::~TFVeskDMFatturazioneInterventi() {
     if (m_reservations) {
@@ -210,7 +210,9 @@ void TFVeskDMFatturazioneInterventi::ControlloLimiti(const ParametriFatturazione
             SqlQuery n(m_db, QStringLiteral("SELECT Count( KInterventiT ) AS n FROM "
                                             "PAST_InterventiT WHERE Anno = :Anno AND "
                                             "IdIntervento = :IdIntervento"));
-            n.bind(QStringLiteral(":Anno"), p.Anno).bind(QStringLiteral(":IdIntervento"), numero).exec();
+            n.bind(QStringLiteral(":Anno"), p.Anno)
+                .bind(QStringLiteral(":IdIntervento"), numero)
+                .exec();
             return n.next() && n.integer(QStringLiteral("n")) > 0;
         };
         if (!esiste(p.IdInterventoDa))
@@ -273,20 +275,21 @@ TFVeskDMFatturazioneInterventi::InitSelezioniDocumenti(const ParametriFatturazio
         ordine = QStringLiteral("B.IdConto, B.IdDestinazione, B.DataInter, B.Anno, B.IdIntervento, "
                                 "B.KInterventiT");
     // Interventions without a billable row are left out in the same read.
-    SqlQuery q(m_db,
-               QStringLiteral(
-                   "SELECT %1, PC.IdZona AS PC_IdZona, CO.RagioneSociale AS DsContatto, "
-                   "PC.RagioneSociale AS PC_RagioneSociale, C2.RagioneSociale AS "
-                   "RagioneSocialeCliFat, PC.IdStato AS PC_IdStato, SC.DsStato AS PC_DsStato "
-                   "FROM PAST_InterventiT B "
-                   "INNER JOIN Clienti PC ON (PC.IdContoTp = B.IdContoTp AND PC.IdConto = B.IdConto) "
-                   "LEFT JOIN Contatti CO ON (CO.IdContoTp = B.IdContoTp AND CO.IdConto = "
-                   "B.IdConto AND CO.Progressivo = B.IdContatto) "
-                   "LEFT JOIN Clienti C2 ON (C2.IdContoTp = 'CL' AND C2.IdConto = B.IdClienteFatt) "
-                   "LEFT JOIN StatoConti SC ON SC.IdStato = PC.IdStato "
-                   "WHERE %2 AND EXISTS (SELECT 1 FROM PAST_InterventiR R WHERE R.KInterventiT = "
-                   "B.KInterventiT AND R.FlNonFatturare = 0) ORDER BY %3")
-                   .arg(recordsql::columns<InterventiT>(QStringLiteral("B")), c.sql, ordine));
+    SqlQuery q(
+        m_db,
+        QStringLiteral(
+            "SELECT %1, PC.IdZona AS PC_IdZona, CO.RagioneSociale AS DsContatto, "
+            "PC.RagioneSociale AS PC_RagioneSociale, C2.RagioneSociale AS "
+            "RagioneSocialeCliFat, PC.IdStato AS PC_IdStato, SC.DsStato AS PC_DsStato "
+            "FROM PAST_InterventiT B "
+            "INNER JOIN Clienti PC ON (PC.IdContoTp = B.IdContoTp AND PC.IdConto = B.IdConto) "
+            "LEFT JOIN Contatti CO ON (CO.IdContoTp = B.IdContoTp AND CO.IdConto = "
+            "B.IdConto AND CO.Progressivo = B.IdContatto) "
+            "LEFT JOIN Clienti C2 ON (C2.IdContoTp = 'CL' AND C2.IdConto = B.IdClienteFatt) "
+            "LEFT JOIN StatoConti SC ON SC.IdStato = PC.IdStato "
+            "WHERE %2 AND EXISTS (SELECT 1 FROM PAST_InterventiR R WHERE R.KInterventiT = "
+            "B.KInterventiT AND R.FlNonFatturare = 0) ORDER BY %3")
+            .arg(recordsql::columns<InterventiT>(QStringLiteral("B")), c.sql, ordine));
     c.bind(q);
     q.exec();
     QList<InterventoDaFatturare> out;
@@ -374,9 +377,9 @@ bool TFVeskDMFatturazioneInterventi::GenerazioneFatture(const ParametriFatturazi
     for (InterventoDaFatturare& i : lista) {
         if (!i.FlSelez)
             continue;
-        const QString chiave = s.tipoOrdFatt == 1
-                                   ? QStringLiteral("%1/%2").arg(i.testa.Anno).arg(i.testa.IdIntervento)
-                                   : i.testa.IdConto;
+        const QString chiave =
+            s.tipoOrdFatt == 1 ? QStringLiteral("%1/%2").arg(i.testa.Anno).arg(i.testa.IdIntervento)
+                               : i.testa.IdConto;
         if (!gruppi.contains(chiave))
             chiavi << chiave;
         gruppi[chiave].append(&i);
@@ -515,14 +518,15 @@ bool TFVeskDMFatturazioneInterventi::GenerazioneGruppoFatture(
     return ok;
 }
 
-void TFVeskDMFatturazioneInterventi::elaboraIntervento(const InterventoDaFatturare& voce,
-                                                       Gruppo& g, RunLog& log) {
+void TFVeskDMFatturazioneInterventi::elaboraIntervento(const InterventoDaFatturare& voce, Gruppo& g,
+                                                       RunLog& log) {
     Stato& s = *m_s;
     const int k = voce.testa.KInterventiT;
     g.rifIntervento = QStringLiteral("Rif. interno %1").arg(k);
     // Read again now that the group holds it, inside the transaction: what another run
     // invoiced after the selection is not invoiced twice.
-    SqlQuery& h = preparata(recordsql::select<InterventiT>(QStringLiteral(" WHERE KInterventiT = :k")));
+    SqlQuery& h =
+        preparata(recordsql::select<InterventiT>(QStringLiteral(" WHERE KInterventiT = :k")));
     h.bind(QStringLiteral(":k"), k).exec();
     if (!h.next())
         throw InterventoInterrotto{g.rifIntervento + QStringLiteral(": Intervento non trovato")};
@@ -548,7 +552,8 @@ void TFVeskDMFatturazioneInterventi::elaboraIntervento(const InterventoDaFattura
     const QString rif = g.rifIntervento;
     if (t.DataDocumento.isValid() || t.FlFatto != 1 || t.FlDaFatturare != 1 ||
         t.FlFatturaSospesa != 0) {
-        log.result(QStringLiteral("Intervento %1: già fatturato da un'altra elaborazione").arg(rif));
+        log.result(
+            QStringLiteral("Intervento %1: già fatturato da un'altra elaborazione").arg(rif));
         return;
     }
     SqlQuery& r = preparata(recordsql::select<InterventiR>(
@@ -566,7 +571,8 @@ void TFVeskDMFatturazioneInterventi::elaboraIntervento(const InterventoDaFattura
         for (const InterventiR& x : g.righe) {
             auto tipo = s.tipiRigo.find(x.TipoRigo);
             if (tipo == s.tipiRigo.end())
-                tipo = s.tipiRigo.insert(x.TipoRigo, m_masters.rowTypes().TRGetTipoRigo(x.TipoRigo, 0));
+                tipo = s.tipiRigo.insert(x.TipoRigo,
+                                         m_masters.rowTypes().TRGetTipoRigo(x.TipoRigo, 0));
             if (*tipo && (*tipo)->EsportaFat && (*tipo)->FlClasseRigo != 2 &&
                 x.ImportoLordo.isZero()) {
                 log.warning(QStringLiteral("Intervento %1: contiene righe con prezzi a zero e non "
@@ -586,7 +592,8 @@ void TFVeskDMFatturazioneInterventi::elaboraIntervento(const InterventoDaFattura
     const bool fatt = !t.IdClienteFatt.trimmed().isEmpty();
     g.cliente = cliente(t.IdConto);
     if (!g.cliente)
-        throw InterventoInterrotto{rif + QStringLiteral(": Cliente %1 non trovato.").arg(t.IdConto)};
+        throw InterventoInterrotto{rif +
+                                   QStringLiteral(": Cliente %1 non trovato.").arg(t.IdConto)};
     g.clienteFatt = g.cliente;
     if (fatt) {
         g.clienteFatt = cliente(t.IdClienteFatt);
@@ -609,8 +616,8 @@ void TFVeskDMFatturazioneInterventi::elaboraIntervento(const InterventoDaFattura
     const int flRagg = intestatario.integer(QStringLiteral("FlRaggFattura"));
     g.destinazioneAmm = flRagg == 0 || (flRagg / 10) % 10 == 1;
     // The rate of the invoice date: a currency with floating rates needs that day's.
-    const QString divisa = t.IdDivisa.trimmed().isEmpty() ? m_masters.currencies().monetaConto()
-                                                           : t.IdDivisa;
+    const QString divisa =
+        t.IdDivisa.trimmed().isEmpty() ? m_masters.currencies().monetaConto() : t.IdDivisa;
     auto cambio = s.cambi.find(divisa);
     if (cambio == s.cambi.end())
         cambio = s.cambi.insert(divisa, m_masters.currencies().cambioAl(divisa, s.p.DataFattura));
@@ -636,12 +643,14 @@ void TFVeskDMFatturazioneInterventi::elaboraIntervento(const InterventoDaFattura
         QString errore;
         if (CheckRaggruppa(g, errore, log)) {
             if (!AggiornaTestaFattura(g))
-                throw InterventoInterrotto{rif + QStringLiteral(": Errore in aggiorna testa "
-                                                                "fattura (") +
+                throw InterventoInterrotto{rif +
+                                           QStringLiteral(": Errore in aggiorna testa "
+                                                          "fattura (") +
                                            g.rifFattura + QLatin1Char(')')};
             if (!GeneraRighe(unisci, g, log))
-                throw InterventoInterrotto{rif + QStringLiteral(": Errore in accodamento righe "
-                                                                "fattura (") +
+                throw InterventoInterrotto{rif +
+                                           QStringLiteral(": Errore in accodamento righe "
+                                                          "fattura (") +
                                            g.rifFattura + QLatin1Char(')')};
         } else if (!errore.isEmpty()) {
             throw InterventoInterrotto{rif + QStringLiteral(": ") + errore};
@@ -685,8 +694,8 @@ std::optional<MasterRecord> TFVeskDMFatturazioneInterventi::causale(const QStrin
     const auto leggi = [&]() -> std::optional<MasterRecord> {
         if (idCausale.trimmed().isEmpty())
             return std::nullopt;
-        const auto l = m_masters.store().select(QStringLiteral("CausaliVen"),
-                                                {{QStringLiteral("IdCausale"), idCausale.trimmed()}});
+        const auto l = m_masters.store().select(
+            QStringLiteral("CausaliVen"), {{QStringLiteral("IdCausale"), idCausale.trimmed()}});
         if (l.isEmpty())
             return std::nullopt;
         return l.first();

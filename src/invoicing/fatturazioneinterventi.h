@@ -8,7 +8,6 @@
 #include <QDate>
 #include <QList>
 #include <QStringList>
-
 #include <array>
 #include <functional>
 #include <memory>

@@ -14,7 +14,6 @@
 
 #include <QHash>
 #include <QSet>
-
 #include <memory>
 #include <optional>
 
@@ -39,12 +38,12 @@ struct TFVeskDMFatturazioneInterventi::Stato {
     QHash<QString, int> progressiviInizio; ///< provisional numbers from the first number asked
     std::unique_ptr<TotaliDocumento> totali;
     int tipoRigoDescr = 0, tipoRigoProdotto = 0;
-    int separatore = 0;   ///< host sales setting: an empty row between documents
-    int agentiRiga = 0;   ///< host sales setting: agents kept per row
-    int competenza = 2;   ///< host sales setting: 0 none, 1 the head's, 2 the document date
+    int separatore = 0; ///< host sales setting: an empty row between documents
+    int agentiRiga = 0; ///< host sales setting: agents kept per row
+    int competenza = 2; ///< host sales setting: 0 none, 1 the head's, 2 the document date
     int scontiTesta = 2, scontiRiga = 3, segno = -1;
-    int decConto = 2;     ///< the accounting currency's amounts (number format 2)
-    int tipoOrdFatt = 0;  ///< host sales setting FlTipoOrdFatt: order and grouping of the run
+    int decConto = 2;         ///< the accounting currency's amounts (number format 2)
+    int tipoOrdFatt = 0;      ///< host sales setting FlTipoOrdFatt: order and grouping of the run
     int numFatturaInizio = 0; ///< the next number asked for ("Specifica primo numero fattura")
     QSet<QString> rifCliDest; ///< destination blocks written (RifCliDest)
     QString pausaFile;        ///< test hook: a file made inside a group, then a pause
@@ -56,14 +55,14 @@ struct TFVeskDMFatturazioneInterventi::Stato {
 
 /// What lives for one group, and the invoice being filled.
 struct TFVeskDMFatturazioneInterventi::Gruppo {
-    QList<int> listaFatture;   ///< invoices touched (ListaFatture)
-    QStringList nuove;         ///< new invoices, "Anno#Serie#Numero"
+    QList<int> listaFatture;                   ///< invoices touched (ListaFatture)
+    QStringList nuove;                         ///< new invoices, "Anno#Serie#Numero"
     QList<QPair<QString, QString>> listaConti; ///< customers whose balances change
-    std::optional<RecordDocumento> testa;       ///< the current invoice head
-    int conta = 0;             ///< the last NumOrdine given
+    std::optional<RecordDocumento> testa;      ///< the current invoice head
+    int conta = 0;                             ///< the last NumOrdine given
     QString rifFattura, rifIntervento, rifChiamata;
-    InterventiT intervento;    ///< read again once reserved
-    QList<InterventiR> righe;  ///< its billable rows
+    InterventiT intervento;   ///< read again once reserved
+    QList<InterventiR> righe; ///< its billable rows
     std::optional<MasterRecord> cliente, clienteFatt, causale;
     int tipoRaggrupp = 0;
     bool destinazioneAmm = false;

@@ -3,7 +3,6 @@
 // intervention invoicing (scritturafatture).
 
 #include "fatturazionestato.h"
-
 #include "scritturafatture.h"
 
 namespace arv {

@@ -12,7 +12,8 @@ namespace arv {
 
 void svuotaFattureProvvisorie(Db& db, int idOperatore) {
     WriteTx tx(db);
-    for (const QString& t : {QStringLiteral("FattureCliRProv"), QStringLiteral("FattureCliTotProv")}) {
+    for (const QString& t :
+         {QStringLiteral("FattureCliRProv"), QStringLiteral("FattureCliTotProv")}) {
         SqlQuery d(db, QStringLiteral("DELETE FROM %1 WHERE KFattCliT IN (SELECT KFattCliT "
                                       "FROM FattureCliTProv WHERE IdOperatore = :op)")
                            .arg(t));
@@ -29,11 +30,14 @@ void svuotaFattureProvvisorie(Db& db, int idOperatore) {
 std::pair<TestaTotali, QList<RigaTotali>> leggiTotaliFattura(const TabelleFatture& tab, int k) {
     const QString teste = tab.teste->tabella();
     const QString righe = tab.righe->tabella();
-    SqlQuery& h = tab.preparata(QStringLiteral(
-        "SELECT IdClienteTp, IdCliente, IdDivisa, Cambio, DataDocumento, IdPagamento, Sconto1, "
-        "Sconto2, Sconto3, Sconto4, Sconto5, ScontoPagamento, Acconto, Abbuono, SpeseTrasporto, "
-        "SpeseImballo, SpeseVarie, SpeseIncasso FROM %1 "
-        "WHERE KFattCliT = :k").arg(teste));
+    SqlQuery& h = tab.preparata(
+        QStringLiteral(
+            "SELECT IdClienteTp, IdCliente, IdDivisa, Cambio, DataDocumento, IdPagamento, Sconto1, "
+            "Sconto2, Sconto3, Sconto4, Sconto5, ScontoPagamento, Acconto, Abbuono, "
+            "SpeseTrasporto, "
+            "SpeseImballo, SpeseVarie, SpeseIncasso FROM %1 "
+            "WHERE KFattCliT = :k")
+            .arg(teste));
     h.bind(QStringLiteral(":k"), k).exec();
     if (!h.next())
         throw UserError(QStringLiteral("Fattura non trovata"));
@@ -57,10 +61,11 @@ std::pair<TestaTotali, QList<RigaTotali>> leggiTotaliFattura(const TabelleFattur
     t.SpeseVarie = h.decimal(QStringLiteral("SpeseVarie"));
     t.SpeseIncasso = h.decimal(QStringLiteral("SpeseIncasso"));
     h.finish();
-    SqlQuery& q = tab.preparata(QStringLiteral(
-        "SELECT TipoRigo, IdProdotto, IdIva, IdConto, IdContoCCR, ImportoNetto, ImportoNN, "
-        "DataInizioComp, DataFineComp FROM %1 WHERE KFattCliT = :k ORDER BY NumOrdine")
-                                .arg(righe));
+    SqlQuery& q = tab.preparata(
+        QStringLiteral(
+            "SELECT TipoRigo, IdProdotto, IdIva, IdConto, IdContoCCR, ImportoNetto, ImportoNN, "
+            "DataInizioComp, DataFineComp FROM %1 WHERE KFattCliT = :k ORDER BY NumOrdine")
+            .arg(righe));
     q.bind(QStringLiteral(":k"), k).exec();
     QList<RigaTotali> lette;
     while (q.next()) {
@@ -86,7 +91,8 @@ void registraTotaliFattura(const TabelleFatture& t, int k, const TestaTotali& te
     // of records); a document written before this group loses its old records first.
     const QString totali = t.totali;
     if (sostituisci) {
-        SqlQuery& d = t.preparata(QStringLiteral("DELETE FROM %1 WHERE KFattCliT = :k").arg(totali));
+        SqlQuery& d =
+            t.preparata(QStringLiteral("DELETE FROM %1 WHERE KFattCliT = :k").arg(totali));
         d.bind(QStringLiteral(":k"), k).exec();
     }
     QList<RecordTotali> scrivere;
@@ -103,8 +109,9 @@ void registraTotaliFattura(const TabelleFatture& t, int k, const TestaTotali& te
     if (!scrivere.isEmpty()) {
         QStringList valori;
         for (qsizetype n = 0; n < scrivere.size(); ++n)
-            valori << QStringLiteral("(:k%1, :t%1, :p%1, 1, :c%1, :ia%1, :ib%1, :ic%1, :ca%1, :cb%1, "
-                                     ":cc%1, :d%1, :r%1, :di%1, :df%1)")
+            valori << QStringLiteral(
+                          "(:k%1, :t%1, :p%1, 1, :c%1, :ia%1, :ib%1, :ic%1, :ca%1, :cb%1, "
+                          ":cc%1, :d%1, :r%1, :di%1, :df%1)")
                           .arg(n);
         SqlQuery& ins = t.preparata(
             QStringLiteral("INSERT INTO %1 (KFattCliT, TipoRecord, Progressivo, FlTipoDocumento, "
@@ -133,8 +140,8 @@ void registraTotaliFattura(const TabelleFatture& t, int k, const TestaTotali& te
         ins.exec();
     }
     SqlQuery& u = t.preparata(QStringLiteral("UPDATE %1 SET TotImponibile = :i, TotIva = :v, "
-                                           "TotDocumento = :d WHERE KFattCliT = :k")
-                                .arg(t.teste->tabella()));
+                                             "TotDocumento = :d WHERE KFattCliT = :k")
+                                  .arg(t.teste->tabella()));
     u.bind(QStringLiteral(":i"), r.TotaleImponibile)
         .bind(QStringLiteral(":v"), r.TotaleIva)
         .bind(QStringLiteral(":d"), r.TotaleDocumento)
@@ -146,7 +153,7 @@ void registraLetteraFattura(const TabelleFatture& t, int k, const RisultatoTotal
     if (t.provvisoria || !t.lettere)
         return;
     SqlQuery& h = t.preparata(QStringLiteral("SELECT KLettera, IdEsenzione FROM FattureCliTeste "
-                                           "WHERE KFattCliT = :k"));
+                                             "WHERE KFattCliT = :k"));
     h.bind(QStringLiteral(":k"), k).exec();
     if (!h.next())
         return;
@@ -160,12 +167,13 @@ void registraLetteraFattura(const TabelleFatture& t, int k, const RisultatoTotal
     for (const IvaTotali& e : r.Iva)
         if (e.IdIva == esenzione)
             importo += e.Imponibile;
-    SqlQuery& d = t.preparata(QStringLiteral("DELETE FROM LettereIntentoDoc WHERE KLettera = :l AND "
-                                           "FlTipoDocumento = 1 AND KTestaDoc = :k"));
+    SqlQuery& d =
+        t.preparata(QStringLiteral("DELETE FROM LettereIntentoDoc WHERE KLettera = :l AND "
+                                   "FlTipoDocumento = 1 AND KTestaDoc = :k"));
     d.bind(QStringLiteral(":l"), lettera).bind(QStringLiteral(":k"), k).exec();
     SqlQuery& i = t.preparata(QStringLiteral("INSERT INTO LettereIntentoDoc (KLettera, "
-                                           "FlTipoDocumento, KTestaDoc, Importo) VALUES (:l, 1, "
-                                           ":k, :i)"));
+                                             "FlTipoDocumento, KTestaDoc, Importo) VALUES (:l, 1, "
+                                             ":k, :i)"));
     i.bind(QStringLiteral(":l"), lettera)
         .bind(QStringLiteral(":k"), k)
         .bind(QStringLiteral(":i"), importo)
@@ -184,7 +192,7 @@ int copiaFatturaProvvisoria(Db& db, const TabelleFatture& t, int kFattCliT, int 
         testa.set(QStringLiteral("IdOperatore"), idOperatore);
         const int nuova = t.insTeste->inserisci(testa);
         SqlQuery r(db, QStringLiteral("SELECT * FROM FattureCliRighe WHERE KFattCliT = :k "
-                                        "ORDER BY NumOrdine"));
+                                      "ORDER BY NumOrdine"));
         r.bind(QStringLiteral(":k"), kFattCliT).exec();
         QList<RecordDocumento> righe;
         while (r.next()) {

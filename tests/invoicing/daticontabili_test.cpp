@@ -2,7 +2,6 @@
 // invoicing: checks, the stored row written, and the run window headless.
 
 #include "fatturazioneinterventitest.h"
-
 #include "invoicing/daticontabiliriga.h"
 #include "invoicing/ui/dialogdaticontabili.h"
 #include "invoicing/ui/finestrafatturazioneinterventi.h"

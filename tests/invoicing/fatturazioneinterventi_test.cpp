@@ -1,7 +1,6 @@
 // Intervention invoicing: values, selection, grouping, numbering and what a run leaves behind.
 
 #include "fatturazioneinterventitest.h"
-
 #include "platform/db.h"
 
 using namespace arv;
@@ -76,7 +75,8 @@ TEST_P(FatturazioneInterventiRunTest, RerunOfThePeriodCreatesNoInvoice) {
                                    "I.Numero AND F.Serie = I.Serie AND F.DataDocumento = "
                                    "I.DataDocumento")),
               2);
-    SqlQuery t(db(), QStringLiteral("SELECT TotDocumento FROM FattureCliTeste WHERE IdCliente = :c"));
+    SqlQuery t(db(),
+               QStringLiteral("SELECT TotDocumento FROM FattureCliTeste WHERE IdCliente = :c"));
     t.bind(QStringLiteral(":c"), m_clienti[0]).exec();
     ASSERT_TRUE(t.next());
     EXPECT_EQ(t.decimal(QStringLiteral("TotDocumento")).toString(), QStringLiteral("158.6"));
@@ -198,10 +198,11 @@ TEST_P(FatturazioneInterventiRunTest, FirstInvoiceNumberIsConsecutiveAndNeverReu
     EXPECT_EQ(fatture(), 3);
     EXPECT_EQ(m_nuove, (QStringList{QStringLiteral("2026#2#100"), QStringLiteral("2026#2#101")}));
     EXPECT_EQ(ultimoNumero(), 101);
-    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) AS n FROM FattureCliRighe R JOIN "
-                                   "FattureCliTeste T ON T.KFattCliT = R.KFattCliT WHERE T.Numero = "
-                                   "101 AND R.TipoRigo = 1")),
-              2);
+    EXPECT_EQ(
+        conta(QStringLiteral("SELECT COUNT(*) AS n FROM FattureCliRighe R JOIN "
+                             "FattureCliTeste T ON T.KFattCliT = R.KFattCliT WHERE T.Numero = "
+                             "101 AND R.TipoRigo = 1")),
+        2);
     // A number already taken stops the group and names it.
     rigo(intervento(m_clienti[2]), "1", "50");
     p.NumeroFatt = 101;
@@ -326,7 +327,8 @@ TEST_P(FatturazioneInterventiRunTest, ExemptionCashAdvanceAndProvisionalRun) {
     // Provisional: only this operator's provisional tables.
     for (int volta = 0; volta < 2; ++volta) {
         RunLog log;
-        ASSERT_TRUE(fattura(parametriInt(1), log)) << log.errors().join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(fattura(parametriInt(1), log))
+            << log.errors().join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) AS n FROM FattureCliTProv")), 1);
         EXPECT_GT(conta(QStringLiteral("SELECT COUNT(*) AS n FROM FattureCliRProv")), 0);
     }
@@ -351,9 +353,8 @@ TEST_P(FatturazioneInterventiRunTest, AFailingGroupLeavesNothingAndEarlierGroups
     rigo(intervento(m_clienti[1]), "1", "100");
     const int primo = ultimoNumero();
     RunLog log;
-    log.setListener([&](const RunLog::Line& l) {
-        EXPECT_FALSE(db().inTransaction()) << l.text.toStdString();
-    });
+    log.setListener(
+        [&](const RunLog::Line& l) { EXPECT_FALSE(db().inTransaction()) << l.text.toStdString(); });
     EXPECT_FALSE(fattura(parametriInt(), log));
     EXPECT_EQ(fatture(), 1);
     EXPECT_EQ(ultimoNumero(), primo + 1);
@@ -364,8 +365,10 @@ TEST_P(FatturazioneInterventiRunTest, AFailingGroupLeavesNothingAndEarlierGroups
                                        "(SELECT KFattCliT FROM FattureCliTeste)")
                             .arg(QString::fromLatin1(t))),
                   0);
-    EXPECT_TRUE(log.errors().first().endsWith(QStringLiteral(": Tipo raggruppamento non supportato.")));
-    EXPECT_TRUE(log.errors().contains(QStringLiteral("Operazione Interrotta in seguito ad errori")));
+    EXPECT_TRUE(
+        log.errors().first().endsWith(QStringLiteral(": Tipo raggruppamento non supportato.")));
+    EXPECT_TRUE(
+        log.errors().contains(QStringLiteral("Operazione Interrotta in seguito ad errori")));
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) AS n FROM HostPrenotazioni WHERE NomeLock = "
                                    "'PAST_InterventiT'")),
               0);
@@ -440,7 +443,9 @@ TEST_P(FatturazioneInterventiRunTest, AnotherRunAfterTheSelectionAddsNothingTwic
         ASSERT_TRUE(r.next());
         EXPECT_GT(righeAltro, 0);
         EXPECT_EQ(r.integer(QStringLiteral("n")), righeAltro);
-        EXPECT_FALSE(log.results().filter(QStringLiteral("già fatturato da un'altra elaborazione")).isEmpty());
+        EXPECT_FALSE(log.results()
+                         .filter(QStringLiteral("già fatturato da un'altra elaborazione"))
+                         .isEmpty());
         // No invoice without valued rows.
         EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) AS n FROM FattureCliTeste T WHERE NOT "
                                        "EXISTS (SELECT 1 FROM FattureCliRighe R WHERE R.KFattCliT "
@@ -461,7 +466,11 @@ TEST_P(FatturazioneInterventiRunTest, ChecksBeforeTheRun) {
         {[](auto& p) { p.DataFattura = QDate(); }, "Data fatture non valida"},
         {[](auto& p) { p.IdCausaleFatt = QStringLiteral("ZZ"); }, "Causale fatture inesistente"},
         {[](auto& p) { p.DataDa = QDate(); }, "Data inizio elaborazione non valida"},
-        {[](auto& p) { p.FlPerNumero = 1; p.Anno = 2026; p.IdInterventoDa = 999; },
+        {[](auto& p) {
+             p.FlPerNumero = 1;
+             p.Anno = 2026;
+             p.IdInterventoDa = 999;
+         },
          "Numero intervento (da) non valido"},
         {[](auto& p) { p.FlNumFatt = 1; }, "Numero iniziale fattura non valido"},
         {[](auto& p) { p.FlDataInizioPag = 1; }, "Data inizio pagamento non valida"},

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "fatturazionetest.h"
-
 #include "contracts/recordsql.h"
+#include "fatturazionetest.h"
 #include "interventions/gestioneinterventi.h"
 #include "invoicing/fatturazioneinterventi.h"
 
@@ -81,9 +80,10 @@ protected:
             db().exec(QStringLiteral("DELETE FROM ") + QString::fromLatin1(t));
     }
     void setCliente(const QString& campo, const QVariant& valore, const QString& cliente = {}) {
-        SqlQuery u(db(), QStringLiteral("UPDATE Clienti SET %1 = :v%2")
-                             .arg(campo, cliente.isEmpty() ? QString()
-                                                           : QStringLiteral(" WHERE IdConto = :c")));
+        SqlQuery u(
+            db(),
+            QStringLiteral("UPDATE Clienti SET %1 = :v%2")
+                .arg(campo, cliente.isEmpty() ? QString() : QStringLiteral(" WHERE IdConto = :c")));
         u.bind(QStringLiteral(":v"), valore);
         if (!cliente.isEmpty())
             u.bind(QStringLiteral(":c"), cliente);

@@ -1,10 +1,9 @@
 // Intervention invoicing run by a real vesk process: killed in the middle of a group, run again.
 
-#include "support/testcompany.h"
-
 #include "contracts/recordsql.h"
 #include "interventions/gestioneinterventi.h"
 #include "platform/sqlquery.h"
+#include "support/testcompany.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -64,7 +63,8 @@ protected:
         QStringList clienti;
         while (c.next())
             clienti << c.text(QStringLiteral("IdConto"));
-        SqlQuery a(*db, QStringLiteral("SELECT MIN(IdProdotto) AS p FROM Articoli WHERE IdIva = '22'"));
+        SqlQuery a(*db,
+                   QStringLiteral("SELECT MIN(IdProdotto) AS p FROM Articoli WHERE IdIva = '22'"));
         a.exec();
         ASSERT_TRUE(a.next());
         const QString articolo = a.text(QStringLiteral("p"));
@@ -112,8 +112,8 @@ TEST_P(FatturazioneInterventiVeskTest, AKilledRunLeavesWholeGroupsAndTheNextRunF
     t.start();
     while (!QFile::exists(segnale) && t.elapsed() < 60000 && p.state() != QProcess::NotRunning)
         QThread::msleep(50);
-    ASSERT_TRUE(QFile::exists(segnale)) << p.readAllStandardOutput().toStdString()
-                                        << p.readAllStandardError().toStdString();
+    ASSERT_TRUE(QFile::exists(segnale))
+        << p.readAllStandardOutput().toStdString() << p.readAllStandardError().toStdString();
     p.kill(); // SIGKILL, inside the second customer's transaction
     p.waitForFinished(10000);
 
@@ -142,7 +142,8 @@ TEST_P(FatturazioneInterventiVeskTest, AKilledRunLeavesWholeGroupsAndTheNextRunF
                                         "KTestaDoc = 0")),
               0);
     ASSERT_EQ(esegui(marzo(), &out), 0) << out.toStdString();
-    EXPECT_TRUE(out.contains(QStringLiteral("Nessun intervento da fatturare"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("Nessun intervento da fatturare")))
+        << out.toStdString();
 }
 
 TEST_P(FatturazioneInterventiVeskTest, ARunWithErrorsEndsWithExitCodeOne) {
@@ -151,11 +152,13 @@ TEST_P(FatturazioneInterventiVeskTest, ARunWithErrorsEndsWithExitCodeOne) {
     SqlQuery(*db, QStringLiteral("UPDATE Clienti SET FlRaggFattura = 7")).exec();
     QString out;
     EXPECT_EQ(esegui(marzo(), &out), 1);
-    EXPECT_TRUE(out.contains(QStringLiteral("Tipo raggruppamento non supportato."))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("Tipo raggruppamento non supportato.")))
+        << out.toStdString();
     EXPECT_EQ(fattureMarzo(*db), 0);
     // A provisional run writes only the provisional tables.
     SqlQuery(*db, QStringLiteral("UPDATE Clienti SET FlRaggFattura = 1")).exec();
-    ASSERT_EQ(esegui(marzo() << QStringLiteral("--set") << QStringLiteral("FlProvvisoria=1"), &out), 0)
+    ASSERT_EQ(esegui(marzo() << QStringLiteral("--set") << QStringLiteral("FlProvvisoria=1"), &out),
+              0)
         << out.toStdString();
     EXPECT_EQ(fattureMarzo(*db), 0);
     EXPECT_EQ(conta(*db, QStringLiteral("SELECT COUNT(*) AS n FROM FattureCliTProv")), 2);

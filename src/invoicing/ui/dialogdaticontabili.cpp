@@ -16,13 +16,14 @@ FieldSet campi() {
     iva.length = 3;
     iva.required = true;
     iva.lookup.missing = QStringLiteral("Codice iva non trovato");
-    FieldDef conto = lookupField("IdContoRicavo", "Conto di ricavo", "PianoConti", "IdConto",
-                                 "DsConto");
+    FieldDef conto =
+        lookupField("IdContoRicavo", "Conto di ricavo", "PianoConti", "IdConto", "DsConto");
     conto.length = 8;
     conto.required = true;
     conto.lookup.where.insert(QStringLiteral("IdContoTp"), QStringLiteral("SC"));
     conto.lookup.missing = QStringLiteral("Codice conto non trovato");
-    FieldDef tipo = lookupField("TipoRigo", "Tipo rigo:", "TipiRigo", "TipoRigo", "DsTipoRigo", true);
+    FieldDef tipo =
+        lookupField("TipoRigo", "Tipo rigo:", "TipiRigo", "TipoRigo", "DsTipoRigo", true);
     tipo.lookup.missing = QStringLiteral("Codice Tipo Rigo non trovato");
     return {iva, conto, tipo};
 }

@@ -52,5 +52,4 @@ private:
     int m_corrente = -1;
 };
 
-
 } // namespace arv

@@ -45,11 +45,12 @@ void mostraFattureRun(const QList<int>& fatture, bool provvisoria) {
         KMessage(QStringLiteral("Nessuna fattura generata"), MsgType::Information);
         return;
     }
-    if (!provvisoria && TfVeskViewContrattiFatturazione::apriFatture() && TfVeskViewContrattiFatturazione::apriFatture()(fatture))
+    if (!provvisoria && TfVeskViewContrattiFatturazione::apriFatture() &&
+        TfVeskViewContrattiFatturazione::apriFatture()(fatture))
         return;
     // Without a main window (vesk) or for a provisional run: the invoices in a message.
-    const QString tabella = provvisoria ? QStringLiteral("FattureCliTProv")
-                                          : QStringLiteral("FattureCliTeste");
+    const QString tabella =
+        provvisoria ? QStringLiteral("FattureCliTProv") : QStringLiteral("FattureCliTeste");
     QStringList righe;
     for (int k : fatture) {
         SqlQuery q(Host::current().db(),
@@ -62,7 +63,8 @@ void mostraFattureRun(const QList<int>& fatture, bool provvisoria) {
                          .arg(q.text(QStringLiteral("IdCausale")))
                          .arg(q.integer(QStringLiteral("Numero")))
                          .arg(q.integer(QStringLiteral("Serie")))
-                         .arg(q.date(QStringLiteral("DataDocumento")).toString(QStringLiteral("dd/MM/yyyy")),
+                         .arg(q.date(QStringLiteral("DataDocumento"))
+                                  .toString(QStringLiteral("dd/MM/yyyy")),
                               q.text(QStringLiteral("IdCliente")),
                               q.decimal(QStringLiteral("TotDocumento")).toString(2));
     }

@@ -29,8 +29,8 @@ FieldDef scelta(const char* name, const char* caption, const QList<LookupChoice>
 }
 
 FieldSet parametri() {
-    FieldDef causale = lookupField("IdCausaleFatt", "Causale fatture", "CausaliVen", "IdCausale",
-                                   "DsCausale");
+    FieldDef causale =
+        lookupField("IdCausaleFatt", "Causale fatture", "CausaliVen", "IdCausale", "DsCausale");
     causale.length = 3;
     causale.required = true;
     causale.lookup.missing = QStringLiteral("Codice causale fattura non valido !");
@@ -97,7 +97,9 @@ FieldSet colonne() {
 }
 
 ParametriFatturazioneInterventi leggiParametri(const TFDBChildPars& w, const QString& bonifici) {
-    const auto t = [&](const char* f) { return w.value(QString::fromLatin1(f)).toString().trimmed(); };
+    const auto t = [&](const char* f) {
+        return w.value(QString::fromLatin1(f)).toString().trimmed();
+    };
     const auto i = [&](const char* f) { return w.value(QString::fromLatin1(f)).toInt(); };
     const auto d = [&](const char* f) { return w.value(QString::fromLatin1(f)).toDate(); };
     ParametriFatturazioneInterventi p;
@@ -143,18 +145,17 @@ TFVeskViewInterventiFatturazione::TFVeskViewInterventiFatturazione()
     : TFDBChildParsPage(parametri(), colonne()) {
     setSelectionNames(QStringLiteral("intervento selezionato"),
                       QStringLiteral("interventi selezionati"));
-    addAction({QStringLiteral("Righe"), QStringLiteral("Modifica Iva/Ricavo"),
-               QStringLiteral("run")},
-              [this] { righe(); });
+    addAction(
+        {QStringLiteral("Righe"), QStringLiteral("Modifica Iva/Ricavo"), QStringLiteral("run")},
+        [this] { righe(); });
     addAction({QStringLiteral("AssegnaCC"), QStringLiteral("Assegna C/C"), QStringLiteral("run")},
               [this] { assegnaContoBonifici(); });
     addAction({QStringLiteral("Fatture"), QStringLiteral("&Fatture"), QStringLiteral("run")},
               [this] { mostraFattureRun(m_fatture, m_provvisoria); });
     addAction({QStringLiteral("Risultato"), QStringLiteral("&Risultato"), QStringLiteral("run")},
               [this] {
-                  const QString cartella =
-                      QDir(Host::current().company().documentsFolder())
-                          .filePath(QStringLiteral("fatturazione"));
+                  const QString cartella = QDir(Host::current().company().documentsFolder())
+                                               .filePath(QStringLiteral("fatturazione"));
                   KMessage(QStringLiteral("Risultato salvato in:\n") +
                                salvaRisultatoRun(runLog(), cartella).join(QLatin1Char('\n')),
                            MsgType::Information);
@@ -202,7 +203,9 @@ bool TFVeskViewInterventiFatturazione::isActionEnabled(const QString& name) cons
 
 bool TFVeskViewInterventiFatturazione::isReadOnly(const QString& field) const {
     // Companion fields follow their check boxes.
-    const auto spento = [&](const char* box) { return value(QString::fromLatin1(box)).toInt() != 1; };
+    const auto spento = [&](const char* box) {
+        return value(QString::fromLatin1(box)).toInt() != 1;
+    };
     if (field == QLatin1String("Anno") || field == QLatin1String("IdInterventoDa") ||
         field == QLatin1String("IdInterventoA"))
         return spento("FlPerNumero") || TFDBChildParsPage::isReadOnly(field);
@@ -344,8 +347,8 @@ void TFVeskViewInterventiFatturazione::invia() {
         return;
     }
     invioDaConfigurazione(); // no server: said before the list is shown
-    auto dialogo = std::make_unique<TFVeskViewDInvioFatture>(
-        fattureDaInviare(Host::current(), m_fatture));
+    auto dialogo =
+        std::make_unique<TFVeskViewDInvioFatture>(fattureDaInviare(Host::current(), m_fatture));
     dialogo->setIdentity(QStringLiteral("TFVeskViewDInvioFatture"), dialogo->caption(),
                          OpenMode::Document);
     presentaDialogo(std::move(dialogo), [this](TfdlgBase& d) {
