@@ -530,7 +530,13 @@ void TFVeskDMFatturazioneInterventi::elaboraIntervento(const InterventoDaFattura
     h.bind(QStringLiteral(":k"), k).exec();
     if (!h.next())
         throw InterventoInterrotto{g.rifIntervento + QStringLiteral(": Intervento non trovato")};
-    TRecord<InterventiT>::FromDataSet(g.intervento, h.record());
+    // Column positions are looked up once for the run: a by-name search of every column on
+    // every read shows in a run of thousands.
+    if (s.colonneTesta.isEmpty())
+        s.colonneTesta = TRecord<InterventiT>::columnsOf(h.record());
+    g.intervento = InterventiT{};
+    TRecord<InterventiT>::FromColumns(g.intervento, s.colonneTesta,
+                                      [&h](int i) { return h.value(i); });
     h.finish();
     const InterventiT& t = g.intervento;
     g.rifChiamata.clear();
@@ -560,7 +566,14 @@ void TFVeskDMFatturazioneInterventi::elaboraIntervento(const InterventoDaFattura
         QStringLiteral(" WHERE KInterventiT = :k AND FlNonFatturare = 0 ORDER BY NumOrdine, "
                        "KInterventiR")));
     r.bind(QStringLiteral(":k"), k).exec();
-    g.righe = recordsql::readAll<InterventiR>(r);
+    g.righe.clear();
+    while (r.next()) {
+        if (s.colonneRighe.isEmpty())
+            s.colonneRighe = TRecord<InterventiR>::columnsOf(r.record());
+        InterventiR riga;
+        TRecord<InterventiR>::FromColumns(riga, s.colonneRighe, [&r](int i) { return r.value(i); });
+        g.righe.append(std::move(riga));
+    }
     r.finish();
     if (g.righe.isEmpty()) {
         log.result(QStringLiteral("Intervento %1: nessun rigo da fatturare").arg(rif));

@@ -51,6 +51,8 @@ struct TFVeskDMFatturazioneInterventi::Stato {
     /// For each field of the intervention head / row, the same-named column of the invoice
     /// head / row (-1: none), looked up once for the run.
     QVector<int> copiaTeste, copiaRighe;
+    /// Positions of the intervention head's and row's fields in the run's reads.
+    QList<int> colonneTesta, colonneRighe;
 };
 
 /// What lives for one group, and the invoice being filled.

@@ -144,6 +144,13 @@ bool TFVeskDMFatturazioneInterventi::CheckRaggruppa(Gruppo& g, QString& errore, 
         }
         if (k == 0)
             return false;
+        if (g.testa && g.testa->integer(QStringLiteral("KFattCliT")) == k &&
+            g.listaFatture.contains(k)) {
+            // The invoice the previous intervention filled: its head and row count are known.
+            log.result(QStringLiteral("Intervento %1: Accodato a documento %2")
+                           .arg(g.rifIntervento, g.rifFattura));
+            return true;
+        }
         SqlQuery& h = preparata(
             QStringLiteral("SELECT * FROM %1 WHERE KFattCliT = :k").arg(s.colTeste->tabella()));
         h.bind(QStringLiteral(":k"), k).exec();
