@@ -669,6 +669,10 @@ void TFVeskDMFatturazioneInterventi::elaboraIntervento(const InterventoDaFattura
             throw InterventoInterrotto{rif + QStringLiteral(": ") + errore};
         } else if (!GeneraNuovaFattura(unisci, g, log)) {
             throw InterventoInterrotto{rif + QStringLiteral(": Errore in creazione fattura")};
+        } else {
+            // The new invoice is the one these keys find from now on in this group.
+            g.ultimaChiave = g.chiaveCercata;
+            g.ultimaFattura = g.testa->integer(QStringLiteral("KFattCliT"));
         }
     }
     if (!s.provvisoria) {

@@ -76,6 +76,9 @@ struct TFVeskDMFatturazioneInterventi::Gruppo {
     QHash<int, TestaTotali> testeTot;
     QHash<int, QList<RigaTotali>> righeTot;
     QHash<int, int> posizioneRiga; ///< KFattCliR -> its entry in righeTot
+    /// The grouping search last made in this group and the invoice its keys lead to.
+    QString chiaveCercata, ultimaChiave;
+    int ultimaFattura = 0;
 };
 
 /// Stops the group: its text goes to the error pane in bold, the detail below it.

@@ -118,6 +118,20 @@ bool TFVeskDMFatturazioneInterventi::CheckRaggruppa(Gruppo& g, QString& errore, 
             }
             sql += daNumero ? QStringLiteral(" ORDER BY KFattCliT DESC")
                             : QStringLiteral(" ORDER BY KFattCliT");
+            // The same keys as the intervention before in this group: the same invoice, which
+            // this group holds, without asking the database again.
+            const bool principale = tabella == s.colTeste->tabella();
+            if (principale) {
+                QStringList chiave{sql};
+                for (const auto& [nome, val] : v)
+                    chiave << (val.typeId() == qMetaTypeId<Decimal>() ? val.value<Decimal>().toString()
+                                                                      : val.toString());
+                g.chiaveCercata = chiave.join(QChar(0x1f));
+                if (g.chiaveCercata == g.ultimaChiave && g.testa &&
+                    g.testa->integer(QStringLiteral("KFattCliT")) == g.ultimaFattura &&
+                    g.listaFatture.contains(g.ultimaFattura))
+                    return g.ultimaFattura;
+            }
             SqlQuery& q = preparata(sql);
             for (const auto& [k, val] : v)
                 q.bind(k, val);
@@ -134,6 +148,10 @@ bool TFVeskDMFatturazioneInterventi::CheckRaggruppa(Gruppo& g, QString& errore, 
                     k = q.integer(QStringLiteral("KFattCliT"));
             }
             q.finish();
+            if (principale && k != 0) {
+                g.ultimaChiave = g.chiaveCercata;
+                g.ultimaFattura = k;
+            }
             return k;
         };
         int k = cerca(s.colTeste->tabella(), s.provvisoria);
@@ -182,6 +200,8 @@ bool TFVeskDMFatturazioneInterventi::AggiornaTestaFattura(Gruppo& g) {
          h.integer(QStringLiteral("IdDestinazione")) != t.IdDestinazione);
     if (!cambia)
         return true;
+    // The head changes: the next search asks the database again.
+    g.ultimaChiave.clear();
     try {
         h.set(QStringLiteral("IdDestinazione"), 0);
         h.set(QStringLiteral("FlTipoDest"), 0);
