@@ -463,6 +463,7 @@ bool TFVeskDMFatturazioneInterventi::GenerazioneGruppoFatture(
             rifiutato = true;
             throw SilentAbort();
         }
+        leggiGruppo(interventi, g);
         for (const InterventoDaFatturare* i : interventi) {
             elaboraIntervento(*i, g, log);
         }
@@ -518,6 +519,57 @@ bool TFVeskDMFatturazioneInterventi::GenerazioneGruppoFatture(
     return ok;
 }
 
+void TFVeskDMFatturazioneInterventi::leggiGruppo(const QList<InterventoDaFatturare*>& interventi,
+                                                 Gruppo& g) {
+    // Read once the group holds its interventions, inside its transaction: what another run
+    // invoiced after the selection shows as invoiced. The keys go in sets of a few fixed
+    // sizes, so that a handful of prepared statements serves every group.
+    Stato& s = *m_s;
+    for (qsizetype da = 0; da < interventi.size();) {
+        const qsizetype resto = interventi.size() - da;
+        int n = 1;
+        while (n < resto && n < 64)
+            n *= 2;
+        QStringList segni;
+        for (int i = 0; i < n; ++i)
+            segni << QStringLiteral(":k%1").arg(i);
+        const QString in = segni.join(QStringLiteral(", "));
+        SqlQuery& h = preparata(
+            recordsql::select<InterventiT>(QStringLiteral(" WHERE KInterventiT IN (%1)").arg(in)));
+        SqlQuery& r = preparata(recordsql::select<InterventiR>(
+            QStringLiteral(" WHERE KInterventiT IN (%1) AND FlNonFatturare = 0 ORDER BY "
+                           "KInterventiT, NumOrdine, KInterventiR")
+                .arg(in)));
+        for (SqlQuery* q : {&h, &r}) {
+            // Unused places take a key no intervention has.
+            for (int i = 0; i < n; ++i)
+                q->bind(segni[i],
+                        da + i < interventi.size() ? interventi[da + i]->testa.KInterventiT : 0);
+        }
+        h.exec();
+        while (h.next()) {
+            if (s.colonneTesta.isEmpty())
+                s.colonneTesta = TRecord<InterventiT>::columnsOf(h.record());
+            InterventiT t;
+            TRecord<InterventiT>::FromColumns(t, s.colonneTesta,
+                                              [&h](int i) { return h.value(i); });
+            g.teste.insert(t.KInterventiT, t);
+        }
+        h.finish();
+        r.exec();
+        while (r.next()) {
+            if (s.colonneRighe.isEmpty())
+                s.colonneRighe = TRecord<InterventiR>::columnsOf(r.record());
+            InterventiR riga;
+            TRecord<InterventiR>::FromColumns(riga, s.colonneRighe,
+                                              [&r](int i) { return r.value(i); });
+            g.righeLette[riga.KInterventiT].append(std::move(riga));
+        }
+        r.finish();
+        da += std::min<qsizetype>(n, resto);
+    }
+}
+
 void TFVeskDMFatturazioneInterventi::elaboraIntervento(const InterventoDaFatturare& voce, Gruppo& g,
                                                        RunLog& log) {
     Stato& s = *m_s;
@@ -525,19 +577,10 @@ void TFVeskDMFatturazioneInterventi::elaboraIntervento(const InterventoDaFattura
     g.rifIntervento = QStringLiteral("Rif. interno %1").arg(k);
     // Read again now that the group holds it, inside the transaction: what another run
     // invoiced after the selection is not invoiced twice.
-    SqlQuery& h =
-        preparata(recordsql::select<InterventiT>(QStringLiteral(" WHERE KInterventiT = :k")));
-    h.bind(QStringLiteral(":k"), k).exec();
-    if (!h.next())
+    const auto letta = g.teste.constFind(k);
+    if (letta == g.teste.constEnd())
         throw InterventoInterrotto{g.rifIntervento + QStringLiteral(": Intervento non trovato")};
-    // Column positions are looked up once for the run: a by-name search of every column on
-    // every read shows in a run of thousands.
-    if (s.colonneTesta.isEmpty())
-        s.colonneTesta = TRecord<InterventiT>::columnsOf(h.record());
-    g.intervento = InterventiT{};
-    TRecord<InterventiT>::FromColumns(g.intervento, s.colonneTesta,
-                                      [&h](int i) { return h.value(i); });
-    h.finish();
+    g.intervento = *letta;
     const InterventiT& t = g.intervento;
     g.rifChiamata.clear();
     if (s.cfg.FlEstremiChiamata == 1 && t.KChiamateT != 0) {
@@ -562,19 +605,7 @@ void TFVeskDMFatturazioneInterventi::elaboraIntervento(const InterventoDaFattura
             QStringLiteral("Intervento %1: già fatturato da un'altra elaborazione").arg(rif));
         return;
     }
-    SqlQuery& r = preparata(recordsql::select<InterventiR>(
-        QStringLiteral(" WHERE KInterventiT = :k AND FlNonFatturare = 0 ORDER BY NumOrdine, "
-                       "KInterventiR")));
-    r.bind(QStringLiteral(":k"), k).exec();
-    g.righe.clear();
-    while (r.next()) {
-        if (s.colonneRighe.isEmpty())
-            s.colonneRighe = TRecord<InterventiR>::columnsOf(r.record());
-        InterventiR riga;
-        TRecord<InterventiR>::FromColumns(riga, s.colonneRighe, [&r](int i) { return r.value(i); });
-        g.righe.append(std::move(riga));
-    }
-    r.finish();
+    g.righe = g.righeLette.value(k);
     if (g.righe.isEmpty()) {
         log.result(QStringLiteral("Intervento %1: nessun rigo da fatturare").arg(rif));
         return;

@@ -120,6 +120,8 @@ private:
     struct Gruppo;
 
     bool GenerazioneGruppoFatture(const QList<InterventoDaFatturare*>& interventi, RunLog& log);
+    /// The group's heads and billable rows, read in sets of keys once it holds them.
+    void leggiGruppo(const QList<InterventoDaFatturare*>& interventi, Gruppo& g);
     void elaboraIntervento(const InterventoDaFatturare& voce, Gruppo& g, RunLog& log);
     bool CheckRaggruppa(Gruppo& g, QString& errore, RunLog& log);
     bool AggiornaTestaFattura(Gruppo& g);

@@ -63,8 +63,10 @@ struct TFVeskDMFatturazioneInterventi::Gruppo {
     std::optional<RecordDocumento> testa;      ///< the current invoice head
     int conta = 0;                             ///< the last NumOrdine given
     QString rifFattura, rifIntervento, rifChiamata;
-    InterventiT intervento;   ///< read again once reserved
-    QList<InterventiR> righe; ///< its billable rows
+    InterventiT intervento;                    ///< read again once reserved
+    QHash<int, InterventiT> teste;             ///< the group's heads, read once reserved
+    QHash<int, QList<InterventiR>> righeLette; ///< their billable rows, in invoice order
+    QList<InterventiR> righe;                  ///< its billable rows
     std::optional<MasterRecord> cliente, clienteFatt, causale;
     int tipoRaggrupp = 0;
     bool destinazioneAmm = false;

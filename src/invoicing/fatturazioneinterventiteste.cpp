@@ -124,8 +124,9 @@ bool TFVeskDMFatturazioneInterventi::CheckRaggruppa(Gruppo& g, QString& errore, 
             if (principale) {
                 QStringList chiave{sql};
                 for (const auto& [nome, val] : v)
-                    chiave << (val.typeId() == qMetaTypeId<Decimal>() ? val.value<Decimal>().toString()
-                                                                      : val.toString());
+                    chiave << (val.typeId() == qMetaTypeId<Decimal>()
+                                   ? val.value<Decimal>().toString()
+                                   : val.toString());
                 g.chiaveCercata = chiave.join(QChar(0x1f));
                 if (g.chiaveCercata == g.ultimaChiave && g.testa &&
                     g.testa->integer(QStringLiteral("KFattCliT")) == g.ultimaFattura &&
