@@ -21,6 +21,7 @@
 #include "contracts/ui/finestrerinnovo.h"
 #include "interventions/ui/finestreschemi.h"
 #include "invoicing/ui/finestrafatturazione.h"
+#include "invoicing/ui/finestrafatturazioneinterventi.h"
 #include "calls/chiamaterepository.h"
 #include "calls/ui/finestrachiamate.h"
 #include "calls/ui/finestrechiamate.h"
@@ -310,6 +311,7 @@ void registerWindows() {
         registerContractWindows();
         registerRenewalWindows();
         registerInvoicingWindows();
+        registerInterventiFatturazioneWindows();
         registerCallWindows();
         installaRegoleChiamate();
         registerInstallationWindows();

@@ -4,6 +4,7 @@
 #include "contracts/conversionevaluta.h"
 #include "contracts/democontratti.h"
 #include "invoicing/demofatturazione.h"
+#include "invoicing/demofatturazioneinterventi.h"
 #include "interventions/democalendari.h"
 #include "interventions/demoschemi.h"
 #include "interventions/ui/demointerventi.h"
@@ -88,6 +89,10 @@ int cmdDemo(CommandContext& ctx) {
                               {QStringLiteral("costs"), mag.costi},
                               {QStringLiteral("movements"), mag.movimenti},
                               {QStringLiteral("rows"), mag.righe}});
+    // Completed interventions of the working month, ready for "Fatturazione Interventi".
+    if (const int fatti = creaInterventiFattiDemo(host.db(), host.config(), host.user().DataLavoro); fatti > 0)
+        printJson(QJsonObject{{QStringLiteral("event"), QStringLiteral("demo.completed")},
+                              {QStringLiteral("interventions"), fatti}});
     // Schemes go on the contracts above, with the calendars' technicians.
     if (const int schemi = creaSchemiDemo(host.db(), host.user().DataLavoro, host.user().IdUtente);
         schemi > 0)

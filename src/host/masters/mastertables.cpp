@@ -83,6 +83,9 @@ std::vector<HostMigration> masterMigrations() {
         {kPassoMagazzini, QStringLiteral("Magazzini"), warehouseStatements},
         {kPassoMatricole, QStringLiteral("Matricole degli articoli, categorie merceologiche"),
          serialStatements},
+        {kPassoFattureInterventi,
+         QStringLiteral("Fatture da interventi: riferimenti dei documenti, mastro dei clienti"),
+         [](const Dialect& d) { return masterColumnsAdded(d, kPassoFattureInterventi); }},
     };
 }
 

@@ -65,5 +65,8 @@ QStringList provisionalSalesStatements(const Dialect& dialect);
 constexpr int kPassoMatricole = 40;
 QList<MasterTable> serialTables();
 QStringList serialStatements(const Dialect& dialect);
+/// The schema step of intervention invoicing: the references an invoice lists
+/// (FattureCliTeste/TProv `RifBolle`) and the customers' ledger group (Clienti `IdMastro`).
+constexpr int kPassoFattureInterventi = 100;
 
 } // namespace arv

@@ -182,6 +182,8 @@ MasterTable clienti() {
                 raggruppamentiFattura())
         .flag(QStringLiteral("FlRifDestFattura"), QStringLiteral("Destinazione in fattura"))
         .small(QStringLiteral("FlTipoFatturazione"), QStringLiteral("Tipo fatturazione"))
+        .text(QStringLiteral("IdMastro"), 8, QStringLiteral("Mastro"))
+        .since(kPassoFattureInterventi)
         .flag(QStringLiteral("FlSpeseBolli"), QStringLiteral("Addebito bolli"))
         .flag(QStringLiteral("FlSpeseIncasso"), QStringLiteral("Addebito spese incasso"))
         .flag(QStringLiteral("FlSpeseBolliEse"), QStringLiteral("Bolli su esenzione"))

@@ -208,7 +208,10 @@ MasterTable invoiceHead(const QString& name, const QString& description) {
         .integer(QStringLiteral("KMovConAbbuono"), QStringLiteral("Movimento abbuono"))
         .integer(QStringLiteral("KFatturaRif"), QStringLiteral("Fattura di riferimento"))
         .small(QStringLiteral("AnnoCompIVA"), QStringLiteral("Anno competenza IVA"))
-        .small(QStringLiteral("MeseCompIVA"), QStringLiteral("Mese competenza IVA"));
+        .small(QStringLiteral("MeseCompIVA"), QStringLiteral("Mese competenza IVA"))
+        // The documents an invoice gathers (interventions merged into its rows), one a line.
+        .memo(QStringLiteral("RifBolle"), QStringLiteral("Riferimenti documenti"))
+        .since(kPassoFattureInterventi);
 }
 
 /// The VAT register: per year and series the last number and date of each register type
