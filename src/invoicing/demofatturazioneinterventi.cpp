@@ -4,6 +4,9 @@
 #include "core/dmivesk.h"
 #include "core/modulo.h"
 #include "host/configstore.h"
+#include "host/host.h"
+#include "host/masters/masters.h"
+#include "host/sales/totalidocumento.h"
 #include "interventions/gestioneinterventi.h"
 #include "platform/error.h"
 #include "platform/sqlquery.h"
@@ -37,6 +40,8 @@ int creaInterventiFattiDemo(Db& db, ConfigStore& config, const QDate& data, int 
     c.finish();
     std::unique_ptr<TFVeskDMGestioneInterventi> servizio = creaGestioneInterventi();
     const QDate giorno(data.year(), data.month(), 1);
+    Masters masters(Host::current());
+    TotaliDocumento totali(masters, config);
     WriteTx tx(db);
     int fatti = 0;
     for (const QString& conto : conti) {
@@ -75,6 +80,11 @@ int creaInterventiFattiDemo(Db& db, ConfigStore& config, const QDate& data, int 
                     QStringLiteral("Interventi dimostrativi: articolo %1").arg(r.IdProdotto));
             interventi::inserisciRiga(db, r);
         }
+        // The totals records, as a save of the work report writes them: the work report prints
+        // the totals the intervention was saved with.
+        if (!totali.TOTDOCS_Calcola(0, t.KInterventiT))
+            throw UserError(QStringLiteral("Interventi dimostrativi: totali dell'intervento %1")
+                                .arg(t.IdIntervento));
         ++fatti;
     }
     tx.commit();

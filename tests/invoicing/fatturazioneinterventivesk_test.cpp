@@ -164,6 +164,25 @@ TEST_P(FatturazioneInterventiVeskTest, ARunWithErrorsEndsWithExitCodeOne) {
     EXPECT_EQ(conta(*db, QStringLiteral("SELECT COUNT(*) AS n FROM FattureCliTProv")), 2);
 }
 
+TEST_P(FatturazioneInterventiVeskTest, TheDemosCompletedInterventionsCarryTheTotalsTheyPrint) {
+    QString out;
+    ASSERT_EQ(esegui(base() << QStringLiteral("demo") << QStringLiteral("--customers")
+                            << QStringLiteral("6"),
+                     &out),
+              0)
+        << out.toStdString();
+    std::unique_ptr<Db> db = m_company->connect();
+    EXPECT_GT(conta(*db, QStringLiteral("SELECT COUNT(*) AS n FROM PAST_InterventiT WHERE "
+                                        "FlFatto = 1 AND DataDocumento IS NULL")),
+              0);
+    // The work report prints the totals an intervention was saved with: none may lack them.
+    EXPECT_EQ(conta(*db, QStringLiteral("SELECT COUNT(*) AS n FROM PAST_InterventiT T WHERE "
+                                        "T.FlFatto = 1 AND T.DataDocumento IS NULL AND NOT EXISTS "
+                                        "(SELECT 1 FROM PAST_InterventiTot X WHERE X.KInterventiT "
+                                        "= T.KInterventiT AND X.TipoRecord = 'TDC')")),
+              0);
+}
+
 ARV_INSTANTIATE_BACKENDS(FatturazioneInterventiVeskTest);
 
 } // namespace
