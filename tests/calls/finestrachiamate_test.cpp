@@ -7,8 +7,12 @@
 #include "host/host.h"
 #include "host/masters/demodata.h"
 #include "host/reservations.h"
+#include "host/window/dialogcontroller.h"
+#include "installations/impiantirepository.h"
+#include "installations/ui/elencoimpianticontroller.h"
 #include "platform/error.h"
 #include "platform/sqlquery.h"
+#include "platform/transaction.h"
 #include "support/modulecompany.h"
 
 using namespace arv;
@@ -503,6 +507,68 @@ TEST_P(FinestraChiamateTest, TheAddressBlockFollowsDestinationAndAccountKind) {
         EXPECT_EQ(righe, c.righe) << c.conto << c.destinazione;
         EXPECT_TRUE(note.isEmpty());
     }
+}
+
+TEST_P(FinestraChiamateTest, RowsTakenFromTheLinkedInstallationGoToTheIntervention) {
+    // An installation of C1 with two rows; the call takes the second.
+    ImpiantiRepository repo(db());
+    WriteTx tx(db());
+    QVariantMap testa{{QStringLiteral("Anno"), 2026},
+                      {QStringLiteral("Serie"), 0},
+                      {QStringLiteral("IdImpianto"), QStringLiteral("IMP1")},
+                      {QStringLiteral("Data"), Host::current().user().DataLavoro.addYears(-1)},
+                      {QStringLiteral("IdContoTp"), QStringLiteral("CL")},
+                      {QStringLiteral("IdConto"), QStringLiteral("C1")},
+                      {QStringLiteral("DsImpianto"), QStringLiteral("Ufficio")}};
+    repo.inserisciTesta(testa, false);
+    const int k = testa.value(QStringLiteral("KImpiantiT")).toInt();
+    ASSERT_GT(k, 0);
+    QList<int> righe;
+    int ordine = 0;
+    for (const char* articolo : {"ORE", "TONER"}) {
+        QVariantMap r{{QStringLiteral("KImpiantiT"), k},
+                      {QStringLiteral("NumOrdine"), ++ordine * 1024},
+                      {QStringLiteral("IdProdotto"), QString::fromLatin1(articolo)},
+                      {QStringLiteral("Descrizione"), QString::fromLatin1(articolo)},
+                      {QStringLiteral("MatricolaProduttore"),
+                       QStringLiteral("SN-") + QString::fromLatin1(articolo)}};
+        righe << repo.inserisciRiga(r);
+    }
+    tx.commit();
+    auto w = apri();
+    nuova(*w);
+    // Without an installation there is nothing to take.
+    EXPECT_FALSE(w->trigger(QStringLiteral("RigheDaImpianto")));
+    EXPECT_TRUE(mostrati().contains(QStringLiteral("Nessun impianto collegato alla chiamata")));
+    // "Impianto" lists the customer's installations; confirmed as it stands it takes the only one.
+    ASSERT_TRUE(w->trigger(QStringLiteral("Impianto"))) << mostrati().toStdString();
+    ASSERT_EQ(w->value(QStringLiteral("KImpiantiT")).toInt(), k);
+    int offerte = 0;
+    auto salva = presentatoreDialoghi();
+    presentatoreDialoghi() = [&](std::unique_ptr<TfdlgBase> d, DialogoConfermato confermato) {
+        offerte = d->rowCount();
+        // Nothing ticked is refused; then the toner row is ticked.
+        EXPECT_FALSE(d->trigger(QStringLiteral("Conferma")));
+        for (int i = 0; i < d->rowCount(); ++i)
+            if (d->rowValue(i, QStringLiteral("IdProdotto")).toString() == QLatin1String("TONER")) {
+                ASSERT_TRUE(d->selectRow(i));
+                d->setRowValue(QStringLiteral("FlSeleziona"), 1);
+            }
+        if (d->trigger(QStringLiteral("Conferma")) && d->accepted())
+            confermato(*d);
+    };
+    const int prima = w->rowCount();
+    const bool fatto = w->trigger(QStringLiteral("RigheDaImpianto"));
+    presentatoreDialoghi() = salva;
+    ASSERT_TRUE(fatto) << mostrati().toStdString();
+    EXPECT_EQ(offerte, 2);
+    ASSERT_EQ(w->rowCount(), prima + 1);
+    const int i = w->rowCount() - 1;
+    EXPECT_EQ(w->rowValue(i, QStringLiteral("IdProdotto")).toString(), QStringLiteral("TONER"));
+    EXPECT_EQ(w->rowValue(i, QStringLiteral("KImpiantiR")).toInt(), righe[1]);
+    EXPECT_EQ(w->rowValue(i, QStringLiteral("MatricolaProduttore")).toString(),
+              QStringLiteral("SN-TONER"));
+    EXPECT_EQ(w->rowValue(i, QStringLiteral("FlIntervento")).toInt(), 1);
 }
 
 ARV_INSTANTIATE_BACKENDS(FinestraChiamateTest);
