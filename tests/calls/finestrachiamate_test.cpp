@@ -7,6 +7,7 @@
 #include "host/host.h"
 #include "host/masters/demodata.h"
 #include "host/reservations.h"
+#include "host/ui/viewfactory.h"
 #include "host/window/dialogcontroller.h"
 #include "installations/impiantirepository.h"
 #include "installations/ui/elencoimpianticontroller.h"
@@ -14,6 +15,14 @@
 #include "platform/sqlquery.h"
 #include "platform/transaction.h"
 #include "support/modulecompany.h"
+#include "uiapp.h"
+
+#include <QHeaderView>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
 
 using namespace arv;
 
@@ -569,6 +578,44 @@ TEST_P(FinestraChiamateTest, RowsTakenFromTheLinkedInstallationGoToTheInterventi
     EXPECT_EQ(w->rowValue(i, QStringLiteral("MatricolaProduttore")).toString(),
               QStringLiteral("SN-TONER"));
     EXPECT_EQ(w->rowValue(i, QStringLiteral("FlIntervento")).toInt(), 1);
+}
+
+TEST_P(FinestraChiamateTest, AtTheDesksSizeTheHeadIsReadWithoutScrollingAndTheListShowsWhoCalled) {
+    arv::test::uiApp();
+    {
+        auto w = apri();
+        nuova(*w, 0, "C1", "INF");
+        ASSERT_TRUE(w->trigger(QStringLiteral("Salva"))) << mostrati().toStdString();
+    }
+    auto controller = std::make_unique<TFVeskViewGestioneChiamate>();
+    controller->setIdentity(QStringLiteral("TFVeskViewGestioneChiamate"),
+                            QStringLiteral("Gestione Chiamate"), OpenMode::Document);
+    controller->load();
+    std::unique_ptr<QWidget> view(createView(std::move(controller)));
+    view->resize(1100, 690); // the window area at 1366x768 beside the menu
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    QApplication::processEvents();
+
+    // The head's first page is read whole: no scrolling sideways.
+    auto* sezioni = view->findChild<QTabWidget*>(QStringLiteral("sections"));
+    ASSERT_TRUE(sezioni);
+    auto* pagina = qobject_cast<QScrollArea*>(sezioni->currentWidget());
+    ASSERT_TRUE(pagina);
+    EXPECT_EQ(pagina->horizontalScrollBar()->maximum(), 0)
+        << "head " << pagina->widget()->width() << " in " << pagina->viewport()->width();
+
+    // Number, date and who called, in that order and all in view.
+    auto* list = view->findChild<QTableView*>(QStringLiteral("records"));
+    ASSERT_TRUE(list);
+    const QStringList captions = {QStringLiteral("Numero"), QStringLiteral("Data chiamata"),
+                                  QStringLiteral("Cliente / Fornitore")};
+    const QHeaderView& h = *list->horizontalHeader();
+    for (int col = 0; col < captions.size(); ++col) {
+        EXPECT_EQ(list->model()->headerData(col, Qt::Horizontal).toString(), captions.at(col));
+        EXPECT_LE(h.sectionViewportPosition(col) + h.sectionSize(col), list->viewport()->width())
+            << captions.at(col).toStdString() << " cut";
+    }
 }
 
 ARV_INSTANTIATE_BACKENDS(FinestraChiamateTest);

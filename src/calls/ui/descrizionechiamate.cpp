@@ -180,11 +180,13 @@ DocumentDescription chiamateDescription() {
     d.head.lockName = QStringLiteral("PAST_ChiamateT");
     d.head.userCode = QStringLiteral("KChiamateT");
     d.head.emptyText = QStringLiteral("Nessuna chiamata: premere Nuovo");
-    d.head.listOrder = {QStringLiteral("Anno"),         QStringLiteral("IdChiamata"),
-                        QStringLiteral("Data"),         QStringLiteral("OraInizio"),
-                        QStringLiteral("IdConto"),      QStringLiteral("IdOggetto"),
-                        QStringLiteral("IdTipoChiamata"), QStringLiteral("IdTecnicoAtt"),
-                        QStringLiteral("FlChiusa")};
+    // Number, date and customer first: what a call-taker looks for in a narrow list (the year
+    // is in the date).
+    d.head.listOrder = {QStringLiteral("IdChiamata"),   QStringLiteral("Data"),
+                        QStringLiteral("IdConto"),      QStringLiteral("OraInizio"),
+                        QStringLiteral("IdOggetto"),    QStringLiteral("IdTipoChiamata"),
+                        QStringLiteral("IdTecnicoAtt"), QStringLiteral("FlChiusa"),
+                        QStringLiteral("Anno")};
     d.rows.table = QStringLiteral("PAST_ChiamateR");
     d.rows.caption = QStringLiteral("Righe chiamata");
     d.rows.fields = campiRighe();

@@ -77,6 +77,9 @@ TFVeskViewGestioneChiamate::TFVeskViewGestioneChiamate(ChiamateStore* store)
     m_store->setAmministratore(m_amministratore);
     // A call is mostly its head: the view gives it most of the height, the rows the rest.
     setProperty("quotaTestata", 62);
+    // The call's head is two wide columns of codes with their descriptions: the list of calls
+    // gives way so that the head is read without scrolling sideways.
+    setProperty("quotaMinimaElenco", 28);
     addAction({QStringLiteral("Disponibilita"), QStringLiteral("Disponibilità tecnico"),
                QStringLiteral("navigator")},
               [] {

@@ -111,12 +111,16 @@ DocumentView::DocumentView(ControllerRef controller, QWidget* parent)
     split->setStretchFactor(0, 1);
     split->setStretchFactor(split->count() - 1, 3);
     // The documents' list is as wide as the columns a clerk reads first, up to 45 % of the
-    // window, while the document keeps the width its head needs (the list never below 40 %).
+    // window, while the document keeps the width its head needs (the list never below 40 %, or
+    // below the share a window with a wide head names in its "quotaMinimaElenco" property).
+    const int minimoElenco = c.property("quotaMinimaElenco").isValid()
+                                 ? qBound(20, c.property("quotaMinimaElenco").toInt(), 45)
+                                 : 40;
     if (list)
-        new FirstPaneSize(split, [list, headForm](int total) {
+        new FirstPaneSize(split, [list, headForm, minimoElenco](int total) {
             const int wanted = qMin(list->sizeHint().width(), total * 45 / 100);
             const int room = total - headForm->contentWidth() - 40; // the frames around it
-            return qMax(total * 40 / 100, qMin(wanted, room));
+            return qMax(total * minimoElenco / 100, qMin(wanted, room));
         });
     layout->addWidget(split, 1);
 
