@@ -101,6 +101,27 @@ QStringList salvaRisultatoRun(const RunLog& log, const QString& cartella) {
     return scritti;
 }
 
+void assegnaContoBonificiRun(QString& contoBonifici) {
+    const std::optional<QString> conto =
+        KInputBox(QStringLiteral("Richiesta C/C Bonifici"), QStringLiteral("Conto C/C bonifici"),
+                  contoBonifici);
+    if (!conto)
+        return;
+    const QString codice = conto->trimmed();
+    if (codice.isEmpty()) {
+        if (KMessage(QStringLiteral("Codice Conto Bonifici non impstato. proseguo ?"),
+                     MsgType::Confirmation, MsgButtons::YesNo) == mrYes)
+            contoBonifici.clear();
+        return;
+    }
+    SqlQuery q(Host::current().db(), QStringLiteral("SELECT COUNT(*) AS n FROM PianoConti WHERE "
+                                                    "IdContoTp = 'SC' AND IdConto = :c"));
+    q.bind(QStringLiteral(":c"), codice).exec();
+    if (!q.next() || q.integer(QStringLiteral("n")) == 0)
+        throw UserError(QStringLiteral("Codice conto C/C Bonifici non impostato"));
+    contoBonifici = codice;
+}
+
 InvioFattureEmail invioDaConfigurazione() {
     VESK_LeggiParametri();
     const TRVESK_ConfigurazioneModulo& cfg = VESK_CfgModulo;

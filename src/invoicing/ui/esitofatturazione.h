@@ -22,6 +22,10 @@ void mostraFattureRun(const QList<int>& fatture, bool provvisoria);
 /// draw) in `cartella`; returns the files written. Throws UserError for a file not written.
 QStringList salvaRisultatoRun(const RunLog& log, const QString& cartella);
 
+/// "Assegna C/C": asks the transfers' bank account of the run. An empty answer, confirmed,
+/// clears `conto`; a code that is not a bank account of the chart is refused.
+void assegnaContoBonificiRun(QString& conto);
+
 /// The mail server and sender of the module's settings; refused when no server is set.
 InvioFattureEmail invioDaConfigurazione();
 

@@ -321,24 +321,7 @@ void TFVeskViewInterventiFatturazione::righe() {
 }
 
 void TFVeskViewInterventiFatturazione::assegnaContoBonifici() {
-    const std::optional<QString> conto =
-        KInputBox(QStringLiteral("Richiesta C/C Bonifici"), QStringLiteral("Conto C/C bonifici"),
-                  m_contoBonifici);
-    if (!conto)
-        return;
-    const QString codice = conto->trimmed();
-    if (codice.isEmpty()) {
-        if (KMessage(QStringLiteral("Codice Conto Bonifici non impstato. proseguo ?"),
-                     MsgType::Confirmation, MsgButtons::YesNo) == mrYes)
-            m_contoBonifici.clear();
-        return;
-    }
-    SqlQuery q(Host::current().db(), QStringLiteral("SELECT COUNT(*) AS n FROM PianoConti WHERE "
-                                                    "IdContoTp = 'SC' AND IdConto = :c"));
-    q.bind(QStringLiteral(":c"), codice).exec();
-    if (!q.next() || q.integer(QStringLiteral("n")) == 0)
-        throw UserError(QStringLiteral("Codice conto C/C Bonifici non impostato"));
-    m_contoBonifici = codice;
+    assegnaContoBonificiRun(m_contoBonifici);
 }
 
 void TFVeskViewInterventiFatturazione::invia() {
