@@ -9,6 +9,7 @@
 #include "contracts/ui/finestracontratti.h"
 #include "contracts/ui/frazioneupdatecontroller.h"
 #include "contracts/ui/finestrerinnovo.h"
+#include "interventions/gestione/finestrainterventi.h"
 #include "companychooser.h"
 #include "host/desktop.h"
 #include "host/host.h"
@@ -28,6 +29,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QDesktopServices>
 #include <QLocale>
 #include <QMdiArea>
@@ -160,6 +162,15 @@ int main(int argc, char** argv) {
     }
     registerWindows();
     registerInterventionViews();
+    // A question of the intervention window with several answers ("Aggiunta righe intervento",
+    // "Tipo Stampa Intervento") is a list to choose from; vesk asks for the answer's number.
+    TFVeskViewGestioneInterventi::sceltaMultipla() = [](const QString& titolo,
+                                                        const QStringList& scelte) {
+        bool ok = false;
+        const QString s = QInputDialog::getItem(QApplication::activeWindow(), titolo, titolo, scelte,
+                                                0, false, &ok);
+        return ok ? static_cast<int>(scelte.indexOf(s)) : -1;
+    };
     // The contract window's split dialog is modal here; vesk confirms it as proposed.
     TFVeskViewContratti::mostraDialogo() = [](TfdlgBase& d) { execDialog(d); };
     // A dialog a window opens (the mailing of a run's invoices) is modal; what confirming it

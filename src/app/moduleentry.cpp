@@ -13,6 +13,7 @@
 #include "host/masters/ui/masterwindows.h"
 #include "host/masters/ui/saleswindows.h"
 #include "host/window/hostwindows.h"
+#include "interventions/gestione/finestrainterventi.h"
 #include "interventions/ui/duplicaintervento.h"
 #include "interventions/ui/finestrecalendari.h"
 #include "interventions/ui/finestratipiintervento.h"
@@ -234,6 +235,22 @@ bool apriInterventoDaChiamata(int kInterventiT) {
                ChoiceOutcome::Module;
 }
 
+/// What the intervention window opens: the call of an intervention ("VESK0069F;k"), or the
+/// customer's contacts ("HOSTCONTATTI;CL;code": the host's contacts, searched by the code).
+bool apriSceltaDaIntervento(const QString& scelta) {
+    if (!g_shell)
+        return false;
+    if (scelta.startsWith(QLatin1String("HOSTCONTATTI;"))) {
+        const QString codice = scelta.section(QLatin1Char(';'), 2);
+        const WindowEntry* e = WindowRegistry::instance().find(QStringLiteral("HOSTCONTATTI"));
+        if (!e || runChoice(*g_shell, QStringLiteral("HOSTCONTATTI")) != ChoiceOutcome::HostWindow)
+            return false;
+        WindowVariable& v = WindowRegistry::instance().variable(e->windowClass.className);
+        return v && v->filterList(codice);
+    }
+    return runChoice(*g_shell, scelta) == ChoiceOutcome::Module;
+}
+
 } // namespace
 
 bool VeskModuleEntry::EseguiScelta(WindowShell& mainWindow, const QString& choice) {
@@ -316,6 +333,8 @@ void registerWindows() {
         installaRegoleChiamate();
         registerInstallationWindows();
         registerInterventionPrintWindows();
+        registerInterventionWindow();
+        TFVeskViewGestioneInterventi::apriScelta() = apriSceltaDaIntervento;
         TFFrameImpiantiElenco::apriImpianto() = apriImpiantoDaElenco;
         TFVeskViewGestioneChiamate::apriIntervento() = apriInterventoDaChiamata;
         registraImpiantiDocumentiVendita();

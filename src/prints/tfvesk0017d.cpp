@@ -203,13 +203,13 @@ std::unique_ptr<Report> reportInterventi(Host& h, const ParametriStampaIntervent
     return report;
 }
 
-bool stampaIntervento(Host& host, int kInterventiT, const PrintTarget& target) {
+bool stampaIntervento(Host& host, int kInterventiT, const PrintTarget& target, int flTipoStampaInt) {
     ParametriStampaInterventi p;
     p.KInterventiT = kInterventiT;
     p.FlFatturati = -1;
     p.FlFatto = -1;
     p.FlTipoStampa = 1;
-    p.FlTipoStampaInt = VESK_CfgModulo.FlTipoStampaInt;
+    p.FlTipoStampaInt = flTipoStampaInt >= 0 ? flTipoStampaInt : VESK_CfgModulo.FlTipoStampaInt;
     // A key that names nothing selects nothing (0 would select every intervention).
     if (kInterventiT <= 0) {
         KMessage(StampaInterventi::nessunDocumentoText(), MsgType::Error);

@@ -35,7 +35,10 @@ std::unique_ptr<Report> reportInterventi(Host& host, const ParametriStampaInterv
 /// dialogs: the intervention window's print and the intervention mailing's PDF. False, after
 /// "Nessun documento da stampare", when the intervention does not exist. Throws UserError when
 /// the destination refuses ("Impossibile scrivere il file PDF ...").
-bool stampaIntervento(Host& host, int kInterventiT, const PrintTarget& target);
+/// `flTipoStampaInt` chooses the layout variant (1 detailed, 2 without amounts, 3 times and
+/// technicians); -1 takes the configuration's.
+bool stampaIntervento(Host& host, int kInterventiT, const PrintTarget& target,
+                      int flTipoStampaInt = -1);
 
 /// Registers "Stampa Interventi" under its class name and the print of one intervention under
 /// the intervention window's code (`vesk print VESK0016F --key N --pdf FILE`).
