@@ -1,15 +1,12 @@
 #include "salvataggiointervento.h"
 
-#include "gestioneinterventi.h"
-#include "movimentimagazzino.h"
-#include "schemirepository.h"
-
 #include "contracts/recordsql.h"
 #include "contracts/righecontratto.h"
 #include "core/configurazione.h"
 #include "core/dmivesk.h"
 #include "core/modulo.h"
 #include "core/numerazione.h"
+#include "gestioneinterventi.h"
 #include "host/classregistry.h"
 #include "host/host.h"
 #include "host/kmessage.h"
@@ -19,12 +16,13 @@
 #include "host/sales/offerteclienti.h"
 #include "host/sales/totalidocumento.h"
 #include "host/stock/stocktables.h"
+#include "movimentimagazzino.h"
 #include "platform/error.h"
 #include "platform/sqlquery.h"
 #include "platform/transaction.h"
+#include "schemirepository.h"
 
 #include <QHash>
-
 #include <algorithm>
 
 namespace arv {
@@ -345,6 +343,7 @@ void Esecuzione::scrivi(bool movimentaRighe) {
         protocolloAssegnato = t.ProtMagazzino > 0;
     }
     t.KMovMag = t.ProtMagazzino;
+    t.IdUtente = QString::number(gUtente().IdUtente);
     int magazzino = 0;
     for (const RigaLavoroIntervento& w : m_d.righe)
         if (w.stato != RigaLavoroIntervento::Cancellata && w.riga.IdMagazzino > 0) {
@@ -465,7 +464,8 @@ SalvataggioIntervento::SalvataggioDati(const DatiSalvataggioIntervento& dati) {
             return w.stato != RigaLavoroIntervento::Cancellata;
         });
         if (!vive && d.testa.FlFatto == 1)
-            throw UserError(QStringLiteral("Deve essere specificato almeno un rigo nel documento!"));
+            throw UserError(
+                QStringLiteral("Deve essere specificato almeno un rigo nel documento!"));
         ControlliTesta(d);
         movimenta = righeMovimentano(db, d.righe);
     }

@@ -5,7 +5,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-
 #include <memory>
 #include <optional>
 
@@ -49,14 +48,14 @@ struct InterventoPreparato {
 
 /// What a committed save did. Nothing of it exists when the save failed.
 struct EsitoSalvataggioIntervento {
-    int kInterventiT = 0;   ///< the key saved (deleted, for a delete)
-    int idIntervento = 0;   ///< the number stored
-    bool numeroCambiato = false;     ///< the proposed number was taken: the user was told
+    int kInterventiT = 0;             ///< the key saved (deleted, for a delete)
+    int idIntervento = 0;             ///< the number stored
+    bool numeroCambiato = false;      ///< the proposed number was taken: the user was told
     bool protocolloAssegnato = false; ///< a stock protocol was taken in this save
-    InterventiT testa;               ///< the head as stored (insert and edit)
-    QList<InterventiR> righe;        ///< the rows as stored, in order (insert and edit)
-    bool stampa = false;             ///< the caller runs the intervention print now
-    bool chiudiFinestra = false;     ///< the window came from remote assistance: it closes
+    InterventiT testa;                ///< the head as stored (insert and edit)
+    QList<InterventiR> righe;         ///< the rows as stored, in order (insert and edit)
+    bool stampa = false;              ///< the caller runs the intervention print now
+    bool chiudiFinestra = false;      ///< the window came from remote assistance: it closes
     /// After an insert: the follow-up intervention for a bundle's excess, prepared and
     /// announced; the window starts an insert with it.
     std::optional<InterventoPreparato> seguito;

@@ -1,16 +1,14 @@
-#include "salvataggiointervento.h"
-
 #include "chiamataintervento.h"
-#include "gestioneinterventi.h"
-
 #include "contracts/recordsql.h"
 #include "core/configurazione.h"
 #include "core/numerazione.h"
+#include "gestioneinterventi.h"
 #include "host/host.h"
 #include "host/kmessage.h"
 #include "host/masters/masters.h"
 #include "platform/error.h"
 #include "platform/sqlquery.h"
+#include "salvataggiointervento.h"
 
 namespace arv {
 

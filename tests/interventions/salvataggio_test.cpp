@@ -1,7 +1,6 @@
-#include "gestioneinterventitest.h"
-
 #include "contracts/recordsql.h"
 #include "core/dmivesk.h"
+#include "gestioneinterventitest.h"
 #include "host/stock/stocktables.h"
 #include "interventions/movimentimagazzino.h"
 #include "interventions/salvataggiointervento.h"
@@ -105,12 +104,14 @@ protected:
         return q.next() ? q.integer(QStringLiteral("v")) : -999;
     }
     Decimal giacenza() {
-        return MovimentiMagazzinoInterventi(db(), m_host->config()).stock().giacenza(
-            QStringLiteral("TONER"), 7);
+        return MovimentiMagazzinoInterventi(db(), m_host->config())
+            .stock()
+            .giacenza(QStringLiteral("TONER"), 7);
     }
     int protocolloMagazzino(int anno) {
         return intero(QStringLiteral("SELECT Progressivo AS v FROM ProtMagazzino "
-                                     "WHERE Esercizio = %1").arg(anno));
+                                     "WHERE Esercizio = %1")
+                          .arg(anno));
     }
     QString messaggi() { return m_prompter.texts().join(QLatin1Char('|')); }
 
@@ -327,7 +328,8 @@ TEST_P(SalvataggioTest, StockFollowsDeletedRowsDoneStateAndYear) {
 TEST_P(SalvataggioTest, AValueBundleFollowsInsertEditAndDelete) {
     run("INSERT INTO PAST_ContrattiR (KContrattiT, NumOrdine, FlCopie, ImportoNetto, ValCopieUt) "
         "VALUES (1, 1024, 2, 1000, 0)");
-    const int kContrattiR = intero(QStringLiteral("SELECT MAX(KContrattiR) AS v FROM PAST_ContrattiR"));
+    const int kContrattiR =
+        intero(QStringLiteral("SELECT MAX(KContrattiR) AS v FROM PAST_ContrattiR"));
     const auto usato = [&] {
         return valore(QStringLiteral("SELECT ValCopieUt AS v FROM PAST_ContrattiR"));
     };
@@ -349,8 +351,8 @@ TEST_P(SalvataggioTest, AValueBundleFollowsInsertEditAndDelete) {
 }
 
 TEST_P(SalvataggioTest, HeadDiscountsTechniciansAndACurrencyChange) {
-    m_host->config().write(QStringLiteral("HOST"), QStringLiteral("SCONTI"), QStringLiteral("Segno"),
-                           QStringLiteral("1"));
+    m_host->config().write(QStringLiteral("HOST"), QStringLiteral("SCONTI"),
+                           QStringLiteral("Segno"), QStringLiteral("1"));
     m_host->config().write(QStringLiteral("HOST"), QStringLiteral("SCONTI"),
                            QStringLiteral("ScontiTestata"), QStringLiteral("2"));
     VESK_CfgModulo.FlTecnici = 0;
@@ -383,7 +385,8 @@ TEST_P(SalvataggioTest, HeadDiscountsTechniciansAndACurrencyChange) {
 TEST_P(SalvataggioTest, TheFollowUpTakesTheBundleExcessOnce) {
     run("INSERT INTO PAST_ContrattiR (KContrattiT, NumOrdine, FlCopie, Quantita, QtaCopieUt) "
         "VALUES (1, 1024, 1, 3, 0)");
-    const int kContrattiR = intero(QStringLiteral("SELECT MAX(KContrattiR) AS v FROM PAST_ContrattiR"));
+    const int kContrattiR =
+        intero(QStringLiteral("SELECT MAX(KContrattiR) AS v FROM PAST_ContrattiR"));
     const auto usata = [&] {
         return valore(QStringLiteral("SELECT QtaCopieUt AS v FROM PAST_ContrattiR"));
     };
@@ -465,7 +468,8 @@ TEST_P(SalvataggioTest, DeleteGivesBackOffersCallScheduleDatesAndReadings) {
     d.righe << w;
     const EsitoSalvataggioIntervento e = salva(d);
     const auto statoOfferta = [&](const char* tabella) {
-        return intero(QStringLiteral("SELECT FlStato AS v FROM %1").arg(QString::fromLatin1(tabella)));
+        return intero(
+            QStringLiteral("SELECT FlStato AS v FROM %1").arg(QString::fromLatin1(tabella)));
     };
     EXPECT_EQ(valore(QStringLiteral("SELECT QuantitaSpe AS v FROM OfferteCliRighe")), D("3"));
     EXPECT_EQ(valore(QStringLiteral("SELECT QuantitaSal AS v FROM OfferteCliRighe")), D("2"));
@@ -478,7 +482,8 @@ TEST_P(SalvataggioTest, DeleteGivesBackOffersCallScheduleDatesAndReadings) {
             .arg(e.kInterventiT)
             .toUtf8()
             .constData());
-    run(QStringLiteral("INSERT INTO PAST_ContrattiRConta (KContrattiR, KInterventiT) VALUES (1, %1)")
+    run(QStringLiteral(
+            "INSERT INTO PAST_ContrattiRConta (KContrattiR, KInterventiT) VALUES (1, %1)")
             .arg(e.kInterventiT)
             .toUtf8()
             .constData());
@@ -495,8 +500,10 @@ TEST_P(SalvataggioTest, DeleteGivesBackOffersCallScheduleDatesAndReadings) {
     EXPECT_EQ(valore(QStringLiteral("SELECT QuantitaSal AS v FROM OfferteCliRighe")), Decimal());
     EXPECT_EQ(statoOfferta("OfferteCliRighe"), 0);
     EXPECT_EQ(statoOfferta("OfferteCliTeste"), 0);
-    EXPECT_EQ(conta(QStringLiteral("PAST_ContrattiRSchemaD"), QStringLiteral("KInterventiT <> 0")), 0);
-    EXPECT_EQ(conta(QStringLiteral("PAST_ContrattiRConta"), QStringLiteral("KInterventiT <> 0")), 0);
+    EXPECT_EQ(conta(QStringLiteral("PAST_ContrattiRSchemaD"), QStringLiteral("KInterventiT <> 0")),
+              0);
+    EXPECT_EQ(conta(QStringLiteral("PAST_ContrattiRConta"), QStringLiteral("KInterventiT <> 0")),
+              0);
     EXPECT_EQ(conta(QStringLiteral("MovMagazzino")), 0);
 }
 
@@ -511,6 +518,178 @@ TEST_P(SalvataggioTest, AnInterventionWithoutCallLeavesCallsAlone) {
     const EsitoSalvataggioIntervento e = salva(d);
     salva(ricarica(e));
     EXPECT_EQ(chiamate, 0);
+}
+
+TEST_P(SalvataggioTest, HeadChecksRefuseInOrderAndCompleteTheHead) {
+    struct Caso {
+        const char* nome;
+        std::function<void(DatiSalvataggioIntervento&)> cambia;
+        const char* messaggio;
+    };
+    const QList<Caso> casi = {
+        {"year",
+         [](DatiSalvataggioIntervento& d) {
+             InterventiT& t = d.testa;
+             t.Data = QDate();
+             t.Anno = 0;
+         },
+         "Anno documento non valido"},
+        {"number",
+         [](DatiSalvataggioIntervento& d) {
+             InterventiT& t = d.testa;
+             t.IdIntervento = 0;
+         },
+         "Numero intervento non valido"},
+        {"billing customer",
+         [](DatiSalvataggioIntervento& d) {
+             InterventiT& t = d.testa;
+             t.IdClienteFatt = QStringLiteral("ZZ");
+         },
+         "Codice cliente di fatturazione errato"},
+        {"exemption",
+         [](DatiSalvataggioIntervento& d) {
+             InterventiT& t = d.testa;
+             t.IdEsenzione = QStringLiteral("X9");
+         },
+         "Tipo esenzione errato"},
+        {"payment",
+         [](DatiSalvataggioIntervento& d) {
+             InterventiT& t = d.testa;
+             t.IdPagamento = QStringLiteral("XX");
+         },
+         "Codice pagamento errato"},
+        {"bank",
+         [](DatiSalvataggioIntervento& d) {
+             InterventiT& t = d.testa;
+             t.IdBanca = 9;
+         },
+         "Codice banca errato"},
+        {"agency",
+         [](DatiSalvataggioIntervento& d) {
+             InterventiT& t = d.testa;
+             t.IdAgenzia = 99;
+         },
+         "Codice agenzia bancaria errato"},
+        {"currency",
+         [](DatiSalvataggioIntervento& d) {
+             InterventiT& t = d.testa;
+             t.IdDivisa = QStringLiteral("GBP");
+         },
+         "Codice divisa errato"},
+        {"rate",
+         [](DatiSalvataggioIntervento& d) {
+             InterventiT& t = d.testa;
+             t.Cambio = Decimal();
+         },
+         "Cambio non valido"},
+        {"project",
+         [](DatiSalvataggioIntervento& d) {
+             InterventiT& t = d.testa;
+             t.IdProgetto = QStringLiteral("P9");
+         },
+         "Codice progetto errato"},
+        {"technician",
+         [](DatiSalvataggioIntervento& d) {
+             InterventiT& t = d.testa;
+             t.FlFatto = 1;
+             t.IdTecnico.clear();
+         },
+         "Tecnico intervento mancante!"},
+        {"destination",
+         [](DatiSalvataggioIntervento& d) {
+             InterventiT& t = d.testa;
+             t.FlTipoDest = 1;
+             t.IdDestinazione = 9;
+         },
+         "Codice destinazione errato"},
+        {"done without rows",
+         [](DatiSalvataggioIntervento& d) {
+             d.righe.clear();
+             d.testa.FlFatto = 1;
+         },
+         "Deve essere specificato almeno un rigo nel documento!"},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        DatiSalvataggioIntervento d = nuovo();
+        d.righe << riga("ORA", "1", "40", 1024);
+        c.cambia(d);
+        try {
+            salva(d);
+            ADD_FAILURE() << "saved";
+        } catch (const UserError& e) {
+            EXPECT_EQ(e.text().toStdString(), std::string(c.messaggio));
+        }
+    }
+    EXPECT_EQ(conta(QStringLiteral("PAST_InterventiT")), 0);
+
+    // A call that is not found: its message was shown, the save stops silently.
+    DatiSalvataggioIntervento d = nuovo();
+    d.testa.IdChiamata = 99;
+    d.testa.AnnoChiamata = 2026;
+    EXPECT_THROW(salva(d), SilentAbort);
+    EXPECT_TRUE(messaggi().contains(QStringLiteral("Numero Chiamata non trovato!")));
+
+    // What the checks complete: a call link without year is none, a destination of another
+    // kind goes, a free destination is written out, the head spans its rows' times.
+    d = nuovo();
+    d.testa.IdChiamata = 99;
+    d.testa.FlChiamataChiusa = 1;
+    d.testa.FlTipoDest = 2;
+    d.testa.IdDestinazione = 2;
+    d.destinazioneLibera = {QStringLiteral("Cantiere"), QString(),
+                            QStringLiteral("Via Po 1"), QStringLiteral("40100"),
+                            QStringLiteral("Bologna"),  QStringLiteral("BO")};
+    d.righe << riga("ORA", "1", "40", 1024) << riga("ORA", "1", "40", 2048);
+    d.righe[0].riga.OraIni = D("9.3");
+    d.righe[0].riga.OraFin = D("10.3");
+    d.righe[1].riga.OraIni = D("8");
+    d.righe[1].riga.OraFin = D("9");
+    const EsitoSalvataggioIntervento e = salva(d);
+    EXPECT_EQ(e.testa.IdChiamata, 0);
+    EXPECT_EQ(e.testa.FlChiamataChiusa, 0);
+    EXPECT_EQ(e.testa.IdDestinazione, 0);
+    EXPECT_EQ(e.testa.DatiDestinazione.toStdString(),
+              "RagioneSociale=Cantiere\r\nDatiAggiuntivi=\r\nIndirizzo=Via Po 1\r\n"
+              "IdCAP=40100\r\nLocalita=Bologna\r\nIdProvincia=BO\r\n");
+    EXPECT_EQ(e.testa.OraIni, D("8"));
+    EXPECT_EQ(e.testa.OraFin, D("10.3"));
+    EXPECT_EQ(e.testa.Durata, D("2.5"));
+    // An open intervention without rows is saved.
+    EXPECT_GT(salva(nuovo()).kInterventiT, 0);
+}
+
+TEST_P(SalvataggioTest, AnOfferRowTakenInPartLeavesItsOfferPartlyTaken) {
+    run("INSERT INTO OfferteCliTeste (Anno, Serie, Numero, IdClienteTp, IdCliente, FlStato) "
+        "VALUES (2026, 0, 1, 'CL', 'C1', 0)");
+    const int kOff = intero(QStringLiteral("SELECT MAX(KOfferteCliT) AS v FROM OfferteCliTeste"));
+    for (const char* n : {"1024", "2048"})
+        run(QStringLiteral("INSERT INTO OfferteCliRighe (KOfferteCliT, NumOrdine, QuantitaOrd, "
+                           "FlStato) VALUES (%1, %2, 5, 0)")
+                .arg(kOff)
+                .arg(QString::fromLatin1(n))
+                .toUtf8()
+                .constData());
+    const int kOffR = intero(QStringLiteral("SELECT MIN(KOfferteCliR) AS v FROM OfferteCliRighe"));
+    DatiSalvataggioIntervento d = nuovo();
+    RigaLavoroIntervento w = riga("ORA", "3", "10", 1024);
+    w.riga.KOffertaR = kOffR;
+    d.righe << w;
+    const EsitoSalvataggioIntervento e = salva(d);
+    EXPECT_EQ(
+        intero(QStringLiteral("SELECT FlStato AS v FROM OfferteCliRighe WHERE KOfferteCliR = %1")
+                   .arg(kOffR)),
+        1);
+    EXPECT_EQ(intero(QStringLiteral("SELECT FlStato AS v FROM OfferteCliTeste")), 1);
+    // The row deleted from the intervention gives its quantity back.
+    DatiSalvataggioIntervento m = ricarica(e);
+    m.righe[0].stato = RigaLavoroIntervento::Cancellata;
+    salva(m);
+    EXPECT_EQ(valore(QStringLiteral("SELECT QuantitaSpe AS v FROM OfferteCliRighe WHERE "
+                                    "KOfferteCliR = %1")
+                         .arg(kOffR)),
+              Decimal());
+    EXPECT_EQ(intero(QStringLiteral("SELECT FlStato AS v FROM OfferteCliTeste")), 0);
 }
 
 ARV_INSTANTIATE_BACKENDS(SalvataggioTest);

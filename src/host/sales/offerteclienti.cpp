@@ -5,13 +5,14 @@
 namespace arv {
 
 std::optional<int> OfferteClienti::evadiRiga(int modo, int kOfferteCliR,
-                                             const Decimal& quantitaSaldo,
-                                             const Decimal& quantita, const Decimal& importo) {
+                                             const Decimal& quantitaSaldo, const Decimal& quantita,
+                                             const Decimal& importo) {
     // The row is read under a row lock: two documents taking the same offer row both count.
     const QString lock = m_db.dialect().isPostgres() ? QStringLiteral(" FOR UPDATE") : QString();
     SqlQuery r(m_db, QStringLiteral("SELECT KOfferteCliT, QuantitaOrd, QuantitaSpe, QuantitaSal, "
                                     "ImportoSpedito FROM OfferteCliRighe "
-                                    "WHERE KOfferteCliR = :k") + lock);
+                                    "WHERE KOfferteCliR = :k") +
+                         lock);
     r.bind(QStringLiteral(":k"), kOfferteCliR).exec();
     if (!r.next())
         return std::nullopt;

@@ -17,7 +17,7 @@ namespace arv {
 /// without an offered quantity (a description) is closed while taken.
 class OfferteClienti {
 public:
-    static constexpr int kModoEvasione = 2;    ///< the row is taken
+    static constexpr int kModoEvasione = 2;     ///< the row is taken
     static constexpr int kModoRestituzione = 3; ///< the row is given back
 
     explicit OfferteClienti(Db& db) : m_db(db) {}
