@@ -692,6 +692,20 @@ TEST_P(SalvataggioTest, AnOfferRowTakenInPartLeavesItsOfferPartlyTaken) {
     EXPECT_EQ(intero(QStringLiteral("SELECT FlStato AS v FROM OfferteCliTeste")), 0);
 }
 
+TEST_P(SalvataggioTest, AnInstallationRowTakesTheCountersRead) {
+    run("INSERT INTO PAST_ImpiantiR (KImpiantiT, NumOrdine, ContatoreBN_A) VALUES (1, 1024, 100)");
+    const int kImpiantiR =
+        intero(QStringLiteral("SELECT MAX(KImpiantiR) AS v FROM PAST_ImpiantiR"));
+    DatiSalvataggioIntervento d = nuovo();
+    RigaLavoroIntervento w = riga("ORA", "1", "40", 1024);
+    w.riga.KImpiantiR = kImpiantiR;
+    w.riga.ContatoreBN_A = 150;
+    d.righe << w;
+    salva(d);
+    EXPECT_EQ(intero(QStringLiteral("SELECT ContatoreBN_A AS v FROM PAST_ImpiantiR")), 150);
+    EXPECT_EQ(intero(QStringLiteral("SELECT ContatoreBN_P AS v FROM PAST_ImpiantiR")), 100);
+}
+
 ARV_INSTANTIATE_BACKENDS(SalvataggioTest);
 
 } // namespace
