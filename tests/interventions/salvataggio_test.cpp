@@ -396,6 +396,7 @@ TEST_P(SalvataggioTest, TheFollowUpTakesTheBundleExcessOnce) {
     w.riga.FlCopie = 1;
     w.riga.QuantitaFatt = D("2");
     w.riga.FlNonFatturare = 1;
+    w.riga.KOffertaR = 999; // an offer row no longer there: taking it changes nothing
     d.righe << w << riga("TONER", "1", "10", 2048); // a row without excess stays behind
     const EsitoSalvataggioIntervento e = salva(d);
     EXPECT_EQ(usata(), D("5"));
@@ -418,6 +419,8 @@ TEST_P(SalvataggioTest, TheFollowUpTakesTheBundleExcessOnce) {
     EXPECT_EQ(r.FlCopie, 0);
     EXPECT_EQ(r.FlNonFatturare, 0);
     EXPECT_EQ(r.KInterventiRColl, e.righe[0].KInterventiR);
+    // The first row took the offer: the excess does not take it again.
+    EXPECT_EQ(r.KOffertaR, 0);
     EXPECT_EQ(r.ImportoNetto, D("20"));
 
     // Saved, the follow-up moves the excess and leaves the bundle as counted.
