@@ -81,9 +81,13 @@ bool aggiorna(Db& db, int modo, const QVariantMap& t) {
     const bool chiudeva = campo(t, "FlChiamataChiusa").toInt() == 1;
     if (modo == 3) {
         int flChiusa = chiusa;
+        // The intervention's save asks before its transaction and passes the answer
+        // (RiapriChiamata): a question inside it would hold every other user's writes.
+        const QVariant risposta = campo(t, "RiapriChiamata");
         if (chiudeva && chiusa == 1 &&
-            KMessage(QStringLiteral("Riaprire la chiamata?"), MsgType::Confirmation,
-                     MsgButtons::YesNo) == mrYes)
+            (risposta.isValid() ? risposta.toBool()
+                                : KMessage(QStringLiteral("Riaprire la chiamata?"),
+                                           MsgType::Confirmation, MsgButtons::YesNo) == mrYes))
             flChiusa = 0;
         // The booking goes with the intervention; a counter of another intervention stays.
         SqlQuery u(

@@ -15,8 +15,9 @@ namespace arv {
 /// intervention's (`IdChiamata`, `AnnoChiamata`). Mode 1 (insert) and 2 (edit): an intervention
 /// with `FlChiamataChiusa` 1 closes the call (`FlChiusa` 1, its `IdIntervento`, `DataIntervento`
 /// and `DataChi` = its `DataInter`); otherwise the call is open and both dates are cleared.
-/// Mode 3 (delete): when the intervention had closed the call, "Riaprire la chiamata?" (Yes
-/// reopens it, No keeps it closed); always the booking is cleared (`FlPrenIntervento` 0,
+/// Mode 3 (delete): when the intervention had closed the call, it is reopened on the answer
+/// the caller passes as `RiapriChiamata` (asked before its transaction), or else on
+/// "Riaprire la chiamata?" (Yes reopens it, No keeps it closed); always the booking is cleared (`FlPrenIntervento` 0,
 /// `IdTipoIntervento`, `IdIntervento`, the intervention's `KInterventiT`) with `DataIntervento`
 /// and `DataChi`. An intervention without a call (`IdChiamata` 0) changes nothing.
 /// Runs in the caller's transaction. False, after the message, when the call is not found

@@ -168,6 +168,17 @@ TEST_P(ChiamateTest, AnInterventionClosesReopensAndReleasesItsCall) {
     EXPECT_EQ(t.value(QStringLiteral("IdTipoIntervento")).toString(), QString());
     EXPECT_EQ(t.value(QStringLiteral("KInterventiT")).toInt(), 0);
 
+    // The intervention's save asks before its transaction and passes the answer: no question.
+    for (const bool riapri : {false, true}) {
+        m_prompter.clear();
+        ASSERT_TRUE(DMIVESK().AggiornaChiamata(1, intervento(1)));
+        QVariantMap cancellato = intervento(1);
+        cancellato.insert(QStringLiteral("RiapriChiamata"), riapri);
+        EXPECT_TRUE(DMIVESK().AggiornaChiamata(3, cancellato));
+        EXPECT_EQ(testa(k).value(QStringLiteral("FlChiusa")).toInt(), riapri ? 0 : 1);
+        EXPECT_TRUE(m_prompter.texts().isEmpty());
+    }
+
     m_prompter.clear();
     QVariantMap altra = intervento(1);
     altra.insert(QStringLiteral("IdChiamata"), 8);
