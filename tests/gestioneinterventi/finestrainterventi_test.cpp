@@ -32,6 +32,9 @@ protected:
             "FattConv2) VALUES ('ORE', 'Manodopera', 'H', '22', 'R01', 'MIN', 0.0166667)");
         run("INSERT INTO Magazzini (IdMagazzino, DsMagazzino) VALUES (7, 'Furgone')");
         run("INSERT INTO Listini (IdListino, DsListino) VALUES ('L1', 'Listino 1'), ('L2', 'Listino 2')");
+        run("INSERT INTO Banche (IdBanca, DsBanca) VALUES (1, 'Banca'), (2, 'Seconda')");
+        run("INSERT INTO Agenzie (IdBanca, IdAgenzia, DsAgenzia) VALUES (1, 11, 'Centro'), "
+            "(2, 22, 'Nord')");
         run("INSERT INTO PAST_TipIntervT (IdTipoIntervento, DsTipoIntervento, FlFatturare, DurataPre) "
             "VALUES ('MAN', 'Manutenzione', 1, 2)");
         run("INSERT INTO PAST_TipIntervR (KTipoInterventoT, NumOrdine, TipoRigo, IdProdotto, "
@@ -56,6 +59,7 @@ protected:
         t.Anno = 2026;
         t.IdIntervento = numero;
         t.IdTecnico = QStringLiteral("T1");
+        t.IdPagamento = QStringLiteral("RD");
         t.IdDivisa = QStringLiteral("EUR");
         t.Cambio = Decimal(1);
         t.DataInter = t.Data;
@@ -596,6 +600,91 @@ TEST_P(FinestraInterventiTest, ARowThatFailsItsCheckKeepsTheClerkOnIt) {
     w->setRowText(QStringLiteral("Quantita"), QStringLiteral("1"));
     w->appendRow();
     EXPECT_EQ(w->rowCount(), 2);
+}
+
+TEST_P(FinestraInterventiTest, AWorkReportTypedAndSavedIsStoredWithItsTotalsAndARefusalKeepsTheTyping) {
+    auto w = nuovo();
+    w->setValue(QStringLiteral("IdTipoIntervento"), QStringLiteral("MAN"));
+    w->setText(QStringLiteral("OraIni"), QStringLiteral("9"));
+    m_prompter.queueAnswer(QStringLiteral("yes"));
+    w->setText(QStringLiteral("OraFin"), QStringLiteral("11"));
+    w->setValue(QStringLiteral("FlFatto"), 1);
+    w->appendRow();
+    w->setRowValue(QStringLiteral("IdProdotto"), QStringLiteral("TONER"));
+    w->setRowText(QStringLiteral("Quantita"), QStringLiteral("2"));
+    w->setRowText(QStringLiteral("Prezzo"), QStringLiteral("10"));
+    const Decimal totale = dec(*w, "_TotDocumento");
+    EXPECT_GT(totale, Decimal());
+    // A done intervention needs its technician: refused, and nothing typed is lost.
+    w->setValue(QStringLiteral("IdTecnico"), QString());
+    m_prompter.clear();
+    EXPECT_FALSE(w->trigger(QStringLiteral("Salva")));
+    EXPECT_TRUE(mostrati().contains(QStringLiteral("Tecnico intervento mancante!"))) << mostrati().toStdString();
+    EXPECT_TRUE(w->isEditing());
+    EXPECT_EQ(w->rowCount(), 3);
+    EXPECT_EQ(w->rowStato(2), Stato::New);
+    EXPECT_EQ(dec(*w, "OraFin"), Decimal(11));
+    w->setValue(QStringLiteral("IdTecnico"), QStringLiteral("T1"));
+    ASSERT_TRUE(w->trigger(QStringLiteral("Salva"))) << mostrati().toStdString();
+    EXPECT_FALSE(w->isEditing());
+    const int k = w->value(QStringLiteral("KInterventiT")).toInt();
+    ASSERT_GT(k, 0);
+    const auto righe = interventi::leggiRighe(db(), k);
+    ASSERT_EQ(righe.size(), 3);
+    EXPECT_EQ(righe[0].Quantita, Decimal(2)); // 9:00 to 11:00
+    // The totals records hold what the window showed.
+    Masters m(Host::current());
+    TotaliDocumento engine(m, Host::current().config());
+    const auto [t, r] = engine.leggi(0, k);
+    EXPECT_EQ(engine.calcola(t, r).TotaleDocumento, totale);
+    SqlQuery tot(db(), QStringLiteral("SELECT COUNT(*) FROM PAST_InterventiTot WHERE KInterventiT = :k"));
+    tot.bind(QStringLiteral(":k"), k).exec().next();
+    EXPECT_GT(tot.value(0).toInt(), 0);
+    EXPECT_EQ(dec(*w, "_TotDocumento"), totale);
+}
+
+TEST_P(FinestraInterventiTest, ANewHeadDiscountRewritesTheStoredRowsNetAmounts) {
+    const int k = memorizzato();
+    {
+        auto w = apriInModifica(k);
+        w->setText(QStringLiteral("Sconto1"), QStringLiteral("10"));
+        ASSERT_TRUE(w->trigger(QStringLiteral("Salva"))) << mostrati().toStdString();
+    }
+    // Rows nobody touched: 1 x 10,00 less 10 % is 9,00 net of the head's discount.
+    for (const InterventiR& r : interventi::leggiRighe(db(), k))
+        EXPECT_EQ(r.ImportoNN, Decimal(9)) << r.IdProdotto.toStdString();
+}
+
+TEST_P(FinestraInterventiTest, ABundlesExcessSavedOpensItsFollowUpReadyToComplete) {
+    VESK_CfgModulo.IdTipoIntervento = QStringLiteral("MAN");
+    run("INSERT INTO PAST_ContrattiT (Anno, Serie, IdContratto, IdContoTp, IdConto, IdDestinazione, "
+        "Data) VALUES (2026, 0, '1', 'CL', 'C1', 0, '2026-01-01')");
+    run("INSERT INTO PAST_ContrattiR (KContrattiT, NumOrdine, IdProdotto, Descrizione, FlCopie, "
+        "QtaMonteOre, QtaCopieUt, Quantita, DaData, AData) SELECT KContrattiT, 1024, 'ORE', "
+        "'Monte ore', 3, 10, 8, 1, '2026-01-01', '2026-12-31' FROM PAST_ContrattiT");
+    SqlQuery kr(db(), QStringLiteral("SELECT KContrattiR FROM PAST_ContrattiR"));
+    kr.exec().next();
+    auto w = nuovo();
+    w->appendRow();
+    w->setRowValue(QStringLiteral("IdProdotto"), QStringLiteral("ORE"));
+    const_cast<EditingCopy&>(w->rows()).setValue(0, QStringLiteral("KContrattiR"),
+                                                 kr.integer(QStringLiteral("KContrattiR")));
+    m_prompter.queueAnswer(QStringLiteral("yes"));
+    w->setRowText(QStringLiteral("Quantita"), QStringLiteral("5"));
+    ASSERT_TRUE(w->trigger(QStringLiteral("Salva"))) << mostrati().toStdString();
+    EXPECT_TRUE(mostrati().contains(QStringLiteral("Generazione automatica nuovo intervento nr")))
+        << mostrati().toStdString();
+    // The follow-up waits in insert with the excess to invoice.
+    EXPECT_EQ(w->editState(), EditState::Insert);
+    ASSERT_EQ(w->rowCount(), 1);
+    EXPECT_EQ(decRiga(*w, 0, "Quantita"), Decimal(3));
+    EXPECT_EQ(w->rowValue(0, QStringLiteral("FlNonFatturare")).toInt(), 0);
+    EXPECT_GT(w->rowValue(0, QStringLiteral("KInterventiRColl")).toInt(), 0);
+    EXPECT_EQ(w->rowValue(0, QStringLiteral("NumOrdine")).toInt(), 1024);
+    ASSERT_TRUE(w->trigger(QStringLiteral("Salva"))) << mostrati().toStdString();
+    SqlQuery n(db(), QStringLiteral("SELECT COUNT(*) FROM PAST_InterventiT"));
+    n.exec().next();
+    EXPECT_EQ(n.value(0).toInt(), 2);
 }
 
 ARV_INSTANTIATE_BACKENDS(FinestraInterventiTest);

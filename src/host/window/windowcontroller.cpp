@@ -299,7 +299,16 @@ void WindowController::deleteRow() {
 }
 
 void WindowController::addAction(const ActionDef& action, std::function<void()> handler) {
-    m_actions.append(action);
+    // An action added again under its name replaces the first one, button and all: a window
+    // gives a base's button a behaviour of its own.
+    bool sostituita = false;
+    for (ActionDef& a : m_actions)
+        if (a.name == action.name) {
+            a = action;
+            sostituita = true;
+        }
+    if (!sostituita)
+        m_actions.append(action);
     m_handlers.insert(action.name, std::move(handler));
 }
 

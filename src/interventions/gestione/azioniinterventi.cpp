@@ -53,6 +53,10 @@ int schemaRigaImpianto(int kImpiantiR) {
 void TFVeskViewGestioneInterventi::installaAzioni() {
     const QString nav = QStringLiteral("navigator");
     const QString righe = QStringLiteral("rows");
+    // "Salva" goes on, after the save, to the follow-up intervention or a new insert.
+    addAction({QStringLiteral("Salva"), QStringLiteral("Salva"), nav, QStringLiteral("Ctrl+S"),
+               QStringLiteral("save")},
+              [this] { salva(); });
     const auto richiedeCliente = [this] {
         if (testo(value(QStringLiteral("IdConto"))).isEmpty())
             throw UserError(QStringLiteral("Attenzione nessun codice cliente impostato!"));

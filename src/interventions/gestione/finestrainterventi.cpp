@@ -19,6 +19,7 @@
 #include "host/window/windowregistry.h"
 #include "interventions/chiamataintervento.h"
 #include "interventions/gestioneinterventi.h"
+#include "interventions/salvataggiointervento.h"
 #include "platform/error.h"
 #include "platform/sqlquery.h"
 
@@ -91,11 +92,6 @@ TFVeskViewGestioneInterventi::SceltaMultipla& TFVeskViewGestioneInterventi::scel
 std::function<bool(const QString&)>& TFVeskViewGestioneInterventi::apriScelta() {
     static std::function<bool(const QString&)> apri;
     return apri;
-}
-
-TFVeskViewGestioneInterventi::Salvataggio& TFVeskViewGestioneInterventi::salvataggio() {
-    static Salvataggio s;
-    return s;
 }
 
 TFVeskViewGestioneInterventi::TFVeskViewGestioneInterventi()
@@ -347,14 +343,43 @@ QString TFVeskViewGestioneInterventi::deleteQuestionText() const {
     return DocumentController::deleteQuestionText();
 }
 
+DatiSalvataggioIntervento TFVeskViewGestioneInterventi::datiSalvataggio(int tipoOperazione) const {
+    DatiSalvataggioIntervento d;
+    d.tipoOperazione = tipoOperazione;
+    d.testa = testa();
+    for (const EditingCopy::Row& r : rows().allRows()) {
+        RigaLavoroIntervento l;
+        l.riga = recordDaValori<InterventiR>(r.values);
+        // The amounts as the window last worked them out (a head discount changes them on
+        // rows nobody touched).
+        if (r.values.value(QStringLiteral("_ImportoNetto")).isValid()) {
+            l.riga.ImportoLordo = Decimal::fromVariant(r.values.value(QStringLiteral("_ImportoLordo")));
+            l.riga.ImportoNetto = Decimal::fromVariant(r.values.value(QStringLiteral("_ImportoNetto")));
+        }
+        l.stato = tipoOperazione == DatiSalvataggioIntervento::Cancellazione ? 0 : statoNumber(r.stato);
+        d.righe.append(l);
+    }
+    d.varTesta = m_varTesta;
+    d.modificato = isModified();
+    for (const QString& campo : campiDestinazioneLiberaIntervento())
+        d.destinazioneLibera << testo(value(campo));
+    d.gesProgettoTesta = m_imp.progettoInTesta;
+    return d;
+}
+
 void TFVeskViewGestioneInterventi::doDelete() {
-    InizializzaDati();
-    if (!salvataggio())
-        throw UserError(QStringLiteral("Funzione non ancora disponibile"));
-    salvataggio()(*this, 2);
+    const int vecchio = currentRecord();
+    creaSalvataggioIntervento()->SalvataggioDati(datiSalvataggio(DatiSalvataggioIntervento::Cancellazione));
+    m_rigaToccata = -1;
+    refreshList({});
+    // The intervention now in the deleted one's place.
+    const int quanti = recordList() ? recordList()->count() : 0;
+    showListRow(quanti > 0 ? qBound(0, vecchio, quanti - 1) : -1);
 }
 
 void TFVeskViewGestioneInterventi::doSave() {
+    m_seguito.reset();
+    m_nuovoInserimento = false;
     // The row being typed is posted first, then every row typed or changed is checked again:
     // nothing the row check refuses is saved.
     postaRiga();
@@ -368,9 +393,73 @@ void TFVeskViewGestioneInterventi::doSave() {
             throw;
         }
     }
-    if (!salvataggio())
-        throw UserError(QStringLiteral("Funzione non ancora disponibile"));
-    salvataggio()(*this, nuovo() ? 0 : 1);
+    const int operazione = nuovo() ? DatiSalvataggioIntervento::Inserimento
+                                   : DatiSalvataggioIntervento::Modifica;
+    const EsitoSalvataggioIntervento esito =
+        creaSalvataggioIntervento()->SalvataggioDati(datiSalvataggio(operazione));
+    // Saved: the window shows it as stored.
+    m_varTesta = false;
+    m_rigaToccata = -1;
+    const QVariantMap chiave{{QStringLiteral("KInterventiT"), esito.kInterventiT}};
+    showRecord(chiave);
+    refreshList(chiave);
+    if (esito.stampa)
+        WindowController::guarded([this] { stampaInterventoMostrato(PrintOutput::Preview); });
+    if (esito.chiudiFinestra)
+        Q_EMIT closeRequested();
+    if (esito.seguito)
+        m_seguito = std::make_shared<InterventoPreparato>(*esito.seguito);
+    m_nuovoInserimento = esito.nuovoInserimento;
+}
+
+void TFVeskViewGestioneInterventi::salva() {
+    if (hasOtherChanges())
+        Q_EMIT statusMessage(savingText());
+    doSave();
+    setEditState(EditState::Browse);
+    // After an insert: the follow-up of a bundle's excess, or a new work report.
+    const std::shared_ptr<InterventoPreparato> seguito = std::move(m_seguito);
+    const bool nuovoInserimento = std::exchange(m_nuovoInserimento, false);
+    if (seguito) {
+        avviaInterventoPreparato(*seguito);
+    } else if (nuovoInserimento) {
+        doNew();
+        setEditState(EditState::Insert);
+        Q_EMIT recordChanged();
+        Q_EMIT rowsChanged();
+    }
+}
+
+void TFVeskViewGestioneInterventi::avviaInterventoPreparato(const InterventoPreparato& p) {
+    doNew();
+    setEditState(EditState::Insert);
+    InterventiT t = p.testa;
+    t.KInterventiT = 0;
+    scriviTesta(t);
+    // The type is the follow-up's: its rows are not appended again.
+    m_tipoIntervento = testo(value(QStringLiteral("IdTipoIntervento")));
+    m_esenzione = testo(value(QStringLiteral("IdEsenzione")));
+    static const QStringList kPropri = {QStringLiteral("KInterventiR"), QStringLiteral("KInterventiT"),
+                                        QStringLiteral("NumOrdine"),    QStringLiteral("ProgRiga"),
+                                        QStringLiteral("RifProgRiga"),  QStringLiteral("Stato")};
+    for (const RigaLavoroIntervento& l : p.righe) {
+        appendRow();
+        const int i = currentRow();
+        QVariantMap valori = rows().values(i);
+        const QVariantMap preparata = valoriDaRecord(l.riga);
+        for (auto it = preparata.constBegin(); it != preparata.constEnd(); ++it)
+            if (!kPropri.contains(it.key(), Qt::CaseInsensitive))
+                valori.insert(it.key(), it.value());
+        scriviRiga(i, recordDaValori<InterventiR>(valori));
+        CalcolaImportiRigo(i, false);
+        m_rigaToccata = -1;
+    }
+    aggiornaAnagrafiche();
+    ricalcolaDurata();
+    computeTotals();
+    Q_EMIT recordChanged();
+    Q_EMIT rowsChanged();
+    Q_EMIT stateChanged();
 }
 
 bool TFVeskViewGestioneInterventi::confirmCancel() {

@@ -11,6 +11,8 @@ namespace arv {
 
 class TFVeskDMGestioneInterventi;
 class Masters;
+struct DatiSalvataggioIntervento;
+struct InterventoPreparato;
 
 /// What the intervention window shows and how it computes, read once when it opens: number
 /// formats, discounts in use, the user's price preference, the host's revenue-type, cost-centre,
@@ -102,9 +104,8 @@ public:
     /// Opens another window of the program by choice code ("VESK0069F;12", the customer's
     /// contacts); empty: nothing opens.
     static std::function<bool(const QString&)>& apriScelta();
-    /// Writes the intervention shown; set by the save service's module; empty: refused.
-    using Salvataggio = std::function<void(TFVeskViewGestioneInterventi&, int tipoOperazione)>;
-    static Salvataggio& salvataggio();
+    /// The working state as the save takes it (0 insert, 1 edit, 2 delete).
+    DatiSalvataggioIntervento datiSalvataggio(int tipoOperazione) const;
 
     /// Prints the stored intervention shown, after "Tipo Stampa Intervento" when configured.
     void stampaInterventoMostrato(PrintOutput output);
@@ -159,6 +160,10 @@ private:
     void righeDaImpianto();
     void rigaDaImpianto(const QVariantMap& rigaImpianto);
     bool nuovo() const { return editState() == EditState::Insert; }
+    /// "Salva": the save, then the follow-up intervention or a new insert when due.
+    void salva();
+    /// Starts an insert filled with a prepared intervention (the follow-up of a bundle's excess).
+    void avviaInterventoPreparato(const InterventoPreparato& p);
     /// Numbered choice through sceltaMultipla().
     int scegli(const QString& titolo, const QStringList& scelte);
     /// "Aggiunta righe intervento": 0 append, 1 replace, 2 nothing, 3 refresh the type data.
@@ -186,6 +191,9 @@ private:
     bool m_varTesta = false;
     bool m_inRicalcolo = false;
     int m_rigaToccata = -1; ///< the row changed since it was entered, checked when left
+    /// What the last save left to do once the window is back to browsing.
+    std::shared_ptr<InterventoPreparato> m_seguito;
+    bool m_nuovoInserimento = false;
 };
 
 void registerInterventionWindow();

@@ -204,11 +204,14 @@ void TFVeskViewGestioneInterventi::onValueChanged(const FieldDef& field) {
                                              value(QStringLiteral("Data")).toDate(), record().values(0)))
             rifiuta(QStringLiteral("Riferimento appalto pubblico non valido"));
     }
-    // Head discounts, the payment discount and the currency change every row's amounts.
+    // Head discounts, the payment discount and the currency change every row's amounts; the
+    // save then rewrites every row, or the stored rows would keep their old net amounts.
     if (n.startsWith(QLatin1String("Sconto")) || n == QLatin1String("IdDivisa") ||
         n == QLatin1String("Cambio") || n == QLatin1String("IdPagamento")) {
         for (int i = 0; i < rows().count(); ++i)
             CalcolaImportiRigo(i, true);
+        if (cambiato || n == QLatin1String("IdPagamento"))
+            m_varTesta = m_varTesta || rows().count() > 0;
     }
     aggiornaAnagrafiche();
     DocumentController::onValueChanged(field);
