@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QStyle>
 #include <QTabBar>
@@ -135,6 +136,8 @@ QWidget* FormWidget::sectionPage(const QList<const FieldDef*>& fields,
         }
         auto* editor = new FieldEditor(controller, *f, page);
         editor->setParent(this);
+        if (isMemoField(*f)) // the caption beside the first line of a tall box
+            editor->label()->setAlignment(Qt::AlignRight | Qt::AlignTop);
         form->addRow(editor->label(), editor->widget());
         editor->focusWidget()->installEventFilter(this);
         m_editors << editor;
@@ -178,7 +181,9 @@ bool FormWidget::focusFirstEditable() {
     for (FieldEditor* e : m_editors) {
         QWidget* w = e->focusWidget();
         auto* edit = qobject_cast<QLineEdit*>(w);
-        if (e->isHidden() || !w->isEnabled() || (edit && edit->isReadOnly()))
+        auto* memo = qobject_cast<QPlainTextEdit*>(w);
+        if (e->isHidden() || !w->isEnabled() || (edit && edit->isReadOnly()) ||
+            (memo && memo->isReadOnly()))
             continue;
         if (m_tabs) {
             for (int i = 0; i < m_tabs->count(); ++i)
@@ -218,6 +223,9 @@ bool FormWidget::eventFilter(QObject* watched, QEvent* event) {
     if (!enter || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
         return QWidget::eventFilter(watched, event);
     auto* w = qobject_cast<QWidget*>(watched);
+    // In a text of several lines Enter starts a new line; Tab moves on.
+    if (qobject_cast<QPlainTextEdit*>(w))
+        return QWidget::eventFilter(watched, event);
     if (auto* edit = qobject_cast<QLineEdit*>(w)) {
         // An open type-ahead list takes the Enter itself.
         if (edit->completer() && edit->completer()->popup() &&
