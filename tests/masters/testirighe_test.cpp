@@ -1,4 +1,5 @@
 #include "host/kmessage.h"
+#include "host/masters/demodata.h"
 #include "host/masters/testirighe.h"
 #include "host/masters/ui/masterwindows.h"
 #include "host/window/codetablecontroller.h"
@@ -240,6 +241,26 @@ TEST_P(RowTextsTest, TheMaintenanceWindowsWriteThroughTheStoreAndRefuseUnknownCo
     EXPECT_EQ(v->value(s("IdCommessa")), QVariant(s("C2026")));
 }
 
+class RowTextsDemoTest : public MastersTest {};
+
+TEST_P(RowTextsDemoTest, TheDemoWritesFixedTextsAndRecoveryItemsWhoseCodesExist) {
+    DemoOptions o;
+    o.customers = 3;
+    generaDatiDemo(m_host->db(), m_host->config(), o);
+    EXPECT_EQ(store().count(s("TestiFissi")), 4);
+    EXPECT_EQ(store().count(s("VociRecupero")), 4);
+    const auto text = leggiTestoFisso(m_host->db(), s("GARANZIA"));
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(text->contains(QLatin1Char('\n')));
+    // Every stored item passes the checks a window's save makes.
+    for (const MasterRecord& r : store().select(s("VociRecupero")))
+        EXPECT_NO_THROW(store().validate(r)) << r.text(s("IdVoceRecupero")).toStdString();
+    const auto item = leggiVoceRecupero(m_host->db(), s("DIRITTO"));
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->value(s("IdConto")), QVariant(s("58010003")));
+}
+
 ARV_INSTANTIATE_BACKENDS(RowTextsTest);
+ARV_INSTANTIATE_BACKENDS(RowTextsDemoTest);
 
 } // namespace
