@@ -33,7 +33,6 @@ MasterTable vociRecupero() {
     MasterTable t(QStringLiteral("VociRecupero"), QStringLiteral("Voci di Recupero"));
     t.code(QStringLiteral("IdVoceRecupero"), 10, QStringLiteral("Codice"))
         .text(QStringLiteral("DsVoceRecupero"), 60, QStringLiteral("Descrizione"))
-        .section(QStringLiteral("Dati contabili"))
         .text(QStringLiteral("IdIva"), 3, QStringLiteral("Codice IVA"))
         .text(QStringLiteral("IdTipoRicavo"), 3, QStringLiteral("Tipo ricavo"))
         .text(QStringLiteral("IdConto"), 8, QStringLiteral("Conto di ricavo"))
