@@ -76,7 +76,9 @@ TEST_F(DialoghiRigheViewTest, AMemoIsABoxOfSeveralLinesWhereEnterStartsANewLine)
     auto* memo = v->findChild<QPlainTextEdit*>(s("Testo"));
     ASSERT_TRUE(memo);
     EXPECT_GE(memo->height(), memo->fontMetrics().lineSpacing() * 6);
-    EXPECT_GE(memo->width(), memo->fontMetrics().averageCharWidth() * 40);
+    // In a dialog of its own the text has room for a paragraph or two.
+    EXPECT_GE(memo->width(), memo->fontMetrics().averageCharWidth() * 60);
+    EXPECT_GE(memo->height(), memo->fontMetrics().lineSpacing() * 15);
     EXPECT_FALSE(memo->isReadOnly());
     memo->setFocus();
     memo->moveCursor(QTextCursor::End);

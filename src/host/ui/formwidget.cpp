@@ -17,6 +17,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace arv {
 
@@ -147,8 +148,12 @@ QWidget* FormWidget::sectionPage(const QList<const FieldDef*>& fields,
     auto* outer = new QWidget;
     auto* v = new QVBoxLayout(outer);
     v->setContentsMargins(0, 0, 0, 0);
-    v->addWidget(page);
-    v->addStretch(1);
+    // A long text takes the height left over; other fields stay at the top.
+    const bool memo = std::any_of(fields.begin(), fields.end(),
+                                  [](const FieldDef* f) { return !f->hidden && isMemoField(*f); });
+    v->addWidget(page, memo ? 1 : 0);
+    if (!memo)
+        v->addStretch(1);
     m_pages << outer;
     return outer;
 }
