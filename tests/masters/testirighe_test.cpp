@@ -73,7 +73,8 @@ protected:
 };
 
 TEST_P(RowTextsTest, AFixedTextIsReadByItsCodeAndFoundByCodeOrDescription) {
-    const QString text = s("Pulizia interna e verifica dei rulli.\nProva di stampa: l'esito è positivo.");
+    const QString text =
+        s("Pulizia interna e verifica dei rulli.\nProva di stampa: l'esito è positivo.");
     put(s("TestiFissi"),
         {{s("IdTesto"), s("PULIZIA")}, {s("DsTesto"), s("Pulizia generale")}, {s("Testo"), text}});
     // A quote and a LIKE wildcard in a code are values, never SQL.
@@ -183,7 +184,8 @@ TEST_P(RowTextsTest, EveryCodeOfARecoveryItemIsCheckedInItsTable) {
     } used[] = {
         {"Iva", {s("22")}, "Il codice IVA 22 è usato nelle voci di recupero"},
         {"TipiRicavo", {s("ASS")}, "Il tipo ricavo ASS è usato nelle voci di recupero"},
-        {"PianoConti", {s("SC"), s("58010003")},
+        {"PianoConti",
+         {s("SC"), s("58010003")},
          "Il conto SC/58010003 è il conto di ricavo di voci di recupero"},
         {"CentriCR", {s("ASS")}, "Il centro di costo/ricavo ASS è usato nelle voci di recupero"},
         {"VociCR", {s("RIC")}, "La voce di costo/ricavo RIC è usata nelle voci di recupero"},
@@ -214,7 +216,8 @@ TEST_P(RowTextsTest, TheMaintenanceWindowsWriteThroughTheStoreAndRefuseUnknownCo
     EXPECT_FALSE(texts->trigger(s("Salva")));
     EXPECT_EQ(m_prompter.texts().join(QLatin1Char('|')), s("Indicare la descrizione del testo"));
     texts->setText(s("DsTesto"), s("Ritiro in laboratorio"));
-    ASSERT_TRUE(texts->trigger(s("Salva"))) << m_prompter.texts().join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(texts->trigger(s("Salva")))
+        << m_prompter.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(leggiTestoFisso(m_host->db(), s("RITIRO")),
               s("Ritirato in laboratorio.\nPreventivo entro tre giorni."));
 
@@ -230,9 +233,12 @@ TEST_P(RowTextsTest, TheMaintenanceWindowsWriteThroughTheStoreAndRefuseUnknownCo
     EXPECT_EQ(m_prompter.texts().join(QLatin1Char('|')),
               s("Codice 99 inesistente in \"Codice IVA\""));
     EXPECT_FALSE(items->trySetText(s("IdConto"), s("18010001")));
-    for (const auto& [field, code] : {std::pair{"IdIva", "22"}, {"IdTipoRicavo", "ASS"},
-                                      {"IdConto", "58010003"}, {"IdContoCCR", "ASS"},
-                                      {"IdVoceCR", "RIC"}, {"IdCommessa", "C2026"}})
+    for (const auto& [field, code] : {std::pair{"IdIva", "22"},
+                                      {"IdTipoRicavo", "ASS"},
+                                      {"IdConto", "58010003"},
+                                      {"IdContoCCR", "ASS"},
+                                      {"IdVoceCR", "RIC"},
+                                      {"IdCommessa", "C2026"}})
         EXPECT_TRUE(items->trySetText(s(field), s(code))) << field;
     EXPECT_EQ(items->searchLookup(s("IdConto"), QString()).size(), 1);
     ASSERT_TRUE(items->trigger(s("Salva")));

@@ -47,8 +47,7 @@ TEST_F(DialoghiRigheViewTest, CtrlUpAndCtrlDownMoveTheCurrentRowOfTheGrid) {
     QList<RigaDaOrdinare> righe;
     for (int i = 1; i <= 3; ++i)
         righe.append({i, {{s("Descrizione"), QStringLiteral("Riga %1").arg(i)}}});
-    TfdlgOrdinamentoRighe d(s("TipoRigo;Descrizione"), {s("Tipo rigo"), s("Descrizione")},
-                            righe);
+    TfdlgOrdinamentoRighe d(s("TipoRigo;Descrizione"), {s("Tipo rigo"), s("Descrizione")}, righe);
     auto v = show(d);
     auto* grid = v->findChild<RowsGrid*>(QStringLiteral("rows"));
     ASSERT_TRUE(grid);

@@ -34,18 +34,18 @@ FieldSet colonneDiTesto(const QString& colonne, const QStringList& didascalie) {
 
 } // namespace
 
-TfdlgOrdinamentoRighe::TfdlgOrdinamentoRighe(const FieldSet& colonne,
-                                             QList<RigaDaOrdinare> righe, QObject* parent)
+TfdlgOrdinamentoRighe::TfdlgOrdinamentoRighe(const FieldSet& colonne, QList<RigaDaOrdinare> righe,
+                                             QObject* parent)
     : TfdlgBase(FieldSet(), parent), m_colonne(soloLettura(colonne)), m_righe(std::move(righe)) {
     setCaption(QStringLiteral("Ordinamento righe"));
     m_corrente = m_righe.isEmpty() ? -1 : 0;
     aggiungiAzioni();
 }
 
-TfdlgOrdinamentoRighe::TfdlgOrdinamentoRighe(const QString& colonne,
-                                             const QStringList& didascalie,
+TfdlgOrdinamentoRighe::TfdlgOrdinamentoRighe(const QString& colonne, const QStringList& didascalie,
                                              QList<RigaDaOrdinare> righe, QObject* parent)
-    : TfdlgOrdinamentoRighe(colonneDiTesto(colonne, didascalie), std::move(righe), parent) {}
+    : TfdlgOrdinamentoRighe(colonneDiTesto(colonne, didascalie), std::move(righe), parent) {
+}
 
 void TfdlgOrdinamentoRighe::aggiungiAzioni() {
     const QString rows = QStringLiteral("rows");
@@ -102,9 +102,7 @@ void TfdlgOrdinamentoRighe::sposta(int verso) {
     if (m_corrente < 0)
         throw UserError(QStringLiteral("Nessuna riga selezionata"));
     const int ultimo = static_cast<int>(m_righe.size()) - 1;
-    const int dove = verso == -2   ? 0
-                     : verso == 2 ? ultimo
-                                  : qBound(0, m_corrente + verso, ultimo);
+    const int dove = verso == -2 ? 0 : verso == 2 ? ultimo : qBound(0, m_corrente + verso, ultimo);
     if (dove == m_corrente)
         return;
     m_righe.move(m_corrente, dove);
@@ -124,15 +122,13 @@ void TfdlgOrdinamentoRighe::conferma() {
     m_ordine = ordineAttuale();
 }
 
-void ordinaRighe(const QString& colonne, const QStringList& didascalie,
-                 QList<RigaDaOrdinare> righe,
+void ordinaRighe(const QString& colonne, const QStringList& didascalie, QList<RigaDaOrdinare> righe,
                  std::function<void(const QVariantList& ordine)> confermato) {
-    presentaDialogo(
-        std::make_unique<TfdlgOrdinamentoRighe>(colonne, didascalie, std::move(righe)),
-        [confermato = std::move(confermato)](TfdlgBase& d) {
-            if (confermato)
-                confermato(static_cast<TfdlgOrdinamentoRighe&>(d).ordine());
-        });
+    presentaDialogo(std::make_unique<TfdlgOrdinamentoRighe>(colonne, didascalie, std::move(righe)),
+                    [confermato = std::move(confermato)](TfdlgBase& d) {
+                        if (confermato)
+                            confermato(static_cast<TfdlgOrdinamentoRighe&>(d).ordine());
+                    });
 }
 
 } // namespace arv

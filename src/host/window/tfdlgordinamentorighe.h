@@ -58,8 +58,7 @@ private:
 /// Shows "Ordinamento righe" through presentaDialogo (modal in arv, driven by a vesk script)
 /// and calls `confermato` with the ids in the new order when it is confirmed; nothing happens
 /// on "Annulla".
-void ordinaRighe(const QString& colonne, const QStringList& didascalie,
-                 QList<RigaDaOrdinare> righe,
+void ordinaRighe(const QString& colonne, const QStringList& didascalie, QList<RigaDaOrdinare> righe,
                  std::function<void(const QVariantList& ordine)> confermato);
 
 } // namespace arv
