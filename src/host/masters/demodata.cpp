@@ -119,6 +119,7 @@ DemoSummary Generator::run() {
     finance();
     payments();
     accounting();
+    rowTexts();
     rowTypes();
     catalogue();
     prices();

@@ -71,6 +71,7 @@ private:
     void finance();
     void payments();
     void accounting();
+    void rowTexts();
     void rowTypes();
     void catalogue();
     void prices();

@@ -32,7 +32,7 @@ const QList<MasterTable>& masterTables() {
         provisionalSalesTables() + serviceTables() + transportTables() + languageTables() +
         electronicInvoiceTables() +
         warehouseTables() +
-        serialTables() + stockTables();
+        serialTables() + stockTables() + rowTextTables();
     return all;
 }
 
@@ -86,6 +86,8 @@ std::vector<HostMigration> masterMigrations() {
         {kPassoFattureInterventi,
          QStringLiteral("Fatture da interventi: riferimenti dei documenti, mastro dei clienti"),
          [](const Dialect& d) { return masterColumnsAdded(d, kPassoFattureInterventi); }},
+        {kPassoTestiRighe, QStringLiteral("Testi fissi e voci di recupero dei righi"),
+         rowTextStatements},
     };
 }
 

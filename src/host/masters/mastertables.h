@@ -68,5 +68,10 @@ QStringList serialStatements(const Dialect& dialect);
 /// The schema step of intervention invoicing: the references an invoice lists
 /// (FattureCliTeste/TProv `RifBolle`) and the customers' ledger group (Clienti `IdMastro`).
 constexpr int kPassoFattureInterventi = 100;
+/// The schema step of the texts the document rows take: fixed texts (`TestiFissi`) and
+/// recovery items (`VociRecupero`) with the accounting codes of a valued row.
+constexpr int kPassoTestiRighe = 110;
+QList<MasterTable> rowTextTables();
+QStringList rowTextStatements(const Dialect& dialect);
 
 } // namespace arv

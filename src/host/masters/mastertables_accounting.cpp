@@ -154,11 +154,19 @@ MasterTable namRiferimenti() {
 QList<MasterTable> analyticTables() {
     QList<MasterTable> out;
     out << codeTable(QStringLiteral("CentriCR"), QStringLiteral("Centri di costo e ricavo"),
-                     QStringLiteral("IdContoCCR"), QStringLiteral("DsContoCCR"), 15);
+                     QStringLiteral("IdContoCCR"), QStringLiteral("DsContoCCR"), 15)
+               .usedBy(QStringLiteral("VociRecupero"), {QStringLiteral("IdContoCCR")},
+                       QStringLiteral("Il centro di costo/ricavo %1 è usato nelle voci di "
+                                      "recupero"));
     out << codeTable(QStringLiteral("VociCR"), QStringLiteral("Voci di costo e ricavo"),
-                     QStringLiteral("IdVoceCR"), QStringLiteral("DsVoceCR"), 15);
+                     QStringLiteral("IdVoceCR"), QStringLiteral("DsVoceCR"), 15)
+               .usedBy(QStringLiteral("VociRecupero"), {QStringLiteral("IdVoceCR")},
+                       QStringLiteral("La voce di costo/ricavo %1 è usata nelle voci di "
+                                      "recupero"));
     out << codeTable(QStringLiteral("Commesse"), QStringLiteral("Commesse"),
-                     QStringLiteral("IdCommessa"), QStringLiteral("DsCommessa"), 15);
+                     QStringLiteral("IdCommessa"), QStringLiteral("DsCommessa"), 15)
+               .usedBy(QStringLiteral("VociRecupero"), {QStringLiteral("IdCommessa")},
+                       QStringLiteral("La commessa %1 è usata nelle voci di recupero"));
     out << codeTable(QStringLiteral("Progetti"), QStringLiteral("Progetti"),
                      QStringLiteral("IdProgetto"), QStringLiteral("DsProgetto"), 15);
     out << MasterTable(QStringLiteral("TipiRicavo"), QStringLiteral("Tipi di ricavo"))
@@ -188,7 +196,9 @@ QList<MasterTable> analyticTables() {
                         {QStringLiteral("IdCommessa")},
                         QStringLiteral("Commessa inesistente: %1")})
                .usedBy(QStringLiteral("Articoli"), {QStringLiteral("IdTipoRicavo")},
-                       QStringLiteral("Il tipo ricavo %1 è usato negli articoli"));
+                       QStringLiteral("Il tipo ricavo %1 è usato negli articoli"))
+               .usedBy(QStringLiteral("VociRecupero"), {QStringLiteral("IdTipoRicavo")},
+                       QStringLiteral("Il tipo ricavo %1 è usato nelle voci di recupero"));
     out << MasterTable(QStringLiteral("ConfigContiCR"),
                        QStringLiteral("Assegnazione conti dei righi"))
                .small(QStringLiteral("FlTipoDocumento"), QStringLiteral("Tipo documento"))

@@ -40,6 +40,8 @@ MasterTable iva() {
                  QStringLiteral("Codice Iva errato: %1")})
         .usedBy(QStringLiteral("Articoli"), {QStringLiteral("IdIva")},
                 QStringLiteral("Il codice IVA %1 è usato negli articoli"))
+        .usedBy(QStringLiteral("VociRecupero"), {QStringLiteral("IdIva")},
+                QStringLiteral("Il codice IVA %1 è usato nelle voci di recupero"))
         .usedBy(QStringLiteral("Clienti"), {QStringLiteral("IdEsenzione")},
                 QStringLiteral("L'esenzione %1 è assegnata a dei clienti"))
         .validator([](const MasterRecord& r, MasterStore&) {

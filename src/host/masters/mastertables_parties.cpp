@@ -385,6 +385,8 @@ QList<MasterTable> partyTables() {
                         QStringLiteral("Stato conto inesistente: %1")})
                .usedBy(QStringLiteral("Articoli"), {QString(), QStringLiteral("IdContoRicavo")},
                        QStringLiteral("Il conto %1 è il conto di ricavo di alcuni articoli"))
+               .usedBy(QStringLiteral("VociRecupero"), {QString(), QStringLiteral("IdConto")},
+                       QStringLiteral("Il conto %1 è il conto di ricavo di voci di recupero"))
                .validator([](const MasterRecord& r, MasterStore&) {
                    const QString tp = r.text(QStringLiteral("IdContoTp"));
                    if (tp == QLatin1String("CL") || tp == QLatin1String("FO") ||

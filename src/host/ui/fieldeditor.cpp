@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QKeyEvent>
+#include <QPlainTextEdit>
 #include <QToolButton>
 
 namespace arv {
@@ -25,7 +26,16 @@ int widthFor(const QWidget* w, int chars) {
 /// The fewest characters a long text field is shown with.
 constexpr int kLongText = 16;
 
+/// Lines a memo shows before it scrolls: a few sentences of notes, while a form with two memos
+/// still fits a 768-pixel screen.
+constexpr int kMemoLines = 6;
+
 } // namespace
+
+bool isMemoField(const FieldDef& field) {
+    return field.type == FieldType::Text && field.length == 0 && field.width >= 60 &&
+           !field.calculated;
+}
 
 FieldEditor::FieldEditor(WindowController& controller, const FieldDef& field, QWidget* parent)
     : QObject(parent), m_controller(controller), m_name(field.name) {
@@ -79,6 +89,16 @@ FieldEditor::FieldEditor(WindowController& controller, const FieldDef& field, QW
                 m_controller.trySetText(m_name, m_combo->currentData().toString());
             refresh();
         });
+    } else if (isMemoField(field)) {
+        m_memo = new QPlainTextEdit(parent);
+        // Enter starts a new line; Tab (and Ctrl+Return in a dialog) moves on.
+        m_memo->setTabChangesFocus(true);
+        m_memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        const QFontMetrics fm = m_memo->fontMetrics();
+        m_memo->setMinimumHeight(fm.lineSpacing() * kMemoLines + 12);
+        m_memo->setMinimumWidth(widthFor(m_memo, 40));
+        m_memo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        m_memo->installEventFilter(this); // leaving it hands the text over
     } else {
         m_edit = new QLineEdit(parent);
         if (field.type == FieldType::Integer || field.type == FieldType::Decimal)
@@ -117,6 +137,8 @@ QWidget* FieldEditor::focusWidget() const {
         return m_check;
     if (m_combo)
         return m_combo;
+    if (m_memo)
+        return m_memo;
     return m_edit;
 }
 
@@ -144,7 +166,28 @@ bool FieldEditor::openSearch() {
 }
 
 QString FieldEditor::typedText() const {
+    if (m_memo)
+        return m_memo->toPlainText();
     return m_edit ? m_edit->text() : QString();
+}
+
+bool FieldEditor::hasTyped() const {
+    if (m_memo)
+        return m_memo->document()->isModified();
+    return m_edit && m_edit->isModified();
+}
+
+void FieldEditor::setTyped(bool typed) {
+    if (m_memo)
+        m_memo->document()->setModified(typed);
+    else if (m_edit)
+        m_edit->setModified(typed);
+}
+
+bool FieldEditor::isEditReadOnly() const {
+    if (m_memo)
+        return m_memo->isReadOnly();
+    return !m_edit || m_edit->isReadOnly();
 }
 
 void FieldEditor::refresh() {
@@ -165,6 +208,14 @@ void FieldEditor::refresh() {
             m_combo->addItem(c.text.isEmpty() ? c.code.toString() : c.text, c.code.toString());
         m_combo->setCurrentIndex(qMax(0, m_combo->findData(code.toString())));
         m_combo->setEnabled(!readOnly);
+    } else if (m_memo) {
+        // A text typed and not yet handed over (or refused) stays until it is.
+        if (!m_memo->document()->isModified()) {
+            const QString stored = m_controller.text(m_name);
+            if (m_memo->toPlainText() != stored)
+                m_memo->setPlainText(stored);
+            m_memo->document()->setModified(false);
+        }
     } else if (!m_edit->isModified()) {
         // A text typed and not yet handed over (or refused) stays until it is.
         const bool masked = m_controller.isMasked(m_name);
@@ -179,6 +230,13 @@ void FieldEditor::refresh() {
         for (QToolButton* b : m_box->findChildren<QToolButton*>())
             b->setEnabled(!readOnly);
     }
+    if (m_memo && m_memo->isReadOnly() != readOnly) {
+        m_memo->setReadOnly(readOnly);
+        QPalette p = m_memo->palette();
+        p.setColor(QPalette::Base,
+                   readOnly ? p.color(QPalette::Window) : QPalette().color(QPalette::Base));
+        m_memo->setPalette(p);
+    }
     if (m_edit && m_edit->isReadOnly() != readOnly) {
         // A field that cannot be typed into looks it: the window's colour behind the text.
         m_edit->setReadOnly(readOnly);
@@ -191,8 +249,7 @@ void FieldEditor::refresh() {
 }
 
 void FieldEditor::discard() {
-    if (m_edit)
-        m_edit->setModified(false);
+    setTyped(false);
     refresh();
 }
 
@@ -219,6 +276,8 @@ bool FieldEditor::openCalendar() {
 }
 
 bool FieldEditor::eventFilter(QObject* watched, QEvent* event) {
+    if (m_memo && watched == m_memo && event->type() == QEvent::FocusOut)
+        commit();
     if (watched == m_edit && event->type() == QEvent::KeyPress &&
         isSearchKey(static_cast<QKeyEvent*>(event)) && (m_box ? openSearch() : openCalendar()))
         return true;
@@ -226,21 +285,21 @@ bool FieldEditor::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool FieldEditor::commit() {
-    if (!m_edit || m_busy || m_searching || m_edit->isReadOnly())
+    if ((!m_edit && !m_memo) || m_busy || m_searching || isEditReadOnly())
         return true;
     const QString typed = typedText();
     if (typed == m_controller.text(m_name)) {
-        m_edit->setModified(false);
+        setTyped(false);
         return true;
     }
     m_busy = true;
     const bool ok = m_controller.trySetText(m_name, typed);
     m_busy = false;
     if (!ok) {
-        m_edit->setFocus();
+        focusWidget()->setFocus();
         return false;
     }
-    m_edit->setModified(false);
+    setTyped(false);
     refresh();
     return true;
 }

@@ -8,12 +8,17 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QWidget;
 
 namespace arv {
 
+/// A text without a length limit described as a long one (memoField, a master's memo column):
+/// edited in a box of several lines, where Enter starts a new line and Tab moves on.
+bool isMemoField(const FieldDef& field);
+
 /// The editor of one field of a controller's record: a line edit for texts, numbers and dates,
-/// a check box for flags, a combo box of names for fields with fixed choices, and for a code of
+/// a text box of several lines for a long text (isMemoField), a check box for flags, a combo box of names for fields with fixed choices, and for a code of
 /// another table a line edit with type-ahead, a search button (F4) and the code's description
 /// beside it; with its label. What is typed goes to the
 /// controller when the editor is left (or an action runs); a refused value is shown through
@@ -46,11 +51,16 @@ protected:
 
 private:
     QString typedText() const;
+    /// A text typed and not yet handed to the controller.
+    bool hasTyped() const;
+    void setTyped(bool typed);
+    bool isEditReadOnly() const;
 
     WindowController& m_controller;
     QString m_name;
     QLabel* m_label = nullptr;
     QLineEdit* m_edit = nullptr;
+    QPlainTextEdit* m_memo = nullptr;
     QCheckBox* m_check = nullptr;
     QComboBox* m_combo = nullptr;
     QWidget* m_box = nullptr;       ///< a look-up: the code, the search button, the description

@@ -11,11 +11,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace arv {
 
@@ -135,6 +137,8 @@ QWidget* FormWidget::sectionPage(const QList<const FieldDef*>& fields,
         }
         auto* editor = new FieldEditor(controller, *f, page);
         editor->setParent(this);
+        if (isMemoField(*f)) // the caption beside the first line of a tall box
+            editor->label()->setAlignment(Qt::AlignRight | Qt::AlignTop);
         form->addRow(editor->label(), editor->widget());
         editor->focusWidget()->installEventFilter(this);
         m_editors << editor;
@@ -144,8 +148,12 @@ QWidget* FormWidget::sectionPage(const QList<const FieldDef*>& fields,
     auto* outer = new QWidget;
     auto* v = new QVBoxLayout(outer);
     v->setContentsMargins(0, 0, 0, 0);
-    v->addWidget(page);
-    v->addStretch(1);
+    // A long text takes the height left over; other fields stay at the top.
+    const bool memo = std::any_of(fields.begin(), fields.end(),
+                                  [](const FieldDef* f) { return !f->hidden && isMemoField(*f); });
+    v->addWidget(page, memo ? 1 : 0);
+    if (!memo)
+        v->addStretch(1);
     m_pages << outer;
     return outer;
 }
@@ -178,7 +186,9 @@ bool FormWidget::focusFirstEditable() {
     for (FieldEditor* e : m_editors) {
         QWidget* w = e->focusWidget();
         auto* edit = qobject_cast<QLineEdit*>(w);
-        if (e->isHidden() || !w->isEnabled() || (edit && edit->isReadOnly()))
+        auto* memo = qobject_cast<QPlainTextEdit*>(w);
+        if (e->isHidden() || !w->isEnabled() || (edit && edit->isReadOnly()) ||
+            (memo && memo->isReadOnly()))
             continue;
         if (m_tabs) {
             for (int i = 0; i < m_tabs->count(); ++i)
@@ -218,6 +228,9 @@ bool FormWidget::eventFilter(QObject* watched, QEvent* event) {
     if (!enter || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
         return QWidget::eventFilter(watched, event);
     auto* w = qobject_cast<QWidget*>(watched);
+    // In a text of several lines Enter starts a new line; Tab moves on.
+    if (qobject_cast<QPlainTextEdit*>(w))
+        return QWidget::eventFilter(watched, event);
     if (auto* edit = qobject_cast<QLineEdit*>(w)) {
         // An open type-ahead list takes the Enter itself.
         if (edit->completer() && edit->completer()->popup() &&

@@ -19,6 +19,8 @@ QIcon actionIcon(const QString& hint) {
         {QStringLiteral("previous"), QStyle::SP_ArrowLeft},
         {QStringLiteral("next"), QStyle::SP_ArrowRight},
         {QStringLiteral("last"), QStyle::SP_MediaSkipForward},
+        {QStringLiteral("up"), QStyle::SP_ArrowUp},
+        {QStringLiteral("down"), QStyle::SP_ArrowDown},
         {QStringLiteral("run"), QStyle::SP_MediaPlay},
         {QStringLiteral("stop"), QStyle::SP_MediaStop},
         {QStringLiteral("ok"), QStyle::SP_DialogOkButton},

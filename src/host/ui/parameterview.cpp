@@ -4,6 +4,7 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QPlainTextEdit>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -43,6 +44,9 @@ QSize ParameterView::preferredSize() const {
         }
         return QSize(qBound(680, width, 1240), 520);
     }
+    // A long text to write (notes, a mail's body) gets room for a paragraph or two.
+    if (findChild<QPlainTextEdit*>())
+        return sizeHint().expandedTo(QSize(720, 420)) + QSize(0, 16);
     // A few fields: as large as they need, not a whole window.
     return sizeHint().expandedTo(QSize(440, 0)) + QSize(0, 16);
 }

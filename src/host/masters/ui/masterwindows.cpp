@@ -82,6 +82,8 @@ const QList<MasterWindow>& masterWindows() {
         table("HOSTCONFIGCONTI", "Assegnazione conti dei righi", "ConfigContiCR"),
         table("HOSTCONTIFISSI", "Conti e codici fissi", "ContiFissi"),
         table("HOSTRIFNAM", "Riferimenti commesse pubbliche", "NAMRiferimenti"),
+        table("HOSTTESTIFISSI", "Testi Fissi", "TestiFissi"),
+        table("HOSTVOCIRECUPERO", "Voci di Recupero", "VociRecupero"),
         table("HOSTZONE", "Zone", "Zone"),
         table("HOSTAGENTI", "Agenti", "Agenti"),
         table("HOSTCAP", "Codici di avviamento postale", "Cap"),
