@@ -122,6 +122,60 @@ TEST_P(InterventiVeskTest, AScriptDuplicatesAnIntervention) {
                      "WHERE Anno = 2027"), -1);
 }
 
+TEST_P(InterventiVeskTest, AScriptTypesAWorkReportAndShowsItsTotals) {
+    const EsitoVesk demo = vesk({QStringLiteral("demo"), QStringLiteral("--customers"), QStringLiteral("6"),
+                                 QStringLiteral("--contracts"), QStringLiteral("0")});
+    ASSERT_EQ(demo.exitCode, 0) << demo.err.toStdString();
+    QString cliente;
+    QString articolo;
+    {
+        auto db = m_company->connect();
+        SqlQuery c(*db, QStringLiteral("SELECT IdConto FROM Clienti WHERE IdContoTp = 'CL' "
+                                       "AND IdPagamento <> '' ORDER BY IdConto"));
+        c.exec();
+        ASSERT_TRUE(c.next());
+        cliente = c.text(QStringLiteral("IdConto"));
+        SqlQuery a(*db, QStringLiteral("SELECT IdProdotto FROM Articoli WHERE FlTipoCarico = 0 "
+                                       "ORDER BY IdProdotto"));
+        a.exec();
+        ASSERT_TRUE(a.next());
+        articolo = a.text(QStringLiteral("IdProdotto"));
+    }
+    const int prima = valore("SELECT COUNT(*) FROM PAST_InterventiT");
+    const QByteArray testo = QStringLiteral(
+                                 "open VESK0016F\n"
+                                 "do Nuovo\n"
+                                 "set IdConto %1\n"
+                                 "set IdTipoIntervento RIP\n"
+                                 "set IdTecnico T01\n"
+                                 "set OraIni 9\n"
+                                 "answer yes\n"
+                                 "set OraFin 11,30\n"
+                                 "rows.append\n"
+                                 "rows.set IdProdotto %2\n"
+                                 "rows.set Quantita 2\n"
+                                 "show Durata\n"
+                                 "show _TotDocumento\n"
+                                 "do Salva\n"
+                                 "show IdIntervento\n")
+                                 .arg(cliente, articolo)
+                                 .toUtf8();
+    const EsitoVesk r = script(testo.constData());
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    QString durata;
+    QString totale;
+    for (const QJsonObject& v : r.events("value")) {
+        if (v.value(QStringLiteral("field")).toString() == QLatin1String("Durata"))
+            durata = v.value(QStringLiteral("text")).toString();
+        if (v.value(QStringLiteral("field")).toString() == QLatin1String("_TotDocumento"))
+            totale = v.value(QStringLiteral("text")).toString();
+    }
+    EXPECT_EQ(durata, QStringLiteral("2,50"));
+    EXPECT_FALSE(totale.isEmpty());
+    EXPECT_NE(totale, QStringLiteral("0,00"));
+    EXPECT_EQ(valore("SELECT COUNT(*) FROM PAST_InterventiT"), prima + 1);
+}
+
 ARV_INSTANTIATE_BACKENDS(InterventiVeskTest);
 
 } // namespace

@@ -9,7 +9,19 @@
 #include "interventions/gestione/dialoghiinterventi.h"
 #include "interventions/gestione/finestrainterventi.h"
 #include "platform/error.h"
+#include "host/ui/viewfactory.h"
+#include "uiapp.h"
 
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
 #include <iostream>
 
 using namespace arv;
@@ -685,6 +697,90 @@ TEST_P(FinestraInterventiTest, ABundlesExcessSavedOpensItsFollowUpReadyToComplet
     SqlQuery n(db(), QStringLiteral("SELECT COUNT(*) FROM PAST_InterventiT"));
     n.exec().next();
     EXPECT_EQ(n.value(0).toInt(), 2);
+}
+
+TEST_P(FinestraInterventiTest, AtTheDesksSizeEveryPageHasItsCaptionsAndTheListShowsTheNewestFirst) {
+    arv::test::uiApp();
+    memorizzato(5);
+    memorizzato(6);
+    run("UPDATE PAST_InterventiT SET Data = '2026-04-01' WHERE IdIntervento = 6");
+    auto controller = std::make_unique<TFVeskViewGestioneInterventi>();
+    controller->setIdentity(QStringLiteral("TFVeskViewGestioneInterventi"),
+                            QStringLiteral("Gestione Interventi"), OpenMode::Document);
+    controller->setCode(QStringLiteral("VESK0016F"));
+    controller->load();
+    TFVeskViewGestioneInterventi* w = controller.get();
+    EXPECT_EQ(w->value(QStringLiteral("IdIntervento")).toInt(), 6);
+    std::unique_ptr<QWidget> view(createView(std::move(controller)));
+    view->resize(1100, 690); // the window area at 1366x768 beside the menu
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    QApplication::processEvents();
+
+    auto* sezioni = view->findChild<QTabWidget*>(QStringLiteral("sections"));
+    ASSERT_TRUE(sezioni);
+    QStringList pagine;
+    for (int i = 0; i < sezioni->count(); ++i)
+        pagine << sezioni->tabText(i).remove(QLatin1Char('&'));
+    for (const char* p : {"Dati Generali", "Destinazioni", "Dati Fatturazione", "Dati Generali Intervento"})
+        EXPECT_TRUE(pagine.contains(QString::fromUtf8(p))) << p << " in " << pagine.join(QLatin1Char(',')).toStdString();
+    // No caption is a column's name, on any page or in the rows' grid.
+    const QRegularExpression colonna(QStringLiteral("^_?(Id|Fl|K)[A-Z][A-Za-z0-9]*:?$"));
+    for (const QLabel* l : view->findChildren<QLabel*>())
+        EXPECT_FALSE(!l->isHidden() && colonna.match(l->text()).hasMatch()) << l->text().toStdString();
+    for (const QTableView* t : view->findChildren<QTableView*>())
+        for (int c = 0; c < t->model()->columnCount(); ++c) {
+            const QString h = t->model()->headerData(c, Qt::Horizontal).toString();
+            if (!t->isColumnHidden(c))
+                EXPECT_FALSE(colonna.match(h).hasMatch()) << h.toStdString();
+        }
+    // The first page is read without scrolling sideways.
+    auto* pagina = qobject_cast<QScrollArea*>(sezioni->currentWidget());
+    ASSERT_TRUE(pagina);
+    EXPECT_EQ(pagina->horizontalScrollBar()->maximum(), 0);
+}
+
+TEST_P(FinestraInterventiTest, ADeclarationOfIntentIsTakenForTheCustomerAndTheDateNotTheDestination) {
+    Host::current().config().write(QStringLiteral("HOST"), QStringLiteral("VENDITE"),
+                                   QStringLiteral("FlLettereIntento"), QStringLiteral("1"));
+    run("INSERT INTO LettereIntento (IdContoTp, IdConto, Anno, NumProtocollo, DataProtocollo, "
+        "DataInizio, DataFine, IdEsenzione) VALUES ('CL', 'C1', 2026, 'P1', '2026-01-02', "
+        "'2026-01-01', '2026-06-30', 'E10')");
+    SqlQuery kl(db(), QStringLiteral("SELECT KLettera FROM LettereIntento"));
+    kl.exec().next();
+    const int lettera = kl.integer(QStringLiteral("KLettera"));
+    // The customer (mode 1): the declaration in force at the intervention's date, at once.
+    auto w = nuovo();
+    EXPECT_EQ(w->value(QStringLiteral("KLettera")).toInt(), lettera);
+    EXPECT_EQ(w->value(QStringLiteral("IdEsenzione")).toString(), QStringLiteral("E10"));
+    ASSERT_TRUE(w->trigger(QStringLiteral("CancellaLettera")));
+    EXPECT_EQ(w->value(QStringLiteral("KLettera")).toInt(), 0);
+    EXPECT_TRUE(w->value(QStringLiteral("IdEsenzione")).toString().isEmpty());
+    // The destination (mode 2) never selects one.
+    w->setValue(QStringLiteral("FlTipoDest"), 1);
+    w->setValue(QStringLiteral("IdDestinazione"), 2);
+    EXPECT_EQ(w->value(QStringLiteral("KLettera")).toInt(), 0);
+    ASSERT_TRUE(w->trigger(QStringLiteral("SelezionaLettera")));
+    EXPECT_EQ(w->value(QStringLiteral("KLettera")).toInt(), lettera);
+    // The date (mode 0, editing): outside the declaration it goes; back inside it returns.
+    w->setValue(QStringLiteral("DataInter"), QDate(2026, 8, 1));
+    EXPECT_EQ(w->value(QStringLiteral("KLettera")).toInt(), 0);
+    m_prompter.clear();
+    EXPECT_FALSE(w->trigger(QStringLiteral("SelezionaLettera")));
+    EXPECT_TRUE(mostrati().contains(QStringLiteral("Nessuna lettera di intento valida")));
+    // One was given in this editing: a new date does not take it again by itself.
+    w->setValue(QStringLiteral("DataInter"), QDate(2026, 5, 1));
+    EXPECT_EQ(w->value(QStringLiteral("KLettera")).toInt(), 0);
+    m_prompter.queueAnswer(QStringLiteral("yes"));
+    ASSERT_TRUE(w->trigger(QStringLiteral("Annulla")));
+    // A stored intervention outside the declaration takes it when its date moves inside.
+    const int k = memorizzato();
+    run("UPDATE PAST_InterventiT SET DataInter = '2026-08-01'");
+    auto e = apriInModifica(k);
+    EXPECT_EQ(e->value(QStringLiteral("KLettera")).toInt(), 0);
+    e->setValue(QStringLiteral("DataInter"), QDate(2026, 5, 1));
+    EXPECT_EQ(e->value(QStringLiteral("KLettera")).toInt(), lettera);
+    EXPECT_EQ(e->rowValue(0, QStringLiteral("IdIva")).toString(), QStringLiteral("E10"));
 }
 
 ARV_INSTANTIATE_BACKENDS(FinestraInterventiTest);

@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QKeySequence>
 #include <QLabel>
+#include <QTabWidget>
 #include <QToolBar>
 
 namespace arv {
@@ -48,6 +49,18 @@ bool WindowView::commitEditors() {
 }
 
 bool WindowView::runAction(const QString& name) {
+    // "Pagina:Dati Fatturazione" shows a page of the form, as a click on its tab (screenshots,
+    // demonstrations).
+    if (name.startsWith(QLatin1String("Pagina:"))) {
+        const QString pagina = name.mid(7).trimmed();
+        for (QTabWidget* t : findChildren<QTabWidget*>())
+            for (int i = 0; i < t->count(); ++i)
+                if (t->tabText(i).remove(QLatin1Char('&')).compare(pagina, Qt::CaseInsensitive) == 0) {
+                    t->setCurrentIndex(i);
+                    return true;
+                }
+        return false;
+    }
     if (!commitEditors()) {
         // "Annulla" must get rid of a refused text too; everything else waits for it.
         const ActionDef* a = m_controller->findAction(name);

@@ -197,6 +197,12 @@ void DocumentController::putRowValue(int row, const QString& field, const QVaria
 void DocumentController::onRowValueChanged(const FieldDef&) {
 }
 
+void DocumentController::reorderRows(const QList<int>& visibleOrder) {
+    m_rows.reorder(visibleOrder);
+    m_currentRow = m_rows.count() > 0 ? 0 : -1;
+    Q_EMIT rowsChanged();
+}
+
 void DocumentController::deleteRow() {
     if (m_currentRow < 0)
         throw UserError(QStringLiteral("Nessuna riga selezionata"));

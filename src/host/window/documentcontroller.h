@@ -55,6 +55,9 @@ protected:
     virtual void onRowValueChanged(const FieldDef& field);
     /// Sets a row value with no read-only check (computed row fields).
     void putRowValue(int row, const QString& field, const QVariant& value);
+    /// Shows the rows in a new order (their present indexes, each once); the current row
+    /// becomes the first.
+    void reorderRows(const QList<int>& visibleOrder);
     /// Where the documents are read and written.
     DocumentStore& documentStore() { return *m_store; }
 

@@ -1,5 +1,7 @@
 #include "editingcopy.h"
 
+#include "platform/error.h"
+
 #include <stdexcept>
 
 namespace arv {
@@ -120,6 +122,23 @@ void EditingCopy::revert() {
         kept.append(r);
     }
     m_rows = kept;
+}
+
+void EditingCopy::reorder(const QList<int>& visibleOrder) {
+    if (visibleOrder.size() != count())
+        throw UserError(QStringLiteral("Ordinamento righe non valido"));
+    QList<Row> ordered;
+    QList<bool> taken(count(), false);
+    for (int v : visibleOrder) {
+        if (v < 0 || v >= count() || taken[v])
+            throw UserError(QStringLiteral("Ordinamento righe non valido"));
+        taken[v] = true;
+        ordered.append(m_rows.at(rawIndex(v)));
+    }
+    for (const Row& r : m_rows)
+        if (r.stato == Stato::Deleted)
+            ordered.append(r);
+    m_rows = ordered;
 }
 
 } // namespace arv

@@ -47,6 +47,10 @@ public:
     /// Removes a visible row: a New row vanishes, a loaded one becomes Deleted.
     void remove(int row);
 
+    /// Puts the visible rows in the order of `visibleOrder` (their present indexes, each once);
+    /// deleted rows keep their place at the end. States and values do not change.
+    void reorder(const QList<int>& visibleOrder);
+
     /// Some row is not Loaded.
     bool isModified() const;
     /// Every row, Deleted ones included, in order: what a save writes.

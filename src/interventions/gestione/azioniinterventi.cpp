@@ -15,7 +15,12 @@
 #include "host/host.h"
 #include "host/kmessage.h"
 #include "host/masters/masters.h"
+#include "host/masters/rowtypes.h"
+#include "host/masters/testirighe.h"
 #include "host/print/report.h"
+#include "host/window/ricercherighe.h"
+#include "host/window/tfdlgmemo.h"
+#include "host/window/tfdlgordinamentorighe.h"
 #include "installations/ui/elencoimpianticontroller.h"
 #include "interventions/gestioneinterventi.h"
 #include "interventions/ui/duplicaintervento.h"
@@ -120,6 +125,23 @@ void TFVeskViewGestioneInterventi::installaAzioni() {
                   postaRiga();
                   AggiornaDatiTipoIntervento();
               });
+    addAction({QStringLiteral("CercaDescrizione"), QStringLiteral("Cerca descrizione"), righe,
+               QStringLiteral("F6")},
+              [this] { cercaDescrizione(); });
+    const struct {
+        const char* nome;
+        const char* caption;
+        const char* campo;
+        bool riga;
+    } note[] = {{"NoteIntervento", "Note intervento", "Note", false},
+                {"NoteDifetto", "Note difetto", "NoteDifetto", false},
+                {"NoteRiga", "Descrizione aggiuntiva fattura", "Note01", true},
+                {"DescrizioneGuasto", "Descrizione guasto", "Note02", true}};
+    for (const auto& n : note)
+        addAction({QString::fromLatin1(n.nome), QString::fromUtf8(n.caption), n.riga ? righe : nav},
+                  [this, n] { modificaNota(QString::fromUtf8(n.caption), QString::fromLatin1(n.campo), n.riga); });
+    addAction({QStringLiteral("OrdinamentoRighe"), QStringLiteral("Ordinamento righe"), righe},
+              [this] { ordinamentoRighe(); });
     addAction({QStringLiteral("SelezionaLettera"), QStringLiteral("&Seleziona/Assegna lettera di intento"),
                nav},
               [this, richiedeCliente] {
@@ -257,6 +279,10 @@ bool TFVeskViewGestioneInterventi::isActionEnabled(const QString& name) const {
     const auto e = [&](const char* n) { return name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0; };
     if (e("Duplica") || e("Anteprima") || e("Stampa") || e("PDF"))
         return hasDocument() && !isEditing();
+    if (e("OrdinamentoRighe"))
+        return isEditing() && rows().count() > 1;
+    if (e("CercaDescrizione"))
+        return isEditing() && currentRow() >= 0;
     if (e("EmailFax"))
         return false; // mailing of interventions is not part of the program yet
     if (e("RigheDaContratto"))
@@ -270,6 +296,107 @@ bool TFVeskViewGestioneInterventi::isActionEnabled(const QString& name) const {
     if (e("ForzaRifDocumento"))
         return (hasDocument() || isEditing()) && value(QStringLiteral("KTestaDoc")).toInt() <= 0;
     return DocumentController::isActionEnabled(name);
+}
+
+void TFVeskViewGestioneInterventi::modificaNota(const QString& caption, const QString& campo, bool riga) {
+    const int i = currentRow();
+    if (riga && i < 0)
+        throw UserError(QStringLiteral("Nessuna riga selezionata"));
+    // Read-only while browsing: the notes are changed in an editing.
+    const bool soloLettura = !isEditing();
+    const QString testoAttuale = riga ? rows().value(i, campo).toString() : value(campo).toString();
+    modificaTesto(caption, testoAttuale, soloLettura, [this, campo, riga, i](const QString& nuovo) {
+        if (riga) {
+            setRowValue(campo, nuovo);
+            Q_UNUSED(i);
+        } else {
+            setValue(campo, nuovo);
+        }
+    });
+}
+
+void TFVeskViewGestioneInterventi::cercaDescrizione() {
+    const int i = currentRow();
+    if (i < 0)
+        throw UserError(QStringLiteral("Nessuna riga selezionata"));
+    if (!isEditing())
+        throw UserError(QStringLiteral("Operazione consentita solo in inserimento / modifica"));
+    const auto tipo = m_masters->rowTypes().TRGetTipoRigo(rows().value(i, QStringLiteral("TipoRigo")).toInt(),
+                                                        kTipoDocumentoRigheInterventi);
+    if (tipo && tipo->descrittivo()) {
+        // A fixed text goes into the row's additional description, then into its memo.
+        presentaDialogo(std::make_unique<TFVeskViewDSceltaCodice>(QStringLiteral("Testi Fissi"),
+                                                                  testoFissoField("IdTesto", "Testo fisso")),
+                        [this](TfdlgBase& d) {
+                            const QString codice = static_cast<TFVeskViewDSceltaCodice&>(d).codice();
+                            const auto testo = leggiTestoFisso(Host::current().db(), codice);
+                            if (!testo)
+                                return;
+                            WindowController::guarded([&] {
+                                setRowValue(QStringLiteral("Note01"), *testo);
+                                modificaNota(QStringLiteral("Descrizione aggiuntiva fattura"),
+                                             QStringLiteral("Note01"), true);
+                            });
+                        });
+        return;
+    }
+    if (tipo && tipo->valorizzato() && tipo->QtaUnitaria) {
+        presentaDialogo(std::make_unique<TFVeskViewDSceltaCodice>(
+                            QStringLiteral("Voci di Recupero"),
+                            voceRecuperoField("IdVoceRecupero", "Voce di recupero")),
+                        [this](TfdlgBase& d) {
+                            const QString codice = static_cast<TFVeskViewDSceltaCodice&>(d).codice();
+                            const auto voce = leggiVoceRecupero(Host::current().db(), codice);
+                            if (!voce)
+                                return;
+                            WindowController::guarded([&] { applicaVoceRecupero(*voce); });
+                        });
+        return;
+    }
+    throw UserError(QStringLiteral("Nessuna ricerca per questo tipo di riga"));
+}
+
+void TFVeskViewGestioneInterventi::applicaVoceRecupero(const QVariantMap& voce) {
+    const int i = currentRow();
+    InterventiR r = riga(i);
+    // The item's own description: the host has no languages.
+    r.Descrizione = testo(voce.value(QStringLiteral("Descrizione"))).left(60);
+    const QString esenzione = testo(value(QStringLiteral("IdEsenzione")));
+    r.IdIva = !esenzione.isEmpty() ? esenzione : testo(voce.value(QStringLiteral("IdIva")));
+    r.IdTipoRicavo = testo(voce.value(QStringLiteral("IdTipoRicavo")));
+    r.IdContoRicavo = testo(voce.value(QStringLiteral("IdConto")));
+    r.IdContoCCR = testo(voce.value(QStringLiteral("IdContoCCR")));
+    r.IdVoceCR = testo(voce.value(QStringLiteral("IdVoceCR")));
+    r.IdCommessa = testo(voce.value(QStringLiteral("IdCommessa")));
+    scriviRiga(i, r);
+    CalcolaImportiRigo(i, true);
+    m_rigaToccata = i;
+    computeTotals();
+    Q_EMIT rowsChanged();
+}
+
+void TFVeskViewGestioneInterventi::ordinamentoRighe() {
+    if (!isEditing())
+        throw UserError(QStringLiteral("Operazione consentita solo in inserimento / modifica"));
+    postaRiga();
+    QList<RigaDaOrdinare> righe;
+    for (int i = 0; i < rows().count(); ++i)
+        righe.append({i, rows().values(i)});
+    ordinaRighe(QStringLiteral("TipoRigo;IdProdotto;Descrizione;IdUm"),
+                {QStringLiteral("Tipo rigo"), QStringLiteral("Articolo"), QStringLiteral("Descrizione"),
+                 QStringLiteral("UM")},
+                righe, [this](const QVariantList& ordine) {
+                    QList<int> indici;
+                    for (const QVariant& v : ordine)
+                        indici << v.toInt();
+                    reorderRows(indici);
+                    // The order numbers follow the new order, by the usual steps.
+                    for (int i = 0; i < rows().count(); ++i)
+                        putRowValue(i, QStringLiteral("NumOrdine"), (i + 1) * 1024);
+                    m_maxNumOrdine = rows().count() * 1024;
+                    Q_EMIT rowsChanged();
+                    Q_EMIT stateChanged();
+                });
 }
 
 void TFVeskViewGestioneInterventi::collegaContratto(int kContrattiT) {

@@ -103,4 +103,19 @@ void TFVeskViewDForzaRifIntervento::conferma() {
         throw UserError(QStringLiteral("Indicare la data del documento"));
 }
 
+TFVeskViewDSceltaCodice::TFVeskViewDSceltaCodice(const QString& caption, const FieldDef& campo,
+                                                 QObject* parent)
+    : TfdlgBase(FieldSet({campo}), parent), m_campo(campo.name) {
+    setCaption(caption);
+}
+
+QString TFVeskViewDSceltaCodice::codice() const {
+    return value(m_campo).toString().trimmed();
+}
+
+void TFVeskViewDSceltaCodice::conferma() {
+    if (codice().isEmpty())
+        throw UserError(QStringLiteral("Indicare un codice"));
+}
+
 } // namespace arv

@@ -45,4 +45,19 @@ protected:
     void conferma() override;
 };
 
+/// A code picked by its look-up ("Testi Fissi", "Voci di Recupero"): one field with its search;
+/// "Conferma" takes the code, which must exist.
+class TFVeskViewDSceltaCodice : public TfdlgBase {
+    Q_OBJECT
+public:
+    TFVeskViewDSceltaCodice(const QString& caption, const FieldDef& campo, QObject* parent = nullptr);
+    QString codice() const;
+
+protected:
+    void conferma() override;
+
+private:
+    QString m_campo;
+};
+
 } // namespace arv

@@ -147,6 +147,7 @@ private:
     void aggiornaTecnicoRighe();
     void segnaRigheModificate();
     void leggiDatiProdotto(int i, bool assegnaPrezzo);
+    void completaRigaValorizzata(InterventiR& r);
     void controllaMonte(int i);
     void controllaMonteValore(int i);
     void assegnaPrezzo(InterventiR& r);
@@ -159,6 +160,10 @@ private:
     void rigaDaContratto(int kContrattiR);
     void righeDaImpianto();
     void rigaDaImpianto(const QVariantMap& rigaImpianto);
+    void modificaNota(const QString& caption, const QString& campo, bool riga);
+    void cercaDescrizione();
+    void applicaVoceRecupero(const QVariantMap& voce);
+    void ordinamentoRighe();
     bool nuovo() const { return editState() == EditState::Insert; }
     /// "Salva": the save, then the follow-up intervention or a new insert when due.
     void salva();

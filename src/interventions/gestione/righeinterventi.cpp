@@ -194,8 +194,7 @@ void TFVeskViewGestioneInterventi::onRowValueChanged(const FieldDef& field) {
             throw UserError(QStringLiteral("Tipo rigo non valido!"));
         if (tipo->valorizzato() && tipo->QtaUnitaria)
             r.Quantita = Decimal(1);
-        if (tipo->valorizzato() && !tipo->Prodotto && r.IdIva.trimmed().isEmpty())
-            r.IdIva = testo(value(QStringLiteral("IdEsenzione")));
+        completaRigaValorizzata(r);
         scriviRiga(i, r);
     } else if (n == QLatin1String("IdProdotto")) {
         if (!testo(rows().value(i, n)).isEmpty())
@@ -233,6 +232,35 @@ void TFVeskViewGestioneInterventi::onRowValueChanged(const FieldDef& field) {
     }
     CalcolaImportiRigo(i, true);
     DocumentController::onRowValueChanged(field);
+}
+
+void TFVeskViewGestioneInterventi::completaRigaValorizzata(InterventiR& r) {
+    // A valued row without an article still needs its VAT, revenue type and revenue account:
+    // the head's exemption or the host's default VAT for the row type, the host's defaults.
+    const auto tipo = m_masters->rowTypes().TRGetTipoRigo(r.TipoRigo, kTipoDocumentoRigheInterventi);
+    if (!tipo || !tipo->valorizzato() || tipo->Prodotto || !r.IdProdotto.trimmed().isEmpty())
+        return;
+    AccountingService& contabilita = m_masters->accounting();
+    if (r.IdIva.trimmed().isEmpty()) {
+        const QString esenzione = testo(value(QStringLiteral("IdEsenzione")));
+        r.IdIva = !esenzione.isEmpty()
+                      ? esenzione
+                      : m_masters->CodiceIvaRigo(m_masters->vat().ivaDefault(), r.TipoRigo,
+                                                 kTipoDocumentoRigheInterventi);
+    }
+    if (r.IdTipoRicavo.trimmed().isEmpty())
+        r.IdTipoRicavo = contabilita.GetContoFisso(QStringLiteral("IdTipoRicavo"));
+    if (r.IdContoRicavo.trimmed().isEmpty()) {
+        QVariantMap valori = valoriDaRecord(r);
+        if (DMIVESK().VESK_ImpostaContiRigoDoc(TDMIVESK::kDocInterventi, record().values(0), valori))
+            r = recordDaValori<InterventiR>(valori);
+    }
+    if (r.IdContoRicavo.trimmed().isEmpty() && m_imp.tipiRicavo) {
+        if (const auto ricavo = contabilita.tipoRicavo(r.IdTipoRicavo))
+            r.IdContoRicavo = ricavo->IdContoRicavo;
+    }
+    if (r.IdContoRicavo.trimmed().isEmpty())
+        r.IdContoRicavo = contabilita.GetContoFisso(QStringLiteral("IdRicavoForfait"));
 }
 
 void TFVeskViewGestioneInterventi::leggiDatiProdotto(int i, bool assegnaPrezzoRiga) {
@@ -531,6 +559,7 @@ void TFVeskViewGestioneInterventi::accodaRigheTipo(const QString& idTipoInterven
             assegnaPrezzo(dopo);
         if (dopo.CatRiga > 0)
             m_servizio->INT_AbbinamentoMonteContratto(t, dopo);
+        completaRigaValorizzata(dopo);
         scriviRiga(i, dopo);
         CalcolaImportiRigo(i, false);
         // A template row the check refuses is still added, with the warning shown: the clerk
