@@ -42,7 +42,7 @@ protected:
         run("INSERT INTO PianoConti (IdContoTp, IdConto, DsConto) VALUES ('SC', 'R01', 'Ricavi')");
         run("UPDATE Articoli SET IdContoRicavo = 'R01'");
         run("INSERT INTO Articoli (IdProdotto, DsProdotto1, IdUM1, IdIva, IdContoRicavo, IdUM2, "
-            "FattConv2) VALUES ('ORE', 'Manodopera', 'H', '22', 'R01', 'MIN', 0.0166667)");
+            "FattConv2, FlTipoCarico) VALUES ('ORE', 'Manodopera', 'H', '22', 'R01', 'MIN', 0.0166667, 11)");
         run("INSERT INTO Magazzini (IdMagazzino, DsMagazzino) VALUES (7, 'Furgone')");
         run("INSERT INTO Listini (IdListino, DsListino) VALUES ('L1', 'Listino 1'), ('L2', 'Listino 2')");
         run("INSERT INTO Banche (IdBanca, DsBanca) VALUES (1, 'Banca'), (2, 'Seconda')");
@@ -476,6 +476,9 @@ TEST_P(FinestraInterventiTest, AnArticleFillsItsRowAndItsUnitRules) {
     // A row's technician brings his warehouse.
     w->setRowValue(QStringLiteral("IdTecnico"), QStringLiteral("T2"));
     EXPECT_NE(w->rowValue(1, QStringLiteral("IdMagazzino")).toInt(), 7);
+    // Stock on hand for goods; none for labour, which never moves stock.
+    EXPECT_TRUE(w->rowValue(0, QStringLiteral("_Giacenza")).isValid());
+    EXPECT_FALSE(w->rowValue(1, QStringLiteral("_Giacenza")).isValid());
 }
 
 TEST_P(FinestraInterventiTest, ABundlesExcessIsOfferedOnceAndCountsFromNothingLeft) {

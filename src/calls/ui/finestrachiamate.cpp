@@ -23,6 +23,7 @@
 #include "host/kmessage.h"
 #include "host/masters/masters.h"
 #include "host/masters/rowtypes.h"
+#include "host/print/destinazionestampa.h"
 #include "host/print/report.h"
 #include "host/window/windowregistry.h"
 #include "interventions/calendari.h"
@@ -673,29 +674,11 @@ void TFVeskViewGestioneChiamate::stampaChiamataMostrata(PrintOutput output) {
         throw UserError(QStringLiteral("Nessun documento da stampare"));
     if (isModified())
         throw UserError(QStringLiteral("Salvare il documento prima di stamparlo"));
-    PrintTarget target;
-    switch (output) {
-    case PrintOutput::Preview:
-        break;
-    case PrintOutput::Printer: {
-        bool scelta = false;
-        const QString stampante = choosePrinter(&scelta);
-        if (hasPreviewHandler() && !scelta)
-            return;
-        target = PrintTarget::printer(stampante);
-        break;
-    }
-    case PrintOutput::Pdf: {
-        const QString file = choosePdfPath(QStringLiteral("Chiamata_%1_%2.pdf")
-                                               .arg(value(QStringLiteral("Anno")).toInt())
-                                               .arg(value(QStringLiteral("IdChiamata")).toInt()));
-        if (file.isEmpty())
-            return;
-        target = PrintTarget::pdf(file);
-        break;
-    }
-    }
-    stampaChiamata(Host::current(), k, target);
+    const auto target = destinazioneStampa(output, QStringLiteral("Chiamata_%1_%2.pdf")
+                                                        .arg(value(QStringLiteral("Anno")).toInt())
+                                                        .arg(value(QStringLiteral("IdChiamata")).toInt()));
+    if (target)
+        stampaChiamata(Host::current(), k, *target);
 }
 
 void TFVeskViewGestioneChiamate::startEditingHere() {

@@ -93,9 +93,9 @@ TFVeskViewDStoricoChiamate::TFVeskViewDStoricoChiamate(QString idContoTp, QStrin
                              return f;
                          }(),
                          [] {
+                             // Read on several lines: shown, never written.
                              FieldDef f = memoField("_Dettaglio", "Movimenti e interventi");
                              f.readOnly = true;
-                             f.calculated = true;
                              return f;
                          }()},
                 parent),

@@ -17,6 +17,7 @@
 #include "host/masters/masters.h"
 #include "host/masters/rowtypes.h"
 #include "host/masters/testirighe.h"
+#include "host/print/destinazionestampa.h"
 #include "host/print/report.h"
 #include "host/window/ricercherighe.h"
 #include "host/window/tfdlgmemo.h"
@@ -562,29 +563,11 @@ void TFVeskViewGestioneInterventi::stampaInterventoMostrato(PrintOutput output) 
             return;
         tipo = n + 1;
     }
-    PrintTarget target;
-    switch (output) {
-    case PrintOutput::Preview:
-        break;
-    case PrintOutput::Printer: {
-        bool scelta = false;
-        const QString stampante = choosePrinter(&scelta);
-        if (hasPreviewHandler() && !scelta)
-            return;
-        target = PrintTarget::printer(stampante);
-        break;
-    }
-    case PrintOutput::Pdf: {
-        const QString file = choosePdfPath(QStringLiteral("Intervento_%1_%2.pdf")
-                                               .arg(value(QStringLiteral("Anno")).toInt())
-                                               .arg(value(QStringLiteral("IdIntervento")).toInt()));
-        if (file.isEmpty())
-            return;
-        target = PrintTarget::pdf(file);
-        break;
-    }
-    }
-    stampaIntervento(Host::current(), k, target, tipo);
+    const auto target = destinazioneStampa(output, QStringLiteral("Intervento_%1_%2.pdf")
+                                                        .arg(value(QStringLiteral("Anno")).toInt())
+                                                        .arg(value(QStringLiteral("IdIntervento")).toInt()));
+    if (target)
+        stampaIntervento(Host::current(), k, *target, tipo);
 }
 
 } // namespace arv

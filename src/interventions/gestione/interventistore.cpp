@@ -79,7 +79,6 @@ std::optional<DocumentStore::Document> InterventiStore::load(const QVariantMap& 
                             "idprovincia"};
     for (int i = 0; i < campi.size(); ++i)
         doc.head.insert(campi[i], dati.value(QString::fromLatin1(chiavi[i])));
-    const StockService magazzino(m_db, host.config());
     const QDate dataGiacenza = t->ProtMagazzino > 0 ? t->DataInter : host.user().DataLavoro;
     for (InterventiR r : interventi::leggiRighe(m_db, k)) {
         if (m_perModifica) {
@@ -91,12 +90,28 @@ std::optional<DocumentStore::Document> InterventiStore::load(const QVariantMap& 
         v.insert(QStringLiteral("_ImportoNetto"), QVariant::fromValue(r.ImportoNetto));
         v.insert(QStringLiteral("_ImportoNN"), QVariant::fromValue(r.ImportoNN));
         v.insert(QStringLiteral("_ControValNN"), QVariant::fromValue(r.ControValoreNN));
-        if (!r.IdProdotto.trimmed().isEmpty() && r.IdMagazzino > 0)
-            v.insert(QStringLiteral("_Giacenza"),
-                     QVariant::fromValue(magazzino.giacenza(r.IdProdotto, r.IdMagazzino, dataGiacenza)));
+        v.insert(QStringLiteral("_Giacenza"), giacenzaRiga(masters, m_db, r, dataGiacenza));
         doc.rows.append(v);
     }
     return doc;
+}
+
+QVariant giacenzaRiga(Masters& masters, Db& db, const InterventiR& r, const QDate& data) {
+    if (r.IdProdotto.trimmed().isEmpty() || r.IdMagazzino <= 0)
+        return {};
+    const auto articolo = masters.articles().articolo(r.IdProdotto);
+    if (!articolo)
+        return {};
+    const int carico = articolo->integer(QStringLiteral("FlTipoCarico"));
+    if (carico >= 10 && carico <= 13)
+        return {};
+    try {
+        return QVariant::fromValue(
+            StockService(db, Host::current().config()).giacenza(r.IdProdotto, r.IdMagazzino, data));
+    } catch (const Error&) {
+        // Stock not managed or not readable: the row shows none.
+        return {};
+    }
 }
 
 QVariantMap anagraficheIntervento(Masters& masters, Db& db, const InterventiT& t) {

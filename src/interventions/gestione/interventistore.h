@@ -4,6 +4,13 @@
 
 namespace arv {
 
+class Masters;
+struct InterventiR;
+
+/// The stock on hand of a row's article in its warehouse at `data`; nothing for a row without
+/// article or warehouse, or whose article never moves stock (services, labour, expenses).
+QVariant giacenzaRiga(Masters& masters, Db& db, const InterventiR& riga, const QDate& data);
+
 /// Where the intervention window reads its documents: the head and its rows through the
 /// intervention records, the list newest first (limited to one technician when the operator's
 /// technician filters the window). Writing is the save service's, not the store's.

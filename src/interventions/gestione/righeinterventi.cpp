@@ -2,6 +2,7 @@
 // checks, amounts and the row check run when a row is posted.
 
 #include "finestrainterventi.h"
+#include "interventistore.h"
 
 #include "contracts/recordsql.h"
 #include "contracts/righecontratto.h"
@@ -328,21 +329,11 @@ void TFVeskViewGestioneInterventi::assegnaPrezzo(InterventiR& r) {
 }
 
 void TFVeskViewGestioneInterventi::aggiornaGiacenza(int i) {
-    const InterventiR r = riga(i);
-    QVariant giacenza;
-    if (!r.IdProdotto.trimmed().isEmpty() && r.IdMagazzino > 0) {
-        Host& host = Host::current();
-        const QDate data = value(QStringLiteral("ProtMagazzino")).toInt() > 0
-                               ? value(QStringLiteral("DataInter")).toDate()
-                               : host.user().DataLavoro;
-        try {
-            giacenza = QVariant::fromValue(
-                StockService(host.db(), host.config()).giacenza(r.IdProdotto, r.IdMagazzino, data));
-        } catch (const Error&) {
-            // Stock not managed or not readable: the row shows none.
-        }
-    }
-    putRowValue(i, QStringLiteral("_Giacenza"), giacenza);
+    Host& host = Host::current();
+    const QDate data = value(QStringLiteral("ProtMagazzino")).toInt() > 0
+                           ? value(QStringLiteral("DataInter")).toDate()
+                           : host.user().DataLavoro;
+    putRowValue(i, QStringLiteral("_Giacenza"), giacenzaRiga(*m_masters, host.db(), riga(i), data));
 }
 
 void TFVeskViewGestioneInterventi::controllaMonte(int i) {

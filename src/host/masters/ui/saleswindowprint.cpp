@@ -2,6 +2,7 @@
 // a printer or a PDF file.
 
 #include "host/host.h"
+#include "host/print/destinazionestampa.h"
 #include "host/print/documentivendita.h"
 #include "platform/error.h"
 #include "saleswindows.h"
@@ -29,27 +30,10 @@ void SalesDocumentController::printDocument(PrintOutput output) {
         throw UserError(QStringLiteral("Salvare il documento prima di stamparlo"));
     const auto tipo = static_cast<TipoDocumentoVendita>(static_cast<int>(m_kind));
     Host& host = Host::current();
-    PrintTarget target;
-    switch (output) {
-    case PrintOutput::Preview:
-        break;
-    case PrintOutput::Printer: {
-        bool chosen = false;
-        const QString printer = choosePrinter(&chosen);
-        if (hasPreviewHandler() && !chosen)
-            return; // the printer dialog was closed
-        target = PrintTarget::printer(printer);
-        break;
-    }
-    case PrintOutput::Pdf: {
-        const QString path = choosePdfPath(nomePdfDocumentoVendita(host, tipo, documentKey()));
-        if (path.isEmpty())
-            return;
-        target = PrintTarget::pdf(path);
-        break;
-    }
-    }
-    stampaDocumentoVendita(host, tipo, documentKey(), target);
+    const auto target =
+        destinazioneStampa(output, nomePdfDocumentoVendita(host, tipo, documentKey()));
+    if (target)
+        stampaDocumentoVendita(host, tipo, documentKey(), *target);
 }
 
 } // namespace arv
