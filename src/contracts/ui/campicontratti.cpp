@@ -1,27 +1,13 @@
 #include "campicontratti.h"
 
 #include "core/configurazione.h"
+#include "host/window/colonne.h"
 
 namespace arv {
 
 namespace {
 
-/// How a column is shown: as it is (a caption only), a check box, one of named values, or a
-/// code of another table with its description.
-enum class Modo { Come, Flag, Scelta, Codice, Nascosto };
-
-struct Colonna {
-    const char* name;
-    const char* caption;
-    Modo modo = Modo::Come;
-    const char* table = nullptr; ///< Codice: the table, its code and its description
-    const char* code = nullptr;
-    const char* text = nullptr;
-    bool intero = false;                    ///< Codice: the codes are whole numbers
-    const char* missing = nullptr;          ///< Codice: the refusal of a code not found
-    QList<LookupChoice> (*scelte)() = nullptr; ///< Scelta: the named values
-    const char* section = nullptr;          ///< opens a section (a tab, or a detail group)
-};
+using Modo = ModoColonna;
 
 QList<LookupChoice> statiFatturazione() {
     return {{0, QStringLiteral("Da fatturare")},
@@ -187,41 +173,6 @@ const Colonna kRighe[] = {
     {"IdDestinazione", "Destinazione", Modo::Nascosto},
 };
 
-void applica(FieldDef& f, const Colonna& c) {
-    f.caption = QString::fromUtf8(c.caption);
-    if (c.section)
-        f.section = QString::fromUtf8(c.section);
-    switch (c.modo) {
-    case Modo::Come:
-        break;
-    case Modo::Nascosto:
-        f.hidden = true;
-        break;
-    case Modo::Flag:
-        f.type = FieldType::Flag;
-        f.defaultValue = 0;
-        break;
-    case Modo::Scelta:
-        f.type = FieldType::Lookup;
-        f.lookup = LookupDef{.choices = c.scelte(), .integerCode = true};
-        f.defaultValue = 0;
-        break;
-    case Modo::Codice: {
-        const FieldDef l = lookupField(f.name.toUtf8().constData(), c.caption, c.table, c.code,
-                                       c.text, c.intero);
-        f.type = FieldType::Lookup;
-        f.lookup = l.lookup;
-        if (c.missing)
-            f.lookup.missing = QString::fromUtf8(c.missing);
-        if (QLatin1String(c.table) == QLatin1String("PianoConti"))
-            f.lookup.where = {{QStringLiteral("IdContoTp"), QStringLiteral("SC")}};
-        if (c.intero)
-            f.defaultValue = 0;
-        break;
-    }
-    }
-}
-
 /// Puts the described fields first, in the table's order, and describes each.
 void descrivi(QList<FieldDef>& fields, const Colonna* begin, const Colonna* end) {
     QList<FieldDef> ordinati;
@@ -230,7 +181,7 @@ void descrivi(QList<FieldDef>& fields, const Colonna* begin, const Colonna* end)
             if (fields.at(i).name.compare(QLatin1String(c->name), Qt::CaseInsensitive) != 0)
                 continue;
             FieldDef f = fields.takeAt(i);
-            applica(f, *c);
+            applicaColonna(f, *c);
             ordinati << f;
             break;
         }
@@ -344,7 +295,7 @@ void descriviTestaContratto(QList<FieldDef>& testa) {
                 f.caption = QString::fromUtf8(c.caption); // a look-up of the window's own
                 f.section = c.section ? QString::fromUtf8(c.section) : QString();
             } else {
-                applica(f, c);
+                applicaColonna(f, c);
             }
             break;
         }

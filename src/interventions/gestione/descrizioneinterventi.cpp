@@ -1,27 +1,14 @@
 #include "finestrainterventi.h"
 
 #include "contracts/righecontratto.h"
+#include "host/window/colonne.h"
 
 namespace arv {
 
 namespace {
 
-/// How a column shows on the window: its caption and kind. Columns of the record not listed
-/// are technical and stay hidden.
-enum class Modo { Come, Flag, Scelta, Codice, SolaLettura, Ora, Memo };
-
-struct Colonna {
-    const char* name;
-    const char* caption;
-    Modo modo = Modo::Come;
-    const char* table = nullptr; ///< Codice: the table, its code and its description
-    const char* code = nullptr;
-    const char* text = nullptr;
-    bool intero = false;
-    const char* missing = nullptr; ///< Codice: the refusal of a code not found
-    QList<LookupChoice> (*scelte)() = nullptr;
-    const char* section = nullptr; ///< opens a page (head) or a detail group (rows)
-};
+/// Columns of the record the tables below do not name are technical and stay hidden.
+using Modo = ModoColonna;
 
 QList<LookupChoice> tipiDestinazione() {
     return {{0, QStringLiteral("Nessuna")},
@@ -244,48 +231,14 @@ const Colonna kRighe[] = {
 };
 
 void applica(FieldDef& f, const Colonna& c) {
-    f.caption = QString::fromUtf8(c.caption);
-    f.hidden = false;
-    switch (c.modo) {
-    case Modo::Come:
-        break;
-    case Modo::Flag:
-        f.type = FieldType::Flag;
-        f.defaultValue = 0;
-        break;
-    case Modo::Scelta:
-        f.type = FieldType::Lookup;
-        f.lookup = LookupDef{};
-        f.lookup.choices = c.scelte();
-        f.lookup.integerCode = true;
-        break;
-    case Modo::Codice:
-        f.type = FieldType::Lookup;
-        f.lookup = LookupDef{};
-        f.lookup.table = QString::fromLatin1(c.table);
-        f.lookup.codeColumn = QString::fromLatin1(c.code);
-        f.lookup.textColumn = QString::fromLatin1(c.text);
-        f.lookup.integerCode = c.intero;
+    applicaColonna(f, c);
+    f.hidden = c.modo == Modo::Nascosto;
+    if (c.modo == Modo::Codice) {
         f.lookup.extraColumns = lookupExtraColumns(f.lookup.table);
-        if (c.missing)
-            f.lookup.missing = QString::fromUtf8(c.missing);
+        // The window's customers, billing customers included, are customers.
         if (f.lookup.table == QLatin1String("Clienti"))
             f.lookup.where = {{QStringLiteral("IdContoTp"), QStringLiteral("CL")}};
         f.width = f.name == QLatin1String("IdProgetto") ? 12 : 8;
-        break;
-    case Modo::SolaLettura:
-        f.readOnly = true;
-        break;
-    case Modo::Ora:
-        f.timeOfDay = true;
-        f.decimals = 2;
-        break;
-    case Modo::Memo:
-        // A long text, edited on several lines.
-        f.type = FieldType::Text;
-        f.length = 0;
-        f.width = 60;
-        break;
     }
 }
 
