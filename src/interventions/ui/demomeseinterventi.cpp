@@ -283,6 +283,11 @@ EsitoDemoMeseInterventi creaMeseInterventiDemo(Db& db, const QDate& dataLavoro) 
             QList<RigaLavoroIntervento> righe;
             if (!fatto) {
                 InterventiT t = mese.testa(conto, tec, giorno, QStringLiteral("MAN"), turno == 1);
+                // Planned for its day, entered on the working date at the latest.
+                if (giorno > dataLavoro) {
+                    t.Data = dataLavoro;
+                    t.Anno = dataLavoro.year();
+                }
                 t.Note = QStringLiteral("Manutenzione da eseguire");
                 mese.riga(t, QStringLiteral("MAN-ORA"), D("1.5"), 3, righe);
                 mese.salva(t, righe);
