@@ -296,6 +296,16 @@ TEST_P(SalvataggioInterventiVeskTest, TwoProcessesSavingAtOnceNeverCollide) {
                 << x;
         }
     }
+    // A number taken meanwhile by the other process moved on, and the clerk was told the one
+    // stored.
+    const QString assegnato = QStringLiteral("Il numero assegnato a questo documento e': ");
+    for (const EsitoVesk* r : {&ra, &rb})
+        for (const QJsonObject& m : r->events("message")) {
+            const QString t = m.value(QStringLiteral("text")).toString();
+            if (t.startsWith(assegnato))
+                EXPECT_TRUE(r->valori("IdIntervento").contains(t.mid(assegnato.size()).toInt()))
+                    << t.toStdString();
+        }
     EXPECT_EQ(intero(QStringLiteral("SELECT COUNT(*) FROM PAST_InterventiT")),
               prima + 2 * kPerProcesso);
     EXPECT_EQ(ultimoNumero(), intero(QStringLiteral("SELECT MAX(IdIntervento) FROM "
