@@ -261,6 +261,24 @@ TEST_P(SalvataggioInterventiVeskTest, TheDemoMonthIsSavedThroughTheSave) {
                                     "AND DaData = '2026-12-01'")),
               0);
     ASSERT_NO_FATAL_FAILURE(tuttoIntegro());
+
+    // Deleting the work report that closed the call asks whether to reopen it, and does.
+    const int kChiude = intero(QStringLiteral("SELECT KInterventiT FROM PAST_InterventiT WHERE "
+                                              "FlChiamataChiusa = 1 AND IdTipoIntervento = 'RIC'"));
+    const int chiamata = intero(
+        QStringLiteral("SELECT IdChiamata FROM PAST_InterventiT WHERE KInterventiT = %1").arg(kChiude));
+    const EsitoVesk via =
+        script(QStringLiteral("open VESK0016F;%1\nanswer yes\nanswer yes\ndo Elimina\n").arg(kChiude));
+    ASSERT_EQ(via.exitCode, 0) << via.testo().toStdString();
+    QStringList domande;
+    for (const QJsonObject& q : via.events("question"))
+        domande << q.value(QStringLiteral("text")).toString();
+    EXPECT_TRUE(domande.contains(QStringLiteral("Riaprire la chiamata?"))) << via.testo().toStdString();
+    EXPECT_EQ(intero(QStringLiteral("SELECT FlChiusa FROM PAST_ChiamateT WHERE IdChiamata = %1 AND "
+                                    "Anno = 2026")
+                         .arg(chiamata)),
+              0);
+    ASSERT_NO_FATAL_FAILURE(tuttoIntegro());
 }
 
 TEST_P(SalvataggioInterventiVeskTest, TwoProcessesSavingAtOnceNeverCollide) {
