@@ -281,6 +281,21 @@ TEST_P(SalvataggioInterventiVeskTest, TheDemoMonthIsSavedThroughTheSave) {
     ASSERT_NO_FATAL_FAILURE(tuttoIntegro());
 }
 
+TEST_P(SalvataggioInterventiVeskTest, ADemoOfAnotherYearSavesItsMonthWithoutParts) {
+    // The stock years follow --year: none takes December 2026, so no part leaves a van.
+    const EsitoVesk d = vesk({QStringLiteral("demo"), QStringLiteral("--customers"),
+                              QStringLiteral("8"), QStringLiteral("--contracts"),
+                              QStringLiteral("20"), QStringLiteral("--year"),
+                              QStringLiteral("2020")});
+    ASSERT_EQ(d.exitCode, 0) << d.testo().toStdString();
+    const QList<QJsonObject> e = d.events("demo.interventionsSaved");
+    ASSERT_EQ(e.size(), 1) << d.testo().toStdString();
+    EXPECT_EQ(e[0].value(QStringLiteral("interventions")).toInt(), 46);
+    EXPECT_EQ(e[0].value(QStringLiteral("withMaterial")).toInt(), 0);
+    EXPECT_EQ(intero(QStringLiteral("SELECT COUNT(*) FROM MovMagazzino WHERE FlTipoDocum = 50")), 0);
+    ASSERT_NO_FATAL_FAILURE(tuttoIntegro());
+}
+
 TEST_P(SalvataggioInterventiVeskTest, TwoProcessesSavingAtOnceNeverCollide) {
     ASSERT_NO_FATAL_FAILURE(demo());
     ASSERT_NO_FATAL_FAILURE(scegli());

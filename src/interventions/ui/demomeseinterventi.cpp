@@ -235,8 +235,9 @@ private:
 EsitoDemoMeseInterventi creaMeseInterventiDemo(Db& db, const QDate& dataLavoro) {
     EsitoDemoMeseInterventi esito;
     {
-        SqlQuery fatto(db, QStringLiteral("SELECT COUNT(*) AS n FROM PAST_InterventiT "
-                                          "WHERE IdTipoIntervento = :t"));
+        // The type is made with the month: a company that has it has its month already.
+        SqlQuery fatto(db, QStringLiteral("SELECT COUNT(*) AS n FROM PAST_TipIntervT "
+                                          "WHERE LOWER(IdTipoIntervento) = LOWER(:t)"));
         fatto.bind(QStringLiteral(":t"), kTipoRicambi).exec();
         if (fatto.next() && fatto.integer(QStringLiteral("n")) > 0)
             return esito;
@@ -270,6 +271,10 @@ EsitoDemoMeseInterventi creaMeseInterventiDemo(Db& db, const QDate& dataLavoro) 
     const QList<Monte> monti = montiOre(db, inizio, fine, 3);
     std::optional<Chiamata> chiamata = chiamataDaChiudere(db, inizio, dataLavoro);
     MovimentiMagazzinoInterventi magazzino(db, Host::current().config());
+    // Parts are unloaded only where a stock year takes the month (a demo of another year may
+    // have none): otherwise the work is labour alone.
+    const bool ricambi = causale && magazzino.stock().esercizio(inizio) &&
+                         magazzino.stock().esercizio(fine);
     Mese mese(db, esito);
     int n = 0;
     for (QDate giorno = inizio; giorno <= fine; giorno = giorno.addDays(1)) {
@@ -307,10 +312,11 @@ EsitoDemoMeseInterventi creaMeseInterventiDemo(Db& db, const QDate& dataLavoro) 
             }
             // Parts from the van, never more than it holds, and the labour to fit them.
             const QStringList articoli =
-                articoliNelFurgone(db, magazzino.stock(), tec.furgone, Decimal(2));
+                ricambi ? articoliNelFurgone(db, magazzino.stock(), tec.furgone, Decimal(2))
+                        : QStringList();
             const bool chiude = chiamata && giorno >= chiamata->data;
-            InterventiT t = mese.testa(chiude ? chiamata->conto : conto, tec, giorno, kTipoRicambi,
-                                       turno == 1);
+            InterventiT t = mese.testa(chiude ? chiamata->conto : conto, tec, giorno,
+                                       ricambi ? kTipoRicambi : QStringLiteral("MAN"), turno == 1);
             t.FlFatto = 1;
             t.Note = QStringLiteral("Sostituzione ricambi");
             if (chiude) {
