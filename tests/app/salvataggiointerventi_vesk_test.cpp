@@ -302,8 +302,9 @@ TEST_P(SalvataggioInterventiVeskTest, TwoProcessesSavingAtOnceNeverCollide) {
     const int prima = intero(QStringLiteral("SELECT COUNT(*) FROM PAST_InterventiT"));
     constexpr int kPerProcesso = 8;
     QString testo = QStringLiteral("open VESK0016F\n");
+    // Done at once with a part from the van: each save takes a stock protocol too.
     for (int i = 0; i < kPerProcesso; ++i)
-        testo += nuovoIntervento(QStringLiteral("MAN-ORA"), "1");
+        testo += nuovoIntervento(m_articolo, "1", true, true);
     const QString percorso = scriviScript(QStringLiteral("insieme.vesk"), testo);
     QProcess a;
     QProcess b;
@@ -343,6 +344,20 @@ TEST_P(SalvataggioInterventiVeskTest, TwoProcessesSavingAtOnceNeverCollide) {
               prima + 2 * kPerProcesso);
     EXPECT_EQ(ultimoNumero(), intero(QStringLiteral("SELECT MAX(IdIntervento) FROM "
                                                     "PAST_InterventiT WHERE Anno = 2026")));
+    // One stock protocol each, the year's counter at the last, one unload row each.
+    EXPECT_EQ(intero(QStringLiteral("SELECT COUNT(DISTINCT ProtMagazzino) FROM PAST_InterventiT "
+                                    "WHERE ProtMagazzino > 0")),
+              intero(QStringLiteral("SELECT COUNT(*) FROM PAST_InterventiT WHERE ProtMagazzino > 0")));
+    EXPECT_EQ(intero(QStringLiteral("SELECT Progressivo FROM ProtMagazzino WHERE Esercizio = 2026")),
+              intero(QStringLiteral("SELECT MAX(Protocollo) FROM MovMagazzinoT WHERE Esercizio = 2026")));
+    EXPECT_EQ(intero(QStringLiteral("SELECT COUNT(*) FROM MovMagazzino M JOIN PAST_InterventiR R ON "
+                                    "R.KInterventiR = M.KRigoDoc AND M.FlTipoDocum = 50 WHERE "
+                                    "R.IdProdotto = '%1' AND M.IdCausale = 'SCI'")
+                         .arg(m_articolo)),
+              intero(QStringLiteral("SELECT COUNT(*) FROM PAST_InterventiR R JOIN PAST_InterventiT T "
+                                    "ON T.KInterventiT = R.KInterventiT WHERE R.IdProdotto = '%1' "
+                                    "AND T.FlFatto = 1 AND T.IdTipoIntervento = 'RIC'")
+                         .arg(m_articolo)));
     ASSERT_NO_FATAL_FAILURE(tuttoIntegro());
 }
 
