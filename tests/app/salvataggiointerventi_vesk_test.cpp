@@ -361,6 +361,46 @@ TEST_P(SalvataggioInterventiVeskTest, TwoProcessesSavingAtOnceNeverCollide) {
     ASSERT_NO_FATAL_FAILURE(tuttoIntegro());
 }
 
+TEST_P(SalvataggioInterventiVeskTest, TwoProcessesOnOneHourBundleCountEveryHour) {
+    ASSERT_NO_FATAL_FAILURE(demo());
+    // Two work reports of the demo on the same hour bundle, edited at once again and again.
+    const QString monte = testo(QStringLiteral(
+        "SELECT MIN(KContrattiR) FROM (SELECT KContrattiR FROM PAST_InterventiR WHERE "
+        "KContrattiR > 0 GROUP BY KContrattiR HAVING COUNT(DISTINCT KInterventiT) >= 2) X"));
+    ASSERT_FALSE(monte.isEmpty());
+    const int primo = intero(QStringLiteral("SELECT MIN(KInterventiT) FROM PAST_InterventiR "
+                                            "WHERE KContrattiR = %1")
+                                 .arg(monte));
+    const int secondo = intero(QStringLiteral("SELECT MAX(KInterventiT) FROM PAST_InterventiR "
+                                              "WHERE KContrattiR = %1")
+                                   .arg(monte));
+    const auto modifiche = [&](int k) {
+        QString t = QStringLiteral("open VESK0016F;%1\n").arg(k);
+        for (int ore = 2; ore <= 9; ++ore)
+            t += QStringLiteral("do Modifica\nrows.set Quantita %1\ndo Salva\n").arg(ore);
+        return scriviScript(QStringLiteral("monte%1.vesk").arg(k), t);
+    };
+    QProcess a;
+    QProcess b;
+    a.start(QStringLiteral(VESK_PATH), base() << QStringLiteral("script") << modifiche(primo));
+    b.start(QStringLiteral(VESK_PATH), base() << QStringLiteral("script") << modifiche(secondo));
+    const EsitoVesk ra = leggi(a);
+    const EsitoVesk rb = leggi(b);
+    ASSERT_EQ(ra.exitCode, 0) << ra.testo().toStdString();
+    ASSERT_EQ(rb.exitCode, 0) << rb.testo().toStdString();
+    EXPECT_EQ(numero(QStringLiteral("SELECT SUM(Quantita) FROM PAST_InterventiR WHERE "
+                                    "KInterventiT IN (%1, %2)")
+                         .arg(primo)
+                         .arg(secondo)),
+              18);
+    EXPECT_EQ(numero(QStringLiteral("SELECT QtaCopieUt FROM PAST_ContrattiR WHERE KContrattiR = %1")
+                         .arg(monte)),
+              numero(QStringLiteral("SELECT SUM(Quantita) FROM PAST_InterventiR WHERE "
+                                    "KContrattiR = %1")
+                         .arg(monte)));
+    ASSERT_NO_FATAL_FAILURE(tuttoIntegro());
+}
+
 TEST_P(SalvataggioInterventiVeskTest, AKilledSaveLeavesNothingHalfWritten) {
     ASSERT_NO_FATAL_FAILURE(demo());
     ASSERT_NO_FATAL_FAILURE(scegli());
