@@ -8,7 +8,7 @@ namespace {
 
 /// How a column shows on the window: its caption and kind. Columns of the record not listed
 /// are technical and stay hidden.
-enum class Modo { Come, Flag, Scelta, Codice, SolaLettura, Ora };
+enum class Modo { Come, Flag, Scelta, Codice, SolaLettura, Ora, Memo };
 
 struct Colonna {
     const char* name;
@@ -122,7 +122,7 @@ const Colonna kTesta[] = {
     {"_LocalitaFF", "Località fatturazione", Modo::SolaLettura},
     {"_PIVAFF", "Partita IVA fatturazione", Modo::SolaLettura},
     {"IdDestinazioneAmm", "Destinazione amministrativa"},
-    {"_RagSocDA", "Destinazione amministrativa", Modo::SolaLettura},
+    {"_RagSocDA", "Ragione sociale dest. amm.", Modo::SolaLettura},
     {"IdPagamento", "Pagamento", Modo::Codice, "Pagamenti", "IdPagamento", "DsPagamento", false,
      "Codice pagamento non valido!"},
     {"ScontoPagamento", "Sconto pagamento %"},
@@ -164,7 +164,7 @@ const Colonna kTesta[] = {
     {"IdTipoGuasto", "Tipo guasto", Modo::Codice, "PAST_TipiGuasto", "IdTipoGuasto",
      "DsTipoGuasto", false, "Codice Tipo Guasto non trovato!", nullptr, kIntervento},
     {"DsTipoGuasto", "Descrizione guasto"},
-    {"NoteDifetto", "Note difetto"},
+    {"NoteDifetto", "Note difetto", Modo::Memo},
     {"IdStatoImpInt", "Stato impianto", Modo::Codice, "PAST_StatoImpInt", "IdStatoImpInt",
      "DsStatoImpInt", false, "Stato impianto intervento non trovato !"},
     {"IdApparato", "Apparato", Modo::Codice, "PAST_Apparati", "IdApparato", "DsApparato", false,
@@ -173,7 +173,7 @@ const Colonna kTesta[] = {
      "Codice Modello non valido!"},
     {"DsMatricola", "Matricola apparato"},
     {"DsAccessorio", "Accessori"},
-    {"Note", "Note intervento"},
+    {"Note", "Note intervento", Modo::Memo},
     {"NumDocLav", "Documento di lavoro nr."},
     {"DataDocLav", "Data documento di lavoro"},
     {"RifDocumento", "Riferimento documento"},
@@ -197,17 +197,17 @@ const Colonna kRighe[] = {
      "Tipo rigo non valido!"},
     {"IdProdotto", "Articolo", Modo::Codice, "Articoli", "IdProdotto", "DsProdotto1", false,
      "Codice prodotto non valido!"},
-    {"Descrizione", "Descrizione"},
-    {"IdUm", "UM", Modo::Codice, "UnitaMisura", "IdUm", "DsUm", false,
-     "Unità di misura non valida!"},
     {"Quantita", "Quantità"},
     {"Prezzo", "Prezzo"},
-    {"Sconto1", "Sconto % 1"},
-    {"Sconto2", "Sconto % 2"},
-    {"Sconto3", "Sconto % 3"},
+    {"Sconto1", "Sc. 1 %"},
+    {"Sconto2", "Sc. 2 %"},
+    {"Sconto3", "Sc. 3 %"},
     {"_ImportoNetto", "Importo", Modo::SolaLettura},
     {"IdIva", "IVA", Modo::Codice, "Iva", "IdIva", "DsIva", false, "Codice Iva errato"},
     {"_Giacenza", "Giacenza", Modo::SolaLettura},
+    {"Descrizione", "Descrizione riga"},
+    {"IdUm", "UM", Modo::Codice, "UnitaMisura", "IdUm", "DsUm", false,
+     "Unità di misura non valida!"},
     {"FlNonFatturare", "Non fatturare", Modo::Flag},
 
     {"CatRiga", "Categoria", Modo::Scelta, nullptr, nullptr, nullptr, false, nullptr,
@@ -221,8 +221,8 @@ const Colonna kRighe[] = {
     {"MatricolaProduttore", "Matricola"},
     {"CodInterno", "Codice interno"},
     {"DsCodProdotto", "Codice cliente"},
-    {"Note01", "Descrizione aggiuntiva fattura"},
-    {"Note02", "Descrizione guasto"},
+    {"Note01", "Descrizione aggiuntiva fattura", Modo::Memo},
+    {"Note02", "Descrizione guasto", Modo::Memo},
     {"FlCopie", "Monte", Modo::Scelta, nullptr, nullptr, nullptr, false, nullptr, &monti},
     {"QuantitaFatt", "Quantità eccedente", Modo::SolaLettura},
     {"_ImportoLordo", "Importo lordo", Modo::SolaLettura},
@@ -279,6 +279,12 @@ void applica(FieldDef& f, const Colonna& c) {
     case Modo::Ora:
         f.timeOfDay = true;
         f.decimals = 2;
+        break;
+    case Modo::Memo:
+        // A long text, edited on several lines.
+        f.type = FieldType::Text;
+        f.length = 0;
+        f.width = 60;
         break;
     }
 }
@@ -429,6 +435,13 @@ DocumentDescription interventiDescription(const ImpostazioniFinestraInterventi& 
     righe.append(calcolato("_Giacenza", FieldType::Decimal, s.decimaliQuantita));
     descrivi(righe, kRighe, std::size(kRighe));
     for (FieldDef& f : righe) {
+        // Narrow numbers, so that amount, VAT and stock on hand are in view beside the article.
+        if (f.name.startsWith(QLatin1String("Sconto")))
+            f.width = 6;
+        if (f.name == QLatin1String("Quantita") || f.name == QLatin1String("_Giacenza"))
+            f.width = 8;
+        if (f.name == QLatin1String("Prezzo") || f.name == QLatin1String("_ImportoNetto"))
+            f.width = 10;
         if (f.name == QLatin1String("KInterventiR")) {
             f.key = true;
             f.keyGen = KeyGen::Identity;

@@ -145,9 +145,27 @@ TFVeskViewGestioneInterventi::TFVeskViewGestioneInterventi()
         nascondiRiga(QString::fromLatin1(c), !perRiga);
     if (FieldDef* cat = righe->find(QStringLiteral("CatRiga")))
         cat->readOnly = !perRiga;
+    // The row types of interventions, chosen by their names: a handful, read once.
+    if (FieldDef* tipo = righe->find(QStringLiteral("TipoRigo"))) {
+        SqlQuery q(host.db(), QStringLiteral(
+                                  "SELECT T.TipoRigo, T.DsTipoRigo FROM TipiRigo T WHERE EXISTS "
+                                  "(SELECT 1 FROM TipiRigoCfg C WHERE C.TipoRigo = T.TipoRigo "
+                                  "AND C.FlTipoDocumento = :k) ORDER BY T.TipoRigo"));
+        q.bind(QStringLiteral(":k"), kTipoDocumentoRigheInterventi).exec();
+        QList<LookupChoice> scelte;
+        while (q.next())
+            scelte.append({q.integer(QStringLiteral("TipoRigo")), q.text(QStringLiteral("DsTipoRigo"))});
+        if (!scelte.isEmpty()) {
+            const QString mancante = tipo->lookup.missing;
+            tipo->lookup = LookupDef{};
+            tipo->lookup.choices = scelte;
+            tipo->lookup.integerCode = true;
+            tipo->lookup.missing = mancante;
+        }
+    }
     setFieldHidden(QStringLiteral("KLettera"), !m_imp.lettereIntento);
     // The work report is a head of five pages and a grid: the head takes a little more.
-    setProperty("quotaTestata", 55);
+    setProperty("quotaTestata", 62);
     setProperty("quotaMinimaElenco", 24);
     installaAzioni();
 }
