@@ -357,7 +357,9 @@ void Esecuzione::scrivi(bool movimentaRighe) {
         const int proposto = t.IdIntervento;
         t.KInterventiT = 0;
         try {
-            m_g->InserisciTesta(t);
+            // The number is stored with the date warning off: a message here would stand
+            // inside the transaction, holding every other user's writes while it is read.
+            m_g->InserisciTesta(t, false);
         } catch (const UniqueViolation& e) {
             throw UserError(QStringLiteral("Errore in salvataggio testa documento: ") + e.detail());
         }
