@@ -143,7 +143,7 @@ QStringList articoliNelFurgone(Db& db, StockService& stock, int furgone, const D
     return out;
 }
 
-/// The latest open call of the month's days so far that has no intervention yet.
+/// The latest open call up to the working date that has no intervention yet.
 struct Chiamata {
     int id = 0;
     int anno = 0;
@@ -151,14 +151,14 @@ struct Chiamata {
     QDate data;
 };
 
-std::optional<Chiamata> chiamataDaChiudere(Db& db, const QDate& inizio, const QDate& giorno) {
+std::optional<Chiamata> chiamataDaChiudere(Db& db, const QDate& giorno) {
     SqlQuery q(db, QStringLiteral(
                        "SELECT C.IdChiamata, C.Anno, C.IdConto, C.Data FROM PAST_ChiamateT C "
                        "WHERE C.FlChiusa = 0 AND C.FlPrenIntervento = 0 AND C.IdContoTp = 'CL' "
-                       "AND C.Data >= :i AND C.Data <= :g AND NOT EXISTS (SELECT 1 FROM "
+                       "AND C.Data <= :g AND NOT EXISTS (SELECT 1 FROM "
                        "PAST_InterventiT I WHERE I.IdChiamata = C.IdChiamata AND "
                        "I.AnnoChiamata = C.Anno) ORDER BY C.Data DESC, C.IdChiamata DESC"));
-    q.bind(QStringLiteral(":i"), inizio).bind(QStringLiteral(":g"), giorno).exec();
+    q.bind(QStringLiteral(":g"), giorno).exec();
     if (!q.next())
         return std::nullopt;
     return Chiamata{q.integer(QStringLiteral("IdChiamata")), q.integer(QStringLiteral("Anno")),
@@ -269,7 +269,7 @@ EsitoDemoMeseInterventi creaMeseInterventiDemo(Db& db, const QDate& dataLavoro) 
     const QDate inizio(dataLavoro.year(), dataLavoro.month(), 1);
     const QDate fine = inizio.addMonths(1).addDays(-1);
     const QList<Monte> monti = montiOre(db, inizio, fine, 3);
-    std::optional<Chiamata> chiamata = chiamataDaChiudere(db, inizio, dataLavoro);
+    std::optional<Chiamata> chiamata = chiamataDaChiudere(db, dataLavoro);
     MovimentiMagazzinoInterventi magazzino(db, Host::current().config());
     // Parts are unloaded only where a stock year takes the month (a demo of another year may
     // have none): otherwise the work is labour alone.
@@ -314,6 +314,7 @@ EsitoDemoMeseInterventi creaMeseInterventiDemo(Db& db, const QDate& dataLavoro) 
             const QStringList articoli =
                 ricambi ? articoliNelFurgone(db, magazzino.stock(), tec.furgone, Decimal(2))
                         : QStringList();
+            // Closed by the first done work report on or after the call's day.
             const bool chiude = chiamata && giorno >= chiamata->data;
             InterventiT t = mese.testa(chiude ? chiamata->conto : conto, tec, giorno,
                                        ricambi ? kTipoRicambi : QStringLiteral("MAN"), turno == 1);

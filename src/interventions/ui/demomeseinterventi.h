@@ -23,7 +23,7 @@ struct EsitoDemoMeseInterventi {
 /// technician's van (type "RIC", which moves stock with the unloading reason "SCI"; never more
 /// than the van holds; labour alone when no stock year takes the month) or use a contract's hour
 /// bundle (a bundle row for the month is added to the contract when none covers it); the latest
-/// open call of the month without intervention is closed by one of them. Deterministic; runs
+/// open call without intervention is closed by one of them. Deterministic; runs
 /// once (a company that has the type "RIC" is left as it is). Each intervention is its own
 /// transaction, as at the desk.
 EsitoDemoMeseInterventi creaMeseInterventiDemo(Db& db, const QDate& dataLavoro);
