@@ -4,6 +4,7 @@
 
 #include "appoptions.h"
 #include "platform/dberrors.h"
+#include "calls/views/chiamateview.h"
 #include "interventions/views/gestioneschemaview.h"
 #include "contracts/print/elencodocumenti.h"
 #include "contracts/ui/finestracontratti.h"
@@ -162,6 +163,7 @@ int main(int argc, char** argv) {
     }
     registerWindows();
     registerInterventionViews();
+    registerCallViews();
     // A question of the intervention window with several answers ("Aggiunta righe intervento",
     // "Tipo Stampa Intervento") is a list to choose from; vesk asks for the answer's number.
     TFVeskViewGestioneInterventi::sceltaMultipla() = [](const QString& titolo,

@@ -1,7 +1,10 @@
 #include "calls/anagraficachiamata.h"
 #include "calls/chiamaterepository.h"
 #include "calls/ricercachiamate.h"
+#include "calls/ui/corpoemaildialog.h"
 #include "calls/ui/finestrachiamate.h"
+#include "calls/ui/storicochiamate.h"
+#include "calls/views/chiamateview.h"
 #include "core/configurazione.h"
 #include "core/dmivesk.h"
 #include "host/host.h"
@@ -616,6 +619,146 @@ TEST_P(FinestraChiamateTest, AtTheDesksSizeTheHeadIsReadWithoutScrollingAndTheLi
         EXPECT_LE(h.sectionViewportPosition(col) + h.sectionSize(col), list->viewport()->width())
             << captions.at(col).toStdString() << " cut";
     }
+}
+
+TEST_P(FinestraChiamateTest, TheMailBodyDialogSendsWithOneButtonNamedInvia) {
+    TFVeskViewDCorpoEmail d({QStringLiteral("rossi@example.com"), QString(), QStringLiteral("Chiamata"),
+                             QStringLiteral("Testo")});
+    QStringList bottoni;
+    for (const ActionDef& a : d.actions())
+        if (a.group == QLatin1String("dialog"))
+            bottoni << a.caption;
+    EXPECT_EQ(bottoni, (QStringList{QStringLiteral("Invia"), QStringLiteral("Annulla")}));
+    d.setValue(QStringLiteral("Oggetto"), QStringLiteral("Chiamata 12"));
+    ASSERT_TRUE(d.trigger(QStringLiteral("Invia")));
+    EXPECT_TRUE(d.accepted());
+    EXPECT_EQ(d.email().oggetto, QStringLiteral("Chiamata 12"));
+}
+
+TEST_P(FinestraChiamateTest, TheAccountsCallsAndInstallationsArePagesOfTheWindowThatFollowTheCall) {
+    arv::test::uiApp();
+    run("INSERT INTO Clienti (IdContoTp, IdConto, RagioneSociale) VALUES ('CL', 'C2', 'Verdi')");
+    run("INSERT INTO PAST_ImpiantiT (Anno, Serie, IdImpianto, IdContoTp, IdConto, IdDestinazione, "
+        "DsImpianto, Data) VALUES (2026, 0, '1', 'CL', 'C1', 0, 'Stampante piano terra', '2026-01-10')");
+    int chiamateC1[2] = {0, 0};
+    int chiamataC2 = 0;
+    {
+        auto w = apri();
+        for (int& k : chiamateC1) {
+            nuova(*w, 0, "C1", "INF");
+            ASSERT_TRUE(w->trigger(QStringLiteral("Salva"))) << mostrati().toStdString();
+            k = w->value(QStringLiteral("KChiamateT")).toInt();
+        }
+        nuova(*w, 0, "C2", "INF");
+        ASSERT_TRUE(w->trigger(QStringLiteral("Salva"))) << mostrati().toStdString();
+        chiamataC2 = w->value(QStringLiteral("KChiamateT")).toInt();
+    }
+    registerCallViews();
+    auto controller = std::make_unique<TFVeskViewGestioneChiamate>();
+    controller->setIdentity(QStringLiteral("TFVeskViewGestioneChiamate"),
+                            QStringLiteral("Gestione Chiamate"), OpenMode::Document);
+    controller->load();
+    TFVeskViewGestioneChiamate* w = controller.get();
+    ASSERT_TRUE(w->openDocument({{QStringLiteral("KChiamateT"), chiamateC1[0]}}));
+    std::unique_ptr<QWidget> view(createView(std::move(controller)));
+    view->resize(1100, 690);
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    auto* sezioni = view->findChild<QTabWidget*>(QStringLiteral("sections"));
+    ASSERT_TRUE(sezioni);
+    QStringList pagine;
+    for (int i = 0; i < sezioni->count(); ++i)
+        pagine << sezioni->tabText(i);
+    EXPECT_TRUE(pagine.contains(QStringLiteral("Stor.Chiamate"))) << pagine.join(QLatin1Char(',')).toStdString();
+    EXPECT_TRUE(pagine.contains(QStringLiteral("Impianti del cliente")));
+    auto* storico = view->findChild<QTableView*>(QStringLiteral("storico"));
+    auto* impianti = view->findChild<QTableView*>(QStringLiteral("impianti"));
+    ASSERT_TRUE(storico && impianti);
+    // The calls of this year of C1, and C1's installation.
+    EXPECT_EQ(storico->model()->rowCount(), 2);
+    EXPECT_EQ(impianti->model()->rowCount(), 1);
+    // Another call of another account: the pages follow it.
+    ASSERT_TRUE(w->openDocument({{QStringLiteral("KChiamateT"), chiamataC2}}));
+    QApplication::processEvents();
+    EXPECT_EQ(storico->model()->rowCount(), 1);
+    EXPECT_EQ(impianti->model()->rowCount(), 0);
+    // A call picked in the history opens in the window.
+    ASSERT_TRUE(w->openDocument({{QStringLiteral("KChiamateT"), chiamateC1[1]}}));
+    int riga = -1;
+    for (int i = 0; i < w->storicoIncorporato().rowCount(); ++i)
+        if (w->storicoIncorporato().rowValue(i, QStringLiteral("KChiamateT")).toInt() == chiamateC1[0])
+            riga = i;
+    ASSERT_GE(riga, 0);
+    EXPECT_TRUE(w->apriDaStorico(riga));
+    EXPECT_EQ(w->value(QStringLiteral("KChiamateT")).toInt(), chiamateC1[0]);
+}
+
+TEST_P(FinestraChiamateTest, ABookedDayIsCheckedAgainstTheTechniciansCalendar) {
+    run("INSERT INTO PAST_CalendarioT (IdCalendario, FlLunedi, FlMartedi, FlMercoledi, FlGiovedi, "
+        "FlVenerdi, FlSabato, FlDomenica, FlUtilizzo) VALUES ('FER', 1, 1, 1, 1, 1, 0, 0, 0)");
+    run("UPDATE PAST_Tecnici SET IdCalendario = 'FER' WHERE IdTecnico = 'T1'");
+    auto w = apri();
+    nuova(*w);
+    ASSERT_EQ(w->value(QStringLiteral("FlPrenIntervento")).toInt(), 1);
+    // Saturday 19 December: postponed to Monday when the call-taker agrees.
+    m_prompter.queueAnswer(QStringLiteral("yes"));
+    w->setValue(QStringLiteral("DataPrev"), QDate(2026, 12, 19));
+    EXPECT_EQ(w->value(QStringLiteral("DataPrev")).toDate(), QDate(2026, 12, 21));
+    EXPECT_EQ(w->value(QStringLiteral("IdTecnicoAtt")).toString(), QStringLiteral("T1"));
+    // Sunday, and No: the day stays and the technician goes, to be chosen again.
+    m_prompter.queueAnswer(QStringLiteral("no"));
+    w->setValue(QStringLiteral("DataPrev"), QDate(2026, 12, 27));
+    EXPECT_EQ(w->value(QStringLiteral("DataPrev")).toDate(), QDate(2026, 12, 27));
+    EXPECT_TRUE(w->value(QStringLiteral("IdTecnicoAtt")).toString().isEmpty());
+    // A working day asks nothing.
+    w->setValue(QStringLiteral("IdTecnicoAtt"), QStringLiteral("T1"));
+    m_prompter.clear();
+    w->setValue(QStringLiteral("DataPrev"), QDate(2026, 12, 22));
+    EXPECT_TRUE(m_prompter.shown().isEmpty()) << mostrati().toStdString();
+    EXPECT_EQ(w->value(QStringLiteral("DataPrev")).toDate(), QDate(2026, 12, 22));
+}
+
+TEST_P(FinestraChiamateTest, RowsFromTheLinkedContractTakeItsArticleAndItsRow) {
+    VESK_CfgModulo.TipoRigoCon = 4;
+    run("INSERT INTO PAST_ContrattiT (Anno, Serie, IdContratto, IdContoTp, IdConto, IdDestinazione, "
+        "Data) VALUES (2026, 0, '1', 'CL', 'C1', 0, '2026-01-01')");
+    run("INSERT INTO PAST_ContrattiR (KContrattiT, NumOrdine, IdProdotto, Descrizione, Quantita, DaData, "
+        "AData) SELECT KContrattiT, 1024, 'TONER', 'Toner in contratto', 1, '2026-01-01', '2026-12-31' "
+        "FROM PAST_ContrattiT");
+    run("INSERT INTO PAST_ContrattiR (KContrattiT, NumOrdine, IdProdotto, Descrizione, Quantita, DaData, "
+        "AData) SELECT KContrattiT, 2048, 'ORE', 'Ore scadute', 1, '2025-01-01', '2025-12-31' "
+        "FROM PAST_ContrattiT");
+    SqlQuery k(db(), QStringLiteral("SELECT KContrattiT FROM PAST_ContrattiT"));
+    k.exec().next();
+    auto w = apri();
+    nuova(*w);
+    w->setValue(QStringLiteral("Data"), QDate(2026, 6, 1));
+    // The contract as the link button leaves it.
+    presentatoreDialoghi() = [&](std::unique_ptr<TfdlgBase> d, DialogoConfermato confermato) {
+        for (int i = 0; i < d->rowCount(); ++i)
+            if (d->rowValue(i, QStringLiteral("KContrattiT")).toInt() == k.integer(QStringLiteral("KContrattiT")))
+                d->selectRow(i);
+        if (d->trigger(QStringLiteral("Conferma")) && d->accepted())
+            confermato(*d);
+    };
+    ASSERT_TRUE(w->trigger(QStringLiteral("Contratto"))) << mostrati().toStdString();
+    int righeOfferte = -1;
+    presentatoreDialoghi() = [&](std::unique_ptr<TfdlgBase> d, DialogoConfermato confermato) {
+        righeOfferte = d->rowCount();
+        d->selectRow(0);
+        if (d->trigger(QStringLiteral("Conferma")) && d->accepted())
+            confermato(*d);
+    };
+    const bool fatto = w->trigger(QStringLiteral("RigheDaContratto"));
+    presentatoreDialoghi() = {};
+    ASSERT_TRUE(fatto) << mostrati().toStdString();
+    // Only the rows in force at the call's date.
+    EXPECT_EQ(righeOfferte, 1);
+    const int i = w->currentRow();
+    ASSERT_GE(i, 0);
+    EXPECT_EQ(w->rowValue(i, QStringLiteral("IdProdotto")).toString(), QStringLiteral("TONER"));
+    EXPECT_GT(w->rowValue(i, QStringLiteral("KContrattiR")).toInt(), 0);
+    EXPECT_EQ(w->rowValue(i, QStringLiteral("TipoRigo")).toInt(), 4);
 }
 
 ARV_INSTANTIATE_BACKENDS(FinestraChiamateTest);

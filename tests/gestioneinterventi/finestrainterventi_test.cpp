@@ -6,6 +6,7 @@
 #include "host/sales/totalidocumento.h"
 #include "host/masters/masters.h"
 #include "host/window/dialogcontroller.h"
+#include "host/window/recordlist.h"
 #include "interventions/gestione/dialoghiinterventi.h"
 #include "interventions/gestione/finestrainterventi.h"
 #include "platform/error.h"
@@ -525,6 +526,32 @@ TEST_P(FinestraInterventiTest, ABundlesExcessIsOfferedOnceAndCountsFromNothingLe
         m_prompter.queueAnswer(QStringLiteral("yes"));
         w->trigger(QStringLiteral("Annulla"));
     }
+    // A value bundle shows where it stands.
+    run("DELETE FROM PAST_ContrattiR");
+    run("INSERT INTO PAST_ContrattiR (KContrattiT, NumOrdine, IdProdotto, Descrizione, FlCopie, "
+        "ImportoNetto, ValCopieUt, Quantita, DaData, AData) SELECT KContrattiT, 1024, 'ORE', "
+        "'Monte a valore', 2, 100, 30, 1, '2026-01-01', '2026-12-31' FROM PAST_ContrattiT");
+    {
+        SqlQuery kv(db(), QStringLiteral("SELECT KContrattiR FROM PAST_ContrattiR"));
+        kv.exec().next();
+        auto v = nuovo();
+        v->appendRow();
+        v->setRowValue(QStringLiteral("IdProdotto"), QStringLiteral("ORE"));
+        const_cast<EditingCopy&>(v->rows()).setValue(0, QStringLiteral("KContrattiR"),
+                                                     kv.integer(QStringLiteral("KContrattiR")));
+        m_prompter.clear();
+        v->setRowText(QStringLiteral("Prezzo"), QStringLiteral("20"));
+        EXPECT_TRUE(mostrati().contains(QStringLiteral("Valore Residuo<50")) &&
+                    mostrati().contains(QStringLiteral("Valore Utilizzato..<30")))
+            << mostrati().toStdString();
+        EXPECT_EQ(v->rowValue(0, QStringLiteral("FlNonFatturare")).toInt(), 1);
+        m_prompter.queueAnswer(QStringLiteral("yes"));
+        v->trigger(QStringLiteral("Annulla"));
+    }
+    run("DELETE FROM PAST_ContrattiR");
+    run("INSERT INTO PAST_ContrattiR (KContrattiT, NumOrdine, IdProdotto, Descrizione, FlCopie, "
+        "QtaMonteOre, QtaCopieUt, Quantita, DaData, AData) SELECT KContrattiT, 1024, 'ORE', "
+        "'Monte ore', 3, 10, 8, 1, '2026-01-01', '2026-12-31' FROM PAST_ContrattiT");
     // Without a configured type there is no follow-up to make.
     VESK_CfgModulo.IdTipoIntervento.clear();
     auto w = nuovo();
@@ -781,6 +808,44 @@ TEST_P(FinestraInterventiTest, ADeclarationOfIntentIsTakenForTheCustomerAndTheDa
     e->setValue(QStringLiteral("DataInter"), QDate(2026, 5, 1));
     EXPECT_EQ(e->value(QStringLiteral("KLettera")).toInt(), lettera);
     EXPECT_EQ(e->rowValue(0, QStringLiteral("IdIva")).toString(), QStringLiteral("E10"));
+}
+
+TEST_P(FinestraInterventiTest, AnOperatorsTechnicianSeesHisOwnInterventionsUnlessAdministrator) {
+    memorizzato(5);
+    const int altro = memorizzato(6);
+    run("UPDATE PAST_InterventiT SET IdTecnico = 'T2' WHERE IdIntervento = 6");
+    SqlQuery u(db(), QStringLiteral("UPDATE PAST_Tecnici SET IdOperatore = :u WHERE IdTecnico = 'T1'"));
+    u.bind(QStringLiteral(":u"), Host::current().user().IdUtente).exec();
+    VESK_CfgModulo.FlFiltroTecnici = 1;
+    {
+        auto w = apri();
+        EXPECT_EQ(w->tecnicoFiltro(), QStringLiteral("T1"));
+        ASSERT_TRUE(w->recordList());
+        EXPECT_EQ(w->recordList()->count(), 1);
+        // A new one is his.
+        ASSERT_TRUE(w->trigger(QStringLiteral("Nuovo")));
+        EXPECT_EQ(w->value(QStringLiteral("IdTecnico")).toString(), QStringLiteral("T1"));
+        m_prompter.queueAnswer(QStringLiteral("yes"));
+        w->trigger(QStringLiteral("Annulla"));
+    }
+    run("UPDATE PAST_Tecnici SET FlAmministratore = 1 WHERE IdTecnico = 'T1'");
+    auto w = apri();
+    EXPECT_TRUE(w->tecnicoFiltro().isEmpty());
+    EXPECT_EQ(w->recordList()->count(), 2);
+    EXPECT_TRUE(w->openDocument({{QStringLiteral("KInterventiT"), altro}}));
+}
+
+TEST_P(FinestraInterventiTest, TypingOnARowWhileBrowsingEditsThatRow) {
+    const int k = memorizzato();
+    auto w = apri();
+    ASSERT_TRUE(w->openDocument({{QStringLiteral("KInterventiT"), k}}));
+    ASSERT_TRUE(w->selectRow(1));
+    // The edit starts here (the work report is read again and reserved) on the same row.
+    w->setRowText(QStringLiteral("Quantita"), QStringLiteral("3"));
+    EXPECT_TRUE(w->isEditing());
+    EXPECT_EQ(decRiga(*w, 1, "Quantita"), Decimal(3));
+    EXPECT_EQ(decRiga(*w, 0, "Quantita"), Decimal(1));
+    EXPECT_EQ(w->rowStato(0), Stato::Loaded);
 }
 
 ARV_INSTANTIATE_BACKENDS(FinestraInterventiTest);

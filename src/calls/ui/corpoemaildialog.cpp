@@ -22,10 +22,8 @@ TFVeskViewDCorpoEmail::TFVeskViewDCorpoEmail(const EmailDaModificare& email, QOb
     putValue(QStringLiteral("Copia"), email.copia);
     putValue(QStringLiteral("Oggetto"), email.oggetto);
     putValue(QStringLiteral("Corpo"), email.corpo);
-    // "Invia" is the dialog's confirmation under the name the user reads.
-    addAction({QStringLiteral("Invia"), QStringLiteral("Invia"), QStringLiteral("dialog"),
-               QStringLiteral("Ctrl+Return"), QStringLiteral("send")},
-              [this] { trigger(QStringLiteral("Conferma")); });
+    // The confirmation sends: its button reads "Invia" (and `do Invia` finds it by that).
+    setActionCaption(QStringLiteral("Conferma"), QStringLiteral("Invia"));
 }
 
 EmailDaModificare TFVeskViewDCorpoEmail::email() const {

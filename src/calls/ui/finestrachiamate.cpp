@@ -203,6 +203,61 @@ TFVeskViewGestioneChiamate::TFVeskViewGestioneChiamate(ChiamateStore* store)
               });
 }
 
+TFVeskViewGestioneChiamate::~TFVeskViewGestioneChiamate() = default;
+
+TFVeskViewDStoricoChiamate& TFVeskViewGestioneChiamate::storicoIncorporato() {
+    if (!m_storico) {
+        m_storico = std::make_unique<TFVeskViewDStoricoChiamate>(
+            testo(value(QStringLiteral("IdContoTp"))), testo(value(QStringLiteral("IdConto"))),
+            value(QStringLiteral("IdDestinazione")).toInt(), Host::current().user().DataLavoro);
+        m_storico->setIdentity(QStringLiteral("TFVeskViewDStoricoChiamate"),
+                               QStringLiteral("Stor.Chiamate"), OpenMode::Table);
+    }
+    return *m_storico;
+}
+
+Tfvesk0034d& TFVeskViewGestioneChiamate::impiantiIncorporati() {
+    if (!m_impianti) {
+        FiltroImpianti f;
+        f.IdContoTp = testo(value(QStringLiteral("IdContoTp")));
+        f.IdConto = testo(value(QStringLiteral("IdConto")));
+        // No account yet: an empty list, not every installation of the firm.
+        if (f.IdConto.isEmpty())
+            f.SoloKImpiantiT = -1;
+        m_filtroImpianti = f.IdConto;
+        m_impianti = std::make_unique<Tfvesk0034d>(f);
+        m_impianti->setIdentity(QStringLiteral("Tfvesk0034d"), QStringLiteral("Impianti del cliente"),
+                                OpenMode::Table);
+    }
+    return *m_impianti;
+}
+
+void TFVeskViewGestioneChiamate::aggiornaPannelli() {
+    const QString tp = testo(value(QStringLiteral("IdContoTp")));
+    const QString conto = testo(value(QStringLiteral("IdConto")));
+    if (m_storico)
+        m_storico->impostaConto(tp, conto, value(QStringLiteral("IdDestinazione")).toInt());
+    if (m_impianti) {
+        FiltroImpianti f;
+        f.IdContoTp = tp;
+        f.IdConto = conto;
+        if (conto.isEmpty())
+            f.SoloKImpiantiT = -1;
+        if (conto != m_filtroImpianti) {
+            m_filtroImpianti = conto;
+            m_impianti->filtra(f);
+        }
+    }
+}
+
+bool TFVeskViewGestioneChiamate::apriDaStorico(int riga) {
+    if (!m_storico || !m_storico->selectRow(riga))
+        return false;
+    const int k = m_storico->rowValue(riga, QStringLiteral("KChiamateT")).toInt();
+    return k > 0 && k != value(QStringLiteral("KChiamateT")).toInt() &&
+           openDocument({{QStringLiteral("KChiamateT"), k}});
+}
+
 void TFVeskViewGestioneChiamate::load() {
     Masters m(Host::current());
     if (!m.rowTypes().TRGetTipoRigoDefault(kTipoDocumentoRigheInterventi, RuoloTipoRigo::Descrittivo))
@@ -309,6 +364,7 @@ void TFVeskViewGestioneChiamate::computeTotals() {
                            testo(value(QStringLiteral("IdConto"))), note, righe,
                            value(QStringLiteral("IdDestinazione")).toInt());
     putValue(QStringLiteral("_Anagrafica"), righe.join(QLatin1Char('\n')));
+    aggiornaPannelli();
 }
 
 void TFVeskViewGestioneChiamate::regolaConto() {

@@ -12,6 +12,8 @@ namespace arv {
 DocumentDescription chiamateDescription();
 
 class ChiamateStore;
+class TFVeskViewDStoricoChiamate;
+class Tfvesk0034d;
 
 /// The calls window (VESK0069F; "VESK0069F;<counter>" opens a call). A call is entered from the
 /// keyboard: account by code or name for the chosen kind (customer, provisional customer,
@@ -24,6 +26,7 @@ class TFVeskViewGestioneChiamate : public DocumentController {
     Q_OBJECT
 public:
     TFVeskViewGestioneChiamate();
+    ~TFVeskViewGestioneChiamate() override;
 
     /// Refuses the opening when the host has no descriptive row type.
     void load() override;
@@ -46,6 +49,15 @@ public:
     static std::function<bool(int kInterventiT)>& apriIntervento();
     /// Prints the call shown, as stored, to the preview, a printer or a PDF.
     void stampaChiamataMostrata(PrintOutput output);
+
+    /// The pages the window shows beside the call's head: the account's calls ("Stor.Chiamate",
+    /// its period and the chosen call's movements) and the account's installations. They follow
+    /// the call shown.
+    TFVeskViewDStoricoChiamate& storicoIncorporato();
+    Tfvesk0034d& impiantiIncorporati();
+    /// Opens the call of row `riga` of the embedded history (after the unsaved-changes
+    /// question); false when refused.
+    bool apriDaStorico(int riga);
 
 protected:
     void doNew() override;
@@ -74,7 +86,12 @@ private:
     void righeDaImpianto();
     bool nuova() const { return editState() == EditState::Insert; }
 
+    void aggiornaPannelli();
+
     ChiamateStore* m_store = nullptr;
+    std::unique_ptr<TFVeskViewDStoricoChiamate> m_storico;
+    std::unique_ptr<Tfvesk0034d> m_impianti;
+    QString m_filtroImpianti;
     QString m_tecnicoOperatore;
     bool m_amministratore = false;
     QVariant m_valorePrecedente;

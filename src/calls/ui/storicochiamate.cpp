@@ -116,6 +116,17 @@ void TFVeskViewDStoricoChiamate::aggiorna() {
     Q_EMIT rowsChanged();
 }
 
+void TFVeskViewDStoricoChiamate::impostaConto(const QString& idContoTp, const QString& idConto,
+                                              int idDestinazione) {
+    if (idContoTp == m_idContoTp && idConto == m_idConto && idDestinazione == m_idDestinazione)
+        return;
+    m_idContoTp = idContoTp;
+    m_idConto = idConto;
+    m_idDestinazione = idDestinazione;
+    aggiorna();
+    Q_EMIT recordChanged();
+}
+
 void TFVeskViewDStoricoChiamate::dettaglio() {
     putValue(QStringLiteral("_Dettaglio"),
              m_corrente < 0 ? QString()

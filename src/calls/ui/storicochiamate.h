@@ -20,6 +20,8 @@ public:
 
     /// Reads the list again for the period chosen.
     void aggiorna();
+    /// Another account (the call shown in the window changed): its calls.
+    void impostaConto(const QString& idContoTp, const QString& idConto, int idDestinazione);
     int scelta() const { return m_scelta; }
 
     const FieldSet* rowFields() const override { return &m_righe.fields(); }

@@ -114,6 +114,8 @@ QToolBar* WindowView::actionBar(const QStringList& groups, bool withText) {
         } else {
             action->setToolTip(a.caption);
         }
+        if (!a.tooltip.isEmpty())
+            action->setToolTip(a.tooltip);
         const QString name = a.name;
         connect(action, &QAction::triggered, this, [this, name] { runAction(name); });
         m_actions.append({action, name});

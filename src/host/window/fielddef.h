@@ -161,6 +161,7 @@ struct ActionDef {
     QString group{};    ///< where the view puts it: "navigator", "rows", "run", "dialog", "print"
     QString shortcut{}; ///< key sequence text ("Ctrl+S", "F2")
     QString icon{};     ///< a hint the view maps to an icon ("new", "save", "run", ...)
+    QString tooltip{};  ///< what the button's tip says (empty: its caption and shortcut)
 };
 
 /// Reads a typed text into a field's value: Italian numbers ("1.234,56"), dates as clerks type

@@ -312,6 +312,15 @@ void WindowController::addAction(const ActionDef& action, std::function<void()> 
     m_handlers.insert(action.name, std::move(handler));
 }
 
+bool WindowController::setActionCaption(const QString& name, const QString& caption) {
+    for (ActionDef& a : m_actions)
+        if (a.name.compare(name, Qt::CaseInsensitive) == 0) {
+            a.caption = caption;
+            return true;
+        }
+    return false;
+}
+
 const ActionDef* WindowController::findAction(const QString& name) const {
     // By its name first, then by the caption its button shows ("Apri" for "Cerca"), with or
     // without the "&" of its Alt letter; a "bt" prefix names the button of an action.

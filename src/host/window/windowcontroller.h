@@ -152,6 +152,9 @@ public:
     /// The action named `name` (without case; a leading "bt" of a button name is allowed).
     const ActionDef* findAction(const QString& name) const;
     virtual bool isActionEnabled(const QString& name) const;
+    /// Gives an action (a base's "Conferma") the caption its window's users read ("Invia"); the
+    /// caption finds it too. False when there is no such action.
+    bool setActionCaption(const QString& name, const QString& caption);
     /// Runs an action; a refusal is shown through KMessage. False when the action is unknown,
     /// disabled or refused.
     bool trigger(const QString& name);

@@ -138,6 +138,10 @@ void ElencoImpiantiDialogo::conferma() {
 Tfvesk0034d::Tfvesk0034d(const FiltroImpianti& filtro, QObject* parent)
     : ElencoImpiantiDialogo({}, parent) {
     setCaption(QStringLiteral("Elenco Impianti"));
+    filtra(filtro);
+}
+
+void Tfvesk0034d::filtra(const FiltroImpianti& filtro) {
     m_elenco.InitForm_DaAnalisi(0, filtro);
     mostra();
 }

@@ -77,6 +77,8 @@ class Tfvesk0034d : public ElencoImpiantiDialogo {
     Q_OBJECT
 public:
     explicit Tfvesk0034d(const FiltroImpianti& filtro, QObject* parent = nullptr);
+    /// The installations of another condition (the account of the call shown changed).
+    void filtra(const FiltroImpianti& filtro);
 };
 
 /// "Analisi Impianti" (VESK0030D): customer, type, year, series and number ranges, date range;

@@ -255,7 +255,9 @@ void TFVeskViewGestioneInterventi::installaAzioni() {
               [this] { stampaInterventoMostrato(PrintOutput::Printer); });
     addAction({QStringLiteral("PDF"), QStringLiteral("PDF"), stampa, QString(), QStringLiteral("pdf")},
               [this] { stampaInterventoMostrato(PrintOutput::Pdf); });
-    addAction({QStringLiteral("EmailFax"), QStringLiteral("eMail/Fax"), stampa}, [] {
+    addAction({QStringLiteral("EmailFax"), QStringLiteral("eMail/Fax"), stampa, QString(), QString(),
+               QStringLiteral("L'invio degli interventi per email non è ancora disponibile")},
+              [] {
         throw UserError(QStringLiteral("Funzione non ancora disponibile"));
     });
     addAction({QStringLiteral("Mappa"), QStringLiteral("Mappa"), nav}, [this, richiedeCliente] {

@@ -35,8 +35,25 @@ bool uguale(const QString& campo, const char* nome) {
     return campo.compare(QLatin1String(nome), Qt::CaseInsensitive) == 0;
 }
 
+/// The operator's technician when the configuration limits the window to his interventions
+/// and he is not an administrator; empty otherwise.
+QString tecnicoDaFiltrare() {
+    if (VESK_CfgModulo.FlFiltroTecnici != 1)
+        return {};
+    Host& host = Host::current();
+    SqlQuery q(host.db(), QStringLiteral("SELECT IdTecnico, FlAmministratore FROM PAST_Tecnici "
+                                         "WHERE IdOperatore = :u ORDER BY IdTecnico"));
+    q.bind(QStringLiteral(":u"), host.user().IdUtente).exec();
+    if (q.next() && q.integer(QStringLiteral("FlAmministratore")) != 1)
+        return q.text(QStringLiteral("IdTecnico")).trimmed();
+    return {};
+}
+
 InterventiStore* nuovoStore(const ImpostazioniFinestraInterventi& s) {
-    return new InterventiStore(Host::current().db(), interventiDescription(s));
+    // The list is made with the window: it must know its technician from the start.
+    auto* store = new InterventiStore(Host::current().db(), interventiDescription(s));
+    store->setTecnico(tecnicoDaFiltrare());
+    return store;
 }
 
 /// A time of day as hours.minutes: hours 0 to 24, minutes 0 to 59, 24.00 at most.
@@ -103,14 +120,7 @@ TFVeskViewGestioneInterventi::TFVeskViewGestioneInterventi()
       m_masters(std::make_unique<Masters>(Host::current())) {
     Host& host = Host::current();
     // The operator's technician limits the list, unless he is an administrator.
-    if (VESK_CfgModulo.FlFiltroTecnici == 1) {
-        SqlQuery q(host.db(), QStringLiteral("SELECT IdTecnico, FlAmministratore FROM PAST_Tecnici "
-                                             "WHERE IdOperatore = :u ORDER BY IdTecnico"));
-        q.bind(QStringLiteral(":u"), host.user().IdUtente).exec();
-        if (q.next() && q.integer(QStringLiteral("FlAmministratore")) != 1)
-            m_tecnicoFiltro = q.text(QStringLiteral("IdTecnico")).trimmed();
-    }
-    static_cast<InterventiStore&>(documentStore()).setTecnico(m_tecnicoFiltro);
+    m_tecnicoFiltro = tecnicoDaFiltrare();
     m_decimaliValore = m_imp.decimaliValore;
     m_decimaliPrezzo = m_imp.decimaliPrezzo;
     // Which fields show: discounts in use, prices by the user's preference, revenue types or
@@ -282,6 +292,7 @@ void TFVeskViewGestioneInterventi::InizializzaDati() {
 
 void TFVeskViewGestioneInterventi::doNew() {
     DocumentController::doNew();
+    m_rigaToccata = -1;
     Host& host = Host::current();
     InizializzaDati();
     InterventiT t = testa();
@@ -312,11 +323,15 @@ void TFVeskViewGestioneInterventi::doEdit() {
     // its bundle is worked out again at this save.
     auto& store = static_cast<InterventiStore&>(documentStore());
     const QVariantMap chiave = shownKey();
+    const int riga = currentRow();
     store.setPerModifica(true);
     const bool letto = openDocument(chiave);
     store.setPerModifica(false);
     if (!letto)
         throw UserError(QStringLiteral("Documento non trovato"));
+    // The clerk stays on the row she was on.
+    if (riga >= 0 && riga < rows().count())
+        DocumentController::selectRow(riga);
     try {
         DocumentController::doEdit();
     } catch (const UserError&) {

@@ -563,9 +563,10 @@ void TFVeskViewGestioneInterventi::regolaTipoIntervento(bool daContratto) {
     case 1:
         // New rows go, stored rows are deleted; then the type's rows.
         while (rows().count() > 0) {
-            selectRow(rows().count() - 1);
+            DocumentController::selectRow(rows().count() - 1);
             DocumentController::deleteRow();
         }
+        m_rigaToccata = -1;
         accodaRigheTipo(tipo);
         break;
     case 3:
