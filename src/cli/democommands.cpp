@@ -1,5 +1,6 @@
 #include "commands.h"
 #include "host/stock/stockdemo.h"
+#include "calls/chiamaterepository.h"
 #include "calls/demochiamate.h"
 #include "contracts/conversionevaluta.h"
 #include "contracts/democontratti.h"
@@ -8,6 +9,7 @@
 #include "interventions/democalendari.h"
 #include "interventions/demoschemi.h"
 #include "interventions/ui/demointerventi.h"
+#include "interventions/ui/demomeseinterventi.h"
 #include "host/masters/demodata.h"
 #include "host/masters/masters.h"
 #include "installations/demoimpianti.h"
@@ -120,6 +122,21 @@ int cmdDemo(CommandContext& ctx) {
                               {QStringLiteral("calls"), c.chiamate},
                               {QStringLiteral("booked"), c.prenotate},
                               {QStringLiteral("closed"), c.chiuse}});
+    // The save of an intervention updates its call through the calls' rule, installed here as
+    // the windows install it: without it a call-linked save would leave its call untouched.
+    installaRegoleChiamate();
+    // A month of work reports through the intervention save: open ones, done ones unloading
+    // the technicians' vans or using contract hour bundles, one closing a call.
+    if (const EsitoDemoMeseInterventi m = creaMeseInterventiDemo(host.db(), host.user().DataLavoro);
+        m.interventi > 0)
+        printJson(QJsonObject{{QStringLiteral("event"), QStringLiteral("demo.interventionsSaved")},
+                              {QStringLiteral("interventions"), m.interventi},
+                              {QStringLiteral("open"), m.aperti},
+                              {QStringLiteral("done"), m.fatti},
+                              {QStringLiteral("withMaterial"), m.conMateriale},
+                              {QStringLiteral("onHourBundles"), m.suMonteOre},
+                              {QStringLiteral("callsClosed"), m.chiamateChiuse},
+                              {QStringLiteral("rows"), m.righe}});
     printJson(QJsonObject{{QStringLiteral("event"), QStringLiteral("demo.created")},
                           {QStringLiteral("seed"), static_cast<qint64>(o.seed)},
                           {QStringLiteral("customers"), o.customers},

@@ -206,7 +206,7 @@ bool TFVeskDMGestioneInterventi::GenerazioneInterventoT(InterventiT& t) {
     });
 }
 
-int TFVeskDMGestioneInterventi::InserisciTesta(InterventiT& t) {
+int TFVeskDMGestioneInterventi::InserisciTesta(InterventiT& t, bool avvisoData) {
     Db& d = db();
     const int tipo = static_cast<int>(TipoProtocollo::Interventi);
     int chiave = 0;
@@ -220,7 +220,8 @@ int TFVeskDMGestioneInterventi::InserisciTesta(InterventiT& t) {
         chiave = recordsql::insert(d, t, QStringLiteral("KInterventiT"));
     });
     t.KInterventiT = chiave;
-    if (!NumerazioneDocumenti(d).SalvaNumDoc(tipo, t.Anno, true, t.Data, 0, t.IdIntervento, 0))
+    if (!NumerazioneDocumenti(d).SalvaNumDoc(tipo, t.Anno, avvisoData, t.Data, 0, t.IdIntervento,
+                                             0))
         throw UserError(QStringLiteral("Errore in aggiornamento protocolli documento!"));
     return chiave;
 }

@@ -88,9 +88,11 @@ public:
     /// The warehouse of a technician's rows: his own, else the module's, else the host's.
     virtual int VESK_AssegnaMagazzinoTecnico(const QString& idTecnico);
     /// Inserts a new head under the unique (year, number) index: a number another user took
-    /// moves to the next one (a savepoint each try, up to 100), then the number used is stored.
-    /// Returns the new key; throws UserError / DbError (the caller rolls back).
-    virtual int InserisciTesta(InterventiT& testa);
+    /// moves to the next one (a savepoint each try, up to 100), then the number used is stored,
+    /// warning of a date before the last document's when `avvisoData` (the intervention save
+    /// stores it without: it runs inside its transaction). Returns the new key; throws
+    /// UserError / DbError (the caller rolls back).
+    virtual int InserisciTesta(InterventiT& testa, bool avvisoData = true);
 
 protected:
     Db& db() const;

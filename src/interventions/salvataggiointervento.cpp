@@ -22,7 +22,9 @@
 #include "platform/transaction.h"
 #include "schemirepository.h"
 
+#include <QFile>
 #include <QHash>
+#include <QThread>
 #include <algorithm>
 
 namespace arv {
@@ -355,7 +357,9 @@ void Esecuzione::scrivi(bool movimentaRighe) {
         const int proposto = t.IdIntervento;
         t.KInterventiT = 0;
         try {
-            m_g->InserisciTesta(t);
+            // The number is stored with the date warning off: a message here would stand
+            // inside the transaction, holding every other user's writes while it is read.
+            m_g->InserisciTesta(t, false);
         } catch (const UniqueViolation& e) {
             throw UserError(QStringLiteral("Errore in salvataggio testa documento: ") + e.detail());
         }
@@ -421,6 +425,19 @@ bool righeMovimentano(Db& db, const QList<RigaLavoroIntervento>& righe) {
     return false;
 }
 
+/// Test hook: with ARV_SALVATAGGIO_INTERVENTO_PAUSA_FILE set to a file that does not exist, the
+/// save creates it when everything is written and waits before its commit, so that a test can
+/// kill the process in the middle of a save.
+void pausaDiProva() {
+    const QString file = qEnvironmentVariable("ARV_SALVATAGGIO_INTERVENTO_PAUSA_FILE");
+    if (file.isEmpty() || QFile::exists(file))
+        return;
+    QFile f(file);
+    if (f.open(QIODevice::WriteOnly))
+        f.close();
+    QThread::sleep(120);
+}
+
 /// Asked before the transaction: whether a deleted intervention reopens the call it closed.
 bool chiediRiapertura(Db& db, int kInterventiT) {
     const std::optional<InterventiT> t = interventi::leggiTesta(db, kInterventiT);
@@ -484,6 +501,7 @@ SalvataggioIntervento::SalvataggioDati(const DatiSalvataggioIntervento& dati) {
             e.cancella(riapri);
         else
             e.scrivi(movimenta);
+        pausaDiProva();
         tx.commit();
     }
 

@@ -187,6 +187,20 @@ TEST_P(SalvataggioTest, ATakenNumberMovesOnAndTheUserIsTold) {
     EXPECT_EQ(prossimoNumero(2026), proposto + 1);
 }
 
+TEST_P(SalvataggioTest, AnEarlierDateIsNumberedWithoutAQuestionInsideTheSave) {
+    // A work report of 20 March saved first; the paper sheet of the 15th typed after it.
+    DatiSalvataggioIntervento dopo = nuovo();
+    dopo.testa.Data = dopo.testa.DataInter = QDate(2026, 3, 20);
+    salva(dopo);
+    m_prompter.clear();
+    const EsitoSalvataggioIntervento e = salva(nuovo());
+    // The number is stored with the date warning off: no message box inside the transaction,
+    // where on SQLite it would hold every other user's writes while the clerk reads it.
+    EXPECT_TRUE(m_prompter.texts().isEmpty()) << messaggi().toStdString();
+    EXPECT_EQ(prossimoNumero(2026), e.idIntervento);
+    EXPECT_EQ(e.testa.Data, QDate(2026, 3, 15));
+}
+
 TEST_P(SalvataggioTest, AHundredTakenNumbersFailTheSaveAndWriteNothing) {
     {
         // Another program numbered a hundred interventions without the numbering table.
