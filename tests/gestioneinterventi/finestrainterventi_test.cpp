@@ -851,6 +851,20 @@ TEST_P(FinestraInterventiTest, TypingOnARowWhileBrowsingEditsThatRow) {
     EXPECT_EQ(w->rowStato(0), Stato::Loaded);
 }
 
+TEST_P(FinestraInterventiTest, APlannedInterventionIsSavedBeforeItsHoursButNotMarkedDoneWithout) {
+    auto w = nuovo();
+    w->setValue(QStringLiteral("IdTipoIntervento"), QStringLiteral("MAN"));
+    ASSERT_EQ(decRiga(*w, 0, "Quantita"), Decimal()); // labour: no hours typed yet
+    ASSERT_TRUE(w->trigger(QStringLiteral("Salva"))) << mostrati().toStdString();
+    ASSERT_TRUE(w->trigger(QStringLiteral("Modifica")));
+    w->setValue(QStringLiteral("FlFatto"), 1);
+    m_prompter.clear();
+    EXPECT_FALSE(w->trigger(QStringLiteral("Salva")));
+    EXPECT_TRUE(mostrati().contains(QStringLiteral("Controllo righe : Manca quantità")))
+        << mostrati().toStdString();
+    EXPECT_TRUE(w->isEditing());
+}
+
 ARV_INSTANTIATE_BACKENDS(FinestraInterventiTest);
 
 } // namespace

@@ -148,6 +148,7 @@ private:
     void segnaRigheModificate();
     void leggiDatiProdotto(int i, bool assegnaPrezzo);
     void completaRigaValorizzata(InterventiR& r);
+    bool quantitaDaOrari(const InterventiR& r, int flag) const;
     void controllaMonte(int i);
     void controllaMonteValore(int i);
     void assegnaPrezzo(InterventiR& r);

@@ -435,6 +435,13 @@ void TFVeskViewGestioneInterventi::CalcolaImportiRigo(int i, bool soloVisualizza
     scriviRiga(i, r);
 }
 
+bool TFVeskViewGestioneInterventi::quantitaDaOrari(const InterventiR& r, int flag) const {
+    // A row of travel or labour gets its quantity from the head's times: while they are not
+    // typed yet (a row added from the type, an intervention not yet done) it may be 0.
+    return r.CatRiga >= 2 && r.CatRiga <= 4 &&
+           (flag == 1 || value(QStringLiteral("FlFatto")).toInt() == 0);
+}
+
 void TFVeskViewGestioneInterventi::ControllaRighe(int i, int flag) {
     try {
         if (flag == 0)
@@ -463,7 +470,7 @@ void TFVeskViewGestioneInterventi::ControllaRighe(int i, int flag) {
             if (!m.articles().articolo(r.IdProdotto))
                 throw UserError(QStringLiteral("Codice prodotto errato"));
             contabili();
-            if (r.Quantita.isZero() && !(flag == 1 && r.CatRiga >= 2 && r.CatRiga <= 4))
+            if (r.Quantita.isZero() && !quantitaDaOrari(r, flag))
                 throw UserError(QStringLiteral("Manca quantità"));
             if (r.IdMagazzino == 0)
                 throw UserError(QStringLiteral("Manca Magazzino"));
@@ -476,10 +483,7 @@ void TFVeskViewGestioneInterventi::ControllaRighe(int i, int flag) {
         } else if (!tipo->descrittivo()) {
             contabili();
             analitica();
-            // A row of travel or labour added from a type gets its quantity from the head's
-            // times, typed later.
-            const bool daOrari = flag == 1 && r.CatRiga >= 2 && r.CatRiga <= 4;
-            if (r.Quantita.isZero() && !daOrari)
+            if (r.Quantita.isZero() && !quantitaDaOrari(r, flag))
                 throw UserError(tipo->QtaUnitaria ? QStringLiteral("Inserire quantità uguale a 1")
                                                   : QStringLiteral("Manca quantità"));
         }
