@@ -416,8 +416,13 @@ void TFVeskViewGestioneInterventi::doSave() {
     // The row being typed is posted first, then every row typed or changed is checked again:
     // nothing the row check refuses is saved.
     postaRiga();
+    const bool fatto = value(QStringLiteral("FlFatto")).toInt() == 1;
     for (int i = 0; i < rows().count(); ++i) {
-        if (rows().stato(i) == Stato::Loaded)
+        // A row saved while the hours were not known is checked again once the work is done.
+        const int categoria = rows().value(i, QStringLiteral("CatRiga")).toInt();
+        const bool senzaOre = fatto && categoria >= 2 && categoria <= 4 &&
+                              Decimal::fromVariant(rows().value(i, QStringLiteral("Quantita"))).isZero();
+        if (rows().stato(i) == Stato::Loaded && !senzaOre)
             continue;
         try {
             ControllaRighe(i, 0);
