@@ -75,6 +75,15 @@ bool stesseCondizioni(const ContrattiT& a, const ContrattiT& b) {
            a.DataStipula == b.DataStipula;
 }
 
+} // namespace
+
+std::function<void(int)>& aggiornaContrattiDopoLettura() {
+    static std::function<void(int)> hook;
+    return hook;
+}
+
+namespace {
+
 /// Writes the changed heads in one transaction, each reserved while the run lasts, and
 /// recomputes the stored amounts of their rows not yet invoiced.
 class Scrittura {
@@ -105,6 +114,8 @@ public:
         modifica(t);
         if (stesseCondizioni(t, *vecchia))
             return false;
+        if (aggiornaContrattiDopoLettura())
+            aggiornaContrattiDopoLettura()(k);
         // Held already, by this program too (the contract window): in use, and not ours.
         if (m_host.reservations().holder(kLock, k) ||
             !m_host.reservations().Prenota(kLock, m_codice, k)) {
@@ -114,6 +125,15 @@ public:
             return false;
         }
         m_prese << k;
+        // Read again under the reservation: another user's save may have come in between, and
+        // writing the head as first read would undo it.
+        const auto attuale = m_repo.testa(k);
+        if (!attuale)
+            return false;
+        t = *attuale;
+        modifica(t);
+        if (stesseCondizioni(t, *attuale))
+            return false;
         m_repo.aggiornaTesta(t);
         // The rows still to invoice carry amounts computed with the old discounts.
         SqlQuery q(m_db, recordsql::select<ContrattiR>(

@@ -3,6 +3,7 @@
 #include "platform/runlog.h"
 
 #include <QDate>
+#include <functional>
 #include <QList>
 #include <QString>
 #include <QVariantMap>
@@ -52,5 +53,9 @@ QList<QVariantMap> selezioneAggiornaContratti(Host& host, const FiltriAggiornaCo
 /// aggiornaCondizioniContratti does. Returns the heads changed.
 int aggiornaContratti(Host& host, const QList<int>& teste, const ParametriAggiornaContratti& p,
                       RunLog& log);
+
+/// For tests: runs with a head's key between its first read and its reservation, where another
+/// user's save may come in.
+std::function<void(int)>& aggiornaContrattiDopoLettura();
 
 } // namespace arv

@@ -103,6 +103,32 @@ TEST_P(AggiornaContrattiTest, AContractBeingEditedIsLeftAlone) {
     EXPECT_TRUE(altro.Prenota(QStringLiteral("VESK_ContrattiT"), QStringLiteral("VESK0002F"), k));
 }
 
+TEST_P(AggiornaContrattiTest, ASaveThatCameInBetweenIsKept) {
+    if (!db().dialect().isPostgres())
+        GTEST_SKIP() << "SQLite's write lock keeps every other writer out while the run lasts";
+    const int k = contratto(QStringLiteral("3"), m_cliente);
+    condizioniCliente(m_cliente);
+    // Another user saves the contract after the run read it and before it reserved it.
+    auto altra = m_company->connect();
+    aggiornaContrattiDopoLettura() = [&](int chiave) {
+        SqlQuery(*altra, QStringLiteral("UPDATE PAST_ContrattiT SET DsContratto = 'Cambiata altrove' "
+                                        "WHERE KContrattiT = :k"))
+            .bind(QStringLiteral(":k"), chiave)
+            .exec();
+    };
+    ParametriAggiornaCondizioni p;
+    p.IdContoDa = m_cliente;
+    p.IdContoA = m_cliente;
+    p.FlAggiornaSconti = true;
+    RunLog log;
+    const int fatte = aggiornaCondizioniContratti(*m_host, p, log);
+    aggiornaContrattiDopoLettura() = {};
+    EXPECT_EQ(fatte, 1);
+    const ContrattiT t = *ContrattiRepository(db()).testa(k);
+    EXPECT_EQ(t.DsContratto, QStringLiteral("Cambiata altrove"));
+    EXPECT_EQ(t.Sconto1, D("10"));
+}
+
 TEST_P(AggiornaContrattiTest, IndexTablesNeedACodeAndNumberTheirValues) {
     TFVeskViewIndiciIstat w;
     w.setCode(QStringLiteral("VESK0006F"));
