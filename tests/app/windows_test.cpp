@@ -533,6 +533,8 @@ TEST_P(AppTest, MissingSchedulesAreGeneratedInOneTransaction) {
     ASSERT_EQ(failed.events(QStringLiteral("error")).size(), 1) << failed.out.toStdString();
     EXPECT_TRUE(failed.events(QStringLiteral("error")).at(0).value(QStringLiteral("text")).toString().startsWith(
         QStringLiteral("Errore in generazione dettaglio schema contratto: ")));
+    // Rolled back: no row is told as done.
+    EXPECT_TRUE(failed.events(QStringLiteral("result")).isEmpty()) << failed.out.toStdString();
     EXPECT_EQ(conta(*m_company, copie), copiePrima);
     EXPECT_EQ(conta(*m_company, date), datePrima);
 

@@ -245,6 +245,10 @@ void TFVeskViewContrattiGeneraSchemi::esegui(RunLog& log) {
     WriteTx tx(db);
     Q_EMIT statusMessage(QStringLiteral("Generazione in corso.."));
     QList<ContrattiRSchemaD> nuove;
+    // What was done is told once it is committed: a line written while the transaction is
+    // open (to a pipe nobody reads) would hold it, and a rolled-back run would tell of rows it
+    // never wrote.
+    QStringList risultati;
     int fatte = 0;
     for (const QVariantMap& v : righe) {
         if (log.cancelRequested())
@@ -282,14 +286,14 @@ void TFVeskViewContrattiGeneraSchemi::esegui(RunLog& log) {
                 throw UserError(QStringLiteral("Errore in salvataggio schema contratto: ") + contratto);
             }
         }
-        log.result(QStringLiteral("Contratto %1 riga %2: %3")
+        risultati << QStringLiteral("Contratto %1 riga %2: %3")
                        .arg(contratto)
                        .arg(riga->NumOrdine)
                        .arg(m_modo == tnGeneraDettaglio
                                 ? QStringLiteral("%1 date").arg(memoria.date().size())
                                 : QStringLiteral("%1 interventi, %2 date")
                                       .arg(memoria.schemi().size())
-                                      .arg(memoria.date().size())));
+                                      .arg(memoria.date().size()));
         log.progress(++fatte, righe.size());
     }
     if (m_modo == tnGeneraDettaglio) {
@@ -302,6 +306,8 @@ void TFVeskViewContrattiGeneraSchemi::esegui(RunLog& log) {
         }
     }
     tx.commit();
+    for (const QString& r : risultati)
+        log.result(r);
 }
 
 void registerSchemeWindows() {
