@@ -1,6 +1,7 @@
 #include "contracts/contrattirepository.h"
 #include "contracts/recordsql.h"
 #include "interventions/schemirepository.h"
+#include "interventions/ui/finestreschemi.h"
 #include "interventions/ui/gestioneschema.h"
 #include "platform/sqlquery.h"
 #include "support/modulecompany.h"
@@ -214,6 +215,38 @@ TEST_P(GestioneSchemaTest, OpenedByTheRowKeyItWritesTheRowsSchedule) {
     EXPECT_TRUE(letto.readOnly());
     EXPECT_EQ(letto.dateController().rowCount(), 3);
     EXPECT_FALSE(letto.initForm(QStringLiteral("999999")));
+}
+
+TEST_P(GestioneSchemaTest, ARowAnotherRunGeneratedMeanwhileIsLeftAsItIs) {
+    const auto copie = [&] {
+        SqlQuery q(db(), QStringLiteral("SELECT GUID FROM PAST_ContrattiRSchema WHERE KContrattiR = :k "
+                                        "ORDER BY GUID"));
+        q.bind(QStringLiteral(":k"), m_riga.KContrattiR).exec();
+        QStringList guid;
+        while (q.next())
+            guid << q.text(QStringLiteral("GUID"));
+        return guid;
+    };
+    // Two users choose the same row; the first generates its schedule.
+    TFVeskViewContrattiGeneraSchemi primo;
+    TFVeskViewContrattiGeneraSchemi secondo;
+    for (TFVeskViewContrattiGeneraSchemi* w : {&primo, &secondo}) {
+        w->setCode(QStringLiteral("VESKVIEWCONTRATTIGENERASCHEMI"));
+        w->load();
+        ASSERT_TRUE(w->trigger(QStringLiteral("Avanti"))) << m_prompter.texts().join(QLatin1Char('|')).toStdString();
+    }
+    ASSERT_EQ(secondo.rowCount(), 1);
+    m_prompter.queueAnswer(QStringLiteral("yes"));
+    ASSERT_TRUE(primo.trigger(QStringLiteral("Esegui"))) << m_prompter.texts().join(QLatin1Char('|')).toStdString();
+    const QStringList generate = copie();
+    ASSERT_EQ(generate.size(), 2);
+    // The second finds it generated: told, and the first's copies stay.
+    m_prompter.queueAnswer(QStringLiteral("yes"));
+    ASSERT_TRUE(secondo.trigger(QStringLiteral("Esegui")));
+    EXPECT_EQ(copie(), generate);
+    EXPECT_TRUE(secondo.runLog().results().join(QLatin1Char('\n')).contains(
+        QStringLiteral("già generato da un'altra elaborazione")))
+        << secondo.runLog().results().join(QLatin1Char('\n')).toStdString();
 }
 
 ARV_INSTANTIATE_BACKENDS(GestioneSchemaTest);

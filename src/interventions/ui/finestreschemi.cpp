@@ -8,6 +8,7 @@
 #include "host/window/windowregistry.h"
 #include "interventions/schemirepository.h"
 #include "platform/error.h"
+#include "platform/sqlquery.h"
 #include "platform/transaction.h"
 
 #include <QHash>
@@ -226,6 +227,21 @@ QList<QVariantMap> TFVeskViewContrattiGeneraSchemi::loadSelection() {
     return righe;
 }
 
+namespace {
+
+/// Whether a row (or, in detail, a job copy) already has what the run would generate.
+bool giaGenerato(Db& db, bool dettaglio, int kContrattiR, const QString& guid) {
+    SqlQuery q(db, dettaglio ? QStringLiteral("SELECT 1 FROM PAST_ContrattiRSchemaD WHERE GUID = :g")
+                             : QStringLiteral("SELECT 1 FROM PAST_ContrattiRSchema WHERE KContrattiR = :k"));
+    if (dettaglio)
+        q.bind(QStringLiteral(":g"), guid);
+    else
+        q.bind(QStringLiteral(":k"), kContrattiR);
+    return q.exec().next();
+}
+
+} // namespace
+
 void TFVeskViewContrattiGeneraSchemi::esegui(RunLog& log) {
     const QList<QVariantMap> righe = selectedRows();
     if (righe.isEmpty()) {
@@ -259,6 +275,15 @@ void TFVeskViewContrattiGeneraSchemi::esegui(RunLog& log) {
             contratti.riga(v.value(QStringLiteral("KContrattiR")).toInt());
         if (!riga)
             throw UserError(QStringLiteral("Errore in generazione schema contratto: ") + contratto);
+        // Chosen before the run; another user's run may have planned it since.
+        if (giaGenerato(db, m_modo == tnGeneraDettaglio, riga->KContrattiR,
+                        v.value(QStringLiteral("GUID")).toString())) {
+            risultati << QStringLiteral("Contratto %1 riga %2: già generato da un'altra elaborazione")
+                             .arg(contratto)
+                             .arg(riga->NumOrdine);
+            log.progress(++fatte, righe.size());
+            continue;
+        }
         SchemiContratto memoria(oggi, host.user().IdUtente);
         if (m_modo == tnGeneraDettaglio) {
             const QString guid = v.value(QStringLiteral("GUID")).toString();
