@@ -84,8 +84,11 @@ void generaImpianti(Db& db, const ParametriGenerazioneImpianti& p,
     ImpiantiRepository repo(db);
     NumerazioneDocumenti numeri(db);
     WriteTx tx(db);
+    // What was done is told once it is committed: a rolled-back run tells of nothing, and no
+    // line is written (to a pipe nobody reads) while the transaction is open.
+    QStringList risultati;
     SqlQuery leggiRiga(db, QStringLiteral("SELECT R.TipoRigo, R.Descrizione, R.Note01, R.IdUM, "
-                                          "R.Quantita, T.IdAgente1, T.IdAgente2 "
+                                          "R.Quantita, R.UT_KImpiantiT, T.IdAgente1, T.IdAgente2 "
                                           "FROM %1 R JOIN %2 T ON T.%3 = R.%3 "
                                           "WHERE R.%4 = :k")
                                .arg(o.righe, o.teste, o.chiaveTesta, o.chiaveRiga));
@@ -108,6 +111,12 @@ void generaImpianti(Db& db, const ParametriGenerazioneImpianti& p,
         leggiRiga.bind(QStringLiteral(":k"), kRigo).exec();
         if (!leggiRiga.next())
             throw UserError(QStringLiteral("Rigo documento non trovato: ") + documento);
+        // Chosen before the run; another user's run may have tied it to an installation since.
+        if (leggiRiga.integer(QStringLiteral("UT_KImpiantiT")) != 0) {
+            risultati << QStringLiteral("Documento %1, articolo %2: già generato da un'altra elaborazione")
+                             .arg(documento, d.value(QStringLiteral("IdProdotto")).toString());
+            continue;
+        }
         std::optional<int> k = repo.ultimoImpianto(QStringLiteral("CL"), cliente, destinazione, tipo);
         QVariantMap testa;
         if (k) {
@@ -137,10 +146,10 @@ void generaImpianti(Db& db, const ParametriGenerazioneImpianti& p,
             if (!numeri.SalvaNumDoc(static_cast<int>(TipoProtocollo::Impianti), data.year(),
                                     false, data, 0, numero.toInt(), t->SerieImpianto))
                 throw UserError(QStringLiteral("Errore in aggiornamento protocolli documento!"));
-            log.result(QStringLiteral("Nuovo impianto %1/%2 per il cliente %3")
-                           .arg(numero)
-                           .arg(t->SerieImpianto)
-                           .arg(cliente));
+            risultati << QStringLiteral("Nuovo impianto %1/%2 per il cliente %3")
+                             .arg(numero)
+                             .arg(t->SerieImpianto)
+                             .arg(cliente);
         }
         const int kImpianto = testa.value(QStringLiteral("KImpiantiT")).toInt();
         QVariantMap r = {{QStringLiteral("KImpiantiT"), kImpianto},
@@ -176,21 +185,23 @@ void generaImpianti(Db& db, const ParametriGenerazioneImpianti& p,
         }
         // One installation row holds one serial: the others are told, not dropped silently.
         if (!altri.isEmpty())
-            log.result(QStringLiteral("Documento %1, articolo %2: matricole non riportate: %3")
-                           .arg(documento, d.value(QStringLiteral("IdProdotto")).toString(),
-                                altri.join(QStringLiteral(", "))));
+            risultati << QStringLiteral("Documento %1, articolo %2: matricole non riportate: %3")
+                             .arg(documento, d.value(QStringLiteral("IdProdotto")).toString(),
+                                  altri.join(QStringLiteral(", ")));
         const int kRiga = repo.inserisciRiga(r);
         segna.bind(QStringLiteral(":t"), kImpianto)
             .bind(QStringLiteral(":r"), kRiga)
             .bind(QStringLiteral(":k"), kRigo)
             .exec();
-        log.result(QStringLiteral("Documento %1, articolo %2: impianto %3/%4")
-                       .arg(documento, d.value(QStringLiteral("IdProdotto")).toString(),
-                            testa.value(QStringLiteral("IdImpianto")).toString())
-                       .arg(testa.value(QStringLiteral("Serie")).toInt()));
+        risultati << QStringLiteral("Documento %1, articolo %2: impianto %3/%4")
+                         .arg(documento, d.value(QStringLiteral("IdProdotto")).toString(),
+                              testa.value(QStringLiteral("IdImpianto")).toString())
+                         .arg(testa.value(QStringLiteral("Serie")).toInt());
     }
     leggiRiga.finish(); // SQLite commits only with no statement open
     tx.commit();
+    for (const QString& r : risultati)
+        log.result(r);
 }
 
 } // namespace arv

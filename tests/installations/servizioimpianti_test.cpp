@@ -181,6 +181,10 @@ TEST_P(ServizioImpiantiTest, GenerationAppendsToTheLatestInstallationOrCreatesOn
         EXPECT_EQ(e.text(), testoGenerazioneNonAbilitata());
     }
     VESK_CfgModulo.FlImpianti = 2;
+    // Lines reach the panes (vesk's output) only once the run is committed.
+    log.setListener([&](const RunLog::Line& l) {
+        EXPECT_FALSE(db().inTransaction()) << l.text.toStdString();
+    });
     generaImpianti(db(), p, trovate, log);
     // The row at the customer's own address joins the existing installation; the one at
     // destination 1 makes a new one.
@@ -202,6 +206,15 @@ TEST_P(ServizioImpiantiTest, GenerationAppendsToTheLatestInstallationOrCreatesOn
     EXPECT_NE(m.integer(QStringLiteral("UT_KImpiantiR")), 0);
     // Rows tied to an installation are not offered again.
     EXPECT_TRUE(righeDaGenerare(db(), p).isEmpty());
+    // Another user's run that chose them before this one committed leaves them as they are.
+    RunLog altra;
+    generaImpianti(db(), p, trovate, altra);
+    EXPECT_EQ(righe(esistente).size(), 1);
+    SqlQuery tutte(db(), QStringLiteral("SELECT COUNT(*) AS n FROM PAST_ImpiantiR"));
+    tutte.exec().next();
+    EXPECT_EQ(tutte.integer(QStringLiteral("n")), 2);
+    EXPECT_EQ(altra.results().filter(QStringLiteral("già generato da un'altra elaborazione")).size(), 2)
+        << altra.results().join(QLatin1Char('|')).toStdString();
 }
 
 TEST_P(ServizioImpiantiTest, AFailedGenerationWritesNothing) {
