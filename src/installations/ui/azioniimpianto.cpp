@@ -10,28 +10,14 @@
 
 namespace arv {
 
-namespace {
-
-FieldSet colonneContratti() {
-    FieldSet s{integerField("KContrattiT", "Contatore"), integerField("Anno", "Anno"),
-               integerField("Serie", "Serie"),        textField("IdContratto", "Numero", 8),
-               dateField("Data", "Data"),             textField("IdTipoContratto", "Tipo", 3),
-               textField("DsContratto", "Descrizione", 50)};
-    FieldSet out;
-    for (FieldDef f : s) {
-        f.readOnly = true;
-        f.hidden = f.name == QLatin1String("KContrattiT");
-        out.append(f);
-    }
-    return out;
-}
-
-} // namespace
-
 TFVeskViewDContrattiImpianto::TFVeskViewDContrattiImpianto(const QString& idContoTp,
                                                            const QString& idConto,
                                                            int idDestinazione, QObject* parent)
-    : TfdlgBase({}, parent), m_righe(colonneContratti()) {
+    : TfdlgElenco({counterField("KContrattiT"), integerField("Anno", "Anno"),
+                   integerField("Serie", "Serie"), textField("IdContratto", "Numero", 8),
+                   dateField("Data", "Data"), textField("IdTipoContratto", "Tipo", 3),
+                   textField("DsContratto", "Descrizione", 50)},
+                  QStringLiteral("KContrattiT"), parent) {
     setCaption(QStringLiteral("Contratti del cliente"));
     SqlQuery q(Host::current().db(),
                QStringLiteral("SELECT KContrattiT, Anno, Serie, IdContratto, Data, "
@@ -44,34 +30,13 @@ TFVeskViewDContrattiImpianto::TFVeskViewDContrattiImpianto(const QString& idCont
         .bind(QStringLiteral(":c"), idConto)
         .bind(QStringLiteral(":d"), idDestinazione)
         .exec();
-    QList<QVariantMap> righe;
-    while (q.next())
-        righe.append({{QStringLiteral("KContrattiT"), q.integer(QStringLiteral("KContrattiT"))},
-                      {QStringLiteral("Anno"), q.integer(QStringLiteral("Anno"))},
-                      {QStringLiteral("Serie"), q.integer(QStringLiteral("Serie"))},
-                      {QStringLiteral("IdContratto"), q.text(QStringLiteral("IdContratto"))},
-                      {QStringLiteral("Data"), q.date(QStringLiteral("Data"))},
-                      {QStringLiteral("IdTipoContratto"), q.text(QStringLiteral("IdTipoContratto"))},
-                      {QStringLiteral("DsContratto"), q.text(QStringLiteral("DsContratto"))}});
-    m_righe.load(righe);
-    m_corrente = righe.isEmpty() ? -1 : 0;
-}
-
-QVariant TFVeskViewDContrattiImpianto::rowValue(int row, const QString& field) const {
-    return m_righe.value(row, field);
-}
-
-bool TFVeskViewDContrattiImpianto::selectRow(int row) {
-    if (row < 0 || row >= m_righe.count())
-        return false;
-    m_corrente = row;
-    return true;
+    caricaQuery(q);
 }
 
 void TFVeskViewDContrattiImpianto::conferma() {
-    if (m_corrente < 0)
-        throw UserError(QStringLiteral("Contratto non trovato!"));
-    m_scelto = m_righe.value(m_corrente, QStringLiteral("KContrattiT")).toInt();
+    m_scelto = rigaCorrente(QStringLiteral("Contratto non trovato!"))
+                   .value(QStringLiteral("KContrattiT"))
+                   .toInt();
 }
 
 QSet<QString> colonneEscluseCopiaImpianti(const QString& cartellaDitta) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "host/window/dialogcontroller.h"
-#include "host/window/editingcopy.h"
+#include "host/window/tfdlgelenco.h"
 
 #include <QSet>
 
@@ -9,17 +9,11 @@ namespace arv {
 
 /// The customer's contracts an installation (or one of its rows) may be linked to: not
 /// cancelled, at the same destination. "Conferma" takes the current one.
-class TFVeskViewDContrattiImpianto : public TfdlgBase {
+class TFVeskViewDContrattiImpianto : public TfdlgElenco {
     Q_OBJECT
 public:
     TFVeskViewDContrattiImpianto(const QString& idContoTp, const QString& idConto,
                                  int idDestinazione, QObject* parent = nullptr);
-
-    const FieldSet* rowFields() const override { return &m_righe.fields(); }
-    int rowCount() const override { return m_righe.count(); }
-    QVariant rowValue(int row, const QString& field) const override;
-    int currentRow() const override { return m_corrente; }
-    bool selectRow(int row) override;
     /// The contract chosen by "Conferma", 0 before.
     int scelto() const { return m_scelto; }
 
@@ -27,8 +21,6 @@ protected:
     void conferma() override;
 
 private:
-    EditingCopy m_righe;
-    int m_corrente = -1;
     int m_scelto = 0;
 };
 

@@ -6,32 +6,16 @@
 
 namespace arv {
 
-namespace {
-
-FieldSet colonneContratti() {
-    FieldDef numero = textField("IdContratto", "Numero", 8);
-    numero.readOnly = true;
-    FieldDef descrizione = textField("DsContratto", "Descrizione", 50);
-    descrizione.readOnly = true;
-    FieldDef data = dateField("Data", "Data");
-    data.readOnly = true;
-    FieldDef scadenza = dateField("DataScadenza", "Scadenza");
-    scadenza.readOnly = true;
-    FieldDef tipo = textField("IdTipoContratto", "Tipo contratto", 8);
-    tipo.readOnly = true;
-    FieldDef anno = integerField("Anno", "Anno");
-    anno.readOnly = true;
-    FieldDef chiave = counterField("KContrattiT");
-    return FieldSet({chiave, numero, anno, data, scadenza, tipo, descrizione});
-}
-
-} // namespace
-
 TFVeskViewDContrattiDaCollegare::TFVeskViewDContrattiDaCollegare(const QString& idContoTp,
                                                                  const QString& idConto,
                                                                  int idDestinazione,
                                                                  const QDate& data, QObject* parent)
-    : TfdlgBase({}, parent), m_righe(colonneContratti()) {
+    : TfdlgElenco({counterField("KContrattiT"), textField("IdContratto", "Numero", 8),
+                   integerField("Anno", "Anno"), dateField("Data", "Data"),
+                   dateField("DataScadenza", "Scadenza"),
+                   textField("IdTipoContratto", "Tipo contratto", 8),
+                   textField("DsContratto", "Descrizione", 50)},
+                  QStringLiteral("KContrattiT"), parent) {
     setCaption(QStringLiteral("Ricerca Contratti  da collegare"));
     // Neither cancelled nor terminated at the intervention's date.
     SqlQuery q(Host::current().db(),
@@ -48,34 +32,13 @@ TFVeskViewDContrattiDaCollegare::TFVeskViewDContrattiDaCollegare(const QString& 
         .bind(QStringLiteral(":a"), riferimento)
         .bind(QStringLiteral(":i"), riferimento)
         .exec();
-    QList<QVariantMap> righe;
-    while (q.next())
-        righe.append({{QStringLiteral("KContrattiT"), q.integer(QStringLiteral("KContrattiT"))},
-                      {QStringLiteral("Anno"), q.integer(QStringLiteral("Anno"))},
-                      {QStringLiteral("IdContratto"), q.text(QStringLiteral("IdContratto"))},
-                      {QStringLiteral("Data"), q.date(QStringLiteral("Data"))},
-                      {QStringLiteral("DataScadenza"), q.date(QStringLiteral("DataScadenza"))},
-                      {QStringLiteral("IdTipoContratto"), q.text(QStringLiteral("IdTipoContratto"))},
-                      {QStringLiteral("DsContratto"), q.text(QStringLiteral("DsContratto"))}});
-    m_righe.load(righe);
-    m_corrente = righe.isEmpty() ? -1 : 0;
-}
-
-QVariant TFVeskViewDContrattiDaCollegare::rowValue(int row, const QString& field) const {
-    return m_righe.value(row, field);
-}
-
-bool TFVeskViewDContrattiDaCollegare::selectRow(int row) {
-    if (row < 0 || row >= m_righe.count())
-        return false;
-    m_corrente = row;
-    return true;
+    caricaQuery(q);
 }
 
 void TFVeskViewDContrattiDaCollegare::conferma() {
-    if (m_corrente < 0)
-        throw UserError(QStringLiteral("Contratto non trovato!"));
-    m_scelto = m_righe.value(m_corrente, QStringLiteral("KContrattiT")).toInt();
+    m_scelto = rigaCorrente(QStringLiteral("Contratto non trovato!"))
+                   .value(QStringLiteral("KContrattiT"))
+                   .toInt();
 }
 
 TFVeskViewDForzaRifIntervento::TFVeskViewDForzaRifIntervento(int numero, const QDate& data,

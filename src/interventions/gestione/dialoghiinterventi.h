@@ -1,7 +1,7 @@
 #pragma once
 
 #include "host/window/dialogcontroller.h"
-#include "host/window/editingcopy.h"
+#include "host/window/tfdlgelenco.h"
 
 #include <QDate>
 
@@ -9,17 +9,11 @@ namespace arv {
 
 /// "Ricerca Contratti  da collegare": the customer's contracts at the destination that are
 /// neither cancelled nor terminated at the intervention's date; "Conferma" takes the current one.
-class TFVeskViewDContrattiDaCollegare : public TfdlgBase {
+class TFVeskViewDContrattiDaCollegare : public TfdlgElenco {
     Q_OBJECT
 public:
     TFVeskViewDContrattiDaCollegare(const QString& idContoTp, const QString& idConto,
                                     int idDestinazione, const QDate& data, QObject* parent = nullptr);
-
-    const FieldSet* rowFields() const override { return &m_righe.fields(); }
-    int rowCount() const override { return m_righe.count(); }
-    QVariant rowValue(int row, const QString& field) const override;
-    int currentRow() const override { return m_corrente; }
-    bool selectRow(int row) override;
     /// The contract chosen by "Conferma", 0 before.
     int scelto() const { return m_scelto; }
 
@@ -27,8 +21,6 @@ protected:
     void conferma() override;
 
 private:
-    EditingCopy m_righe;
-    int m_corrente = -1;
     int m_scelto = 0;
 };
 
