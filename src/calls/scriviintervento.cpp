@@ -11,6 +11,7 @@
 #include "host/masters/masters.h"
 #include "host/masters/rowtypes.h"
 #include "host/sales/totalidocumento.h"
+#include "interventions/chiamataintervento.h"
 #include "interventions/gestioneinterventi.h"
 #include "platform/error.h"
 #include "platform/sqlquery.h"
@@ -208,16 +209,7 @@ QList<InterventiR> righeIntervento(Db& db, Masters& m, TFVeskDMGestioneIntervent
         r.KChiamateR = intero(rc, "KChiamateR");
         r.KImpiantiR = intero(rc, "KImpiantiR");
         if (r.KImpiantiR != 0) {
-            // The row's maintenance scheme, else the installation's.
-            SqlQuery s(db, QStringLiteral("SELECT R.IdSchema AS riga, T.IdSchema AS testa "
-                                          "FROM PAST_ImpiantiR R JOIN PAST_ImpiantiT T "
-                                          "ON T.KImpiantiT = R.KImpiantiT WHERE R.KImpiantiR = :k"));
-            s.bind(QStringLiteral(":k"), r.KImpiantiR).exec();
-            if (s.next()) {
-                r.IdSchema = s.integer(QStringLiteral("riga"));
-                if (r.IdSchema == 0)
-                    r.IdSchema = s.integer(QStringLiteral("testa"));
-            }
+            r.IdSchema = schemaRigaImpianto(db, r.KImpiantiR);
             r.FlManProg = r.IdSchema != 0 ? 1 : 0;
         }
         righe << r;

@@ -63,6 +63,14 @@ Decimal calcoloDurata(const Decimal& fine, const Decimal& inizio, int flArrotond
     return Decimal(span).divide(60).roundedUp(2);
 }
 
+bool oraValida(const Decimal& hm) {
+    if (hm < Decimal() || hm > Decimal(24))
+        return false;
+    const Decimal centesimi = hm * Decimal(100);
+    const qint64 c = centesimi.toLongLong();
+    return Decimal(c) == centesimi && c % 100 < 60;
+}
+
 Decimal VESK_CalcoloDurataInterv(const Decimal& fine, const Decimal& inizio) {
     return calcoloDurata(fine, inizio, VESK_CfgModulo.FlArrotonda);
 }

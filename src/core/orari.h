@@ -12,6 +12,9 @@ namespace arv {
 /// Times of day are stored as hours.minutes decimals (9.30 is half past nine, see host/dates.h);
 /// durations are decimal hours (1.5 is an hour and a half).
 
+/// Whether a time of day typed as hours.minutes is one: 0 to 24.00, minutes below 60.
+bool oraValida(const Decimal& hm);
+
 /// Hours between two times of day, with the configured rounding (VESK_CfgModulo.FlArrotonda:
 /// 1 = 15 minutes, 2 = 30, 3 = 60, other = exact). A start or end of 0 gives 0; an end before
 /// the start shows "Attenzione ora fine, inferiore a ora inizio" and gives 0.

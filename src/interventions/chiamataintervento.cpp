@@ -6,9 +6,6 @@
 
 namespace arv {
 
-namespace {
-
-/// The maintenance scheme of an installation row, else of its installation (0: none).
 int schemaRigaImpianto(Db& db, int kImpiantiR) {
     SqlQuery s(db, QStringLiteral("SELECT R.IdSchema AS riga, T.IdSchema AS testa "
                                   "FROM PAST_ImpiantiR R JOIN PAST_ImpiantiT T "
@@ -19,8 +16,6 @@ int schemaRigaImpianto(Db& db, int kImpiantiR) {
     const int riga = s.integer(QStringLiteral("riga"));
     return riga != 0 ? riga : s.integer(QStringLiteral("testa"));
 }
-
-} // namespace
 
 QList<InterventiR> righeDaChiamata(Db& db, int kChiamateT, const QString& idTecnico) {
     SqlQuery q(db, QStringLiteral("SELECT * FROM PAST_ChiamateR WHERE FlIntervento = 1 "

@@ -23,6 +23,10 @@ enum class ModoControlloChiamata { Inserimento = 0, Salvataggio = 1 };
 bool ControllaChiamata(Db& db, InterventiT& testa, ModoControlloChiamata modo, bool nuovo,
                        QList<InterventiR>* righe = nullptr);
 
+/// The maintenance scheme an intervention row of an installation row follows: the row's own,
+/// else its installation's (0: none).
+int schemaRigaImpianto(Db& db, int kImpiantiR);
+
 /// The rows an intervention takes from a call: each call row with `FlIntervento` set, with the
 /// head's technician, the configured row type of installation rows, the scheme of the
 /// installation row (else of the installation) and quantity 1 when the call gave none.

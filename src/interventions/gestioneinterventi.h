@@ -29,6 +29,11 @@ struct ParametriImportiIntervento {
     int segno = -1;
 };
 
+/// A row's net after the head discounts in use and the payment discount (each step
+/// x := x + s x (m x x) / 100 on the running value), rounded once to the value decimals.
+Decimal nettoNettoIntervento(const InterventiT& testa, const Decimal& importoNetto,
+                             const ParametriImportiIntervento& p);
+
 /// The one row-amount rule of interventions: g := quantity x price; each row discount in use on
 /// the unrounded g; `ImportoLordo` and `ImportoNetto` rounded (KRound) to the value decimals;
 /// the head discounts in use and the payment discount on the rounded net; each step

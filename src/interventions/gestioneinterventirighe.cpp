@@ -38,6 +38,14 @@ bool mostra(const Error& e) {
 
 } // namespace
 
+Decimal nettoNettoIntervento(const InterventiT& t, const Decimal& importoNetto,
+                             const ParametriImportiIntervento& p) {
+    Decimal nn = catena(importoNetto, {t.Sconto1, t.Sconto2, t.Sconto3, t.Sconto4, t.Sconto5},
+                        p.scontiTesta, p.segno);
+    nn = catena(nn, {t.ScontoPagamento}, 1, p.segno);
+    return KRound(nn, p.decimaliValore);
+}
+
 void calcolaImportiRigaIntervento(const InterventiT& t, InterventiR& r,
                                   const ParametriImportiIntervento& p,
                                   const std::function<Decimal(const Decimal&)>& controValore) {
@@ -48,10 +56,7 @@ void calcolaImportiRigaIntervento(const InterventiT& t, InterventiR& r,
     const Decimal netto =
         catena(g, {r.Sconto1, r.Sconto2, r.Sconto3, r.Sconto4, r.Sconto5}, p.scontiRiga, p.segno);
     r.ImportoNetto = KRound(netto, p.decimaliValore);
-    Decimal nn = catena(r.ImportoNetto, {t.Sconto1, t.Sconto2, t.Sconto3, t.Sconto4, t.Sconto5},
-                        p.scontiTesta, p.segno);
-    nn = catena(nn, {t.ScontoPagamento}, 1, p.segno);
-    r.ImportoNN = KRound(nn, p.decimaliValore);
+    r.ImportoNN = nettoNettoIntervento(t, r.ImportoNetto, p);
     r.ControValoreL = controValore(r.ImportoLordo);
     r.ControValoreN = controValore(r.ImportoNetto);
     r.ControValoreNN = controValore(r.ImportoNN);

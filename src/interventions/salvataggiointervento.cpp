@@ -44,12 +44,6 @@ void richiedi(bool ok, const char* messaggio) {
         throw UserError(QString::fromUtf8(messaggio));
 }
 
-/// x := x + s x (m x x) / 100 for each percentage in use.
-Decimal catena(Decimal x, const QList<Decimal>& sconti, int quanti, int segno) {
-    for (int k = 0; k < quanti && k < sconti.size(); ++k)
-        x = x + (sconti[k] * (Decimal(segno) * x)).divide(Decimal(100));
-    return x;
-}
 
 /// The stock reason of an intervention and whether it moves stock: the intervention type's
 /// when the type is found, else the configuration's.
@@ -221,10 +215,11 @@ void Esecuzione::completaImporti(InterventiR& r) {
     const auto dec = c.LeggiDecimaliDivisa(divisa);
     const int decimali = dec ? dec->DecValore : s.decimals(4);
     // The head discounts and the payment discount work on the row's net, rounded once.
-    Decimal nn = catena(r.ImportoNetto, {t.Sconto1, t.Sconto2, t.Sconto3, t.Sconto4, t.Sconto5},
-                        s.headDiscounts(), s.discountSign());
-    nn = catena(nn, {t.ScontoPagamento}, 1, s.discountSign());
-    r.ImportoNN = KRound(nn, decimali);
+    ParametriImportiIntervento p;
+    p.decimaliValore = decimali;
+    p.scontiTesta = s.headDiscounts();
+    p.segno = s.discountSign();
+    r.ImportoNN = nettoNettoIntervento(t, r.ImportoNetto, p);
     const int conto = s.decimals(2);
     r.ControValoreL = c.CalcValoreEURO(divisa, conto, t.DataCambio, t.Cambio, r.ImportoLordo);
     r.ControValoreN = c.CalcValoreEURO(divisa, conto, t.DataCambio, t.Cambio, r.ImportoNetto);

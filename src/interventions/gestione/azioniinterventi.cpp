@@ -23,6 +23,7 @@
 #include "host/window/tfdlgmemo.h"
 #include "host/window/tfdlgordinamentorighe.h"
 #include "installations/ui/elencoimpianticontroller.h"
+#include "interventions/chiamataintervento.h"
 #include "interventions/gestioneinterventi.h"
 #include "interventions/ui/duplicaintervento.h"
 #include "platform/error.h"
@@ -39,19 +40,6 @@ namespace {
 
 QString testo(const QVariant& v) {
     return v.toString().trimmed();
-}
-
-/// The maintenance scheme of an installation row, else of its installation.
-int schemaRigaImpianto(int kImpiantiR) {
-    SqlQuery s(Host::current().db(),
-               QStringLiteral("SELECT R.IdSchema AS riga, T.IdSchema AS testa FROM PAST_ImpiantiR R "
-                              "JOIN PAST_ImpiantiT T ON T.KImpiantiT = R.KImpiantiT "
-                              "WHERE R.KImpiantiR = :k"));
-    s.bind(QStringLiteral(":k"), kImpiantiR).exec();
-    if (!s.next())
-        return 0;
-    const int r = s.integer(QStringLiteral("riga"));
-    return r != 0 ? r : s.integer(QStringLiteral("testa"));
 }
 
 } // namespace
@@ -539,7 +527,7 @@ void TFVeskViewGestioneInterventi::rigaDaImpianto(const QVariantMap& s) {
     r.KImpiantiR = s.value(QStringLiteral("KImpiantiR")).toInt();
     r.CodInterno = testo(s.value(QStringLiteral("CodInterno")));
     r.MatricolaProduttore = testo(s.value(QStringLiteral("MatricolaProduttore")));
-    r.IdSchema = schemaRigaImpianto(r.KImpiantiR);
+    r.IdSchema = schemaRigaImpianto(Host::current().db(), r.KImpiantiR);
     r.FlManProg = r.IdSchema != 0 ? 1 : 0;
     scriviRiga(i, r);
     CalcolaImportiRigo(i, true);

@@ -56,17 +56,6 @@ InterventiStore* nuovoStore(const ImpostazioniFinestraInterventi& s) {
     return store;
 }
 
-/// A time of day as hours.minutes: hours 0 to 24, minutes 0 to 59, 24.00 at most.
-bool oraValida(const Decimal& ora) {
-    if (ora < Decimal() || ora > Decimal(24))
-        return false;
-    const Decimal centesimi = ora * Decimal(100);
-    const qint64 c = centesimi.toLongLong();
-    if (Decimal(c) != centesimi)
-        return false;
-    return c % 100 < 60;
-}
-
 } // namespace
 
 ImpostazioniFinestraInterventi ImpostazioniFinestraInterventi::daHost() {

@@ -8,6 +8,7 @@
 #include "core/modulo.h"
 #include "core/impianticontrolli.h"
 #include "core/numerazione.h"
+#include "core/orari.h"
 #include "host/host.h"
 #include "host/kmessage.h"
 #include "host/masters/masters.h"
@@ -29,15 +30,6 @@ bool esiste(const QString& sql, const QVariantMap& valori) {
     for (auto it = valori.constBegin(); it != valori.constEnd(); ++it)
         q.bind(it.key(), it.value());
     return q.exec().next();
-}
-
-/// A time of day as hours.minutes: 0 to 24, minutes below 60, nothing past 24.00.
-bool oraValida(const Decimal& ora) {
-    if (ora < Decimal() || ora > Decimal(24))
-        return false;
-    const Decimal centesimi = ora * Decimal(100);
-    const qint64 c = centesimi.toLongLong();
-    return Decimal(c) == centesimi && c % 100 < 60;
 }
 
 const char* const kOre[] = {"OraIni", "OraFin", "OraIniSec", "OraFinSec"};

@@ -8,6 +8,7 @@
 #include "contracts/righecontratto.h"
 #include "core/configurazione.h"
 #include "core/dmivesk.h"
+#include "core/orari.h"
 #include "core/modulo.h"
 #include "host/host.h"
 #include "host/hostsettings.h"
@@ -28,12 +29,6 @@ QString testo(const QVariant& v) {
     return v.toString().trimmed();
 }
 
-/// x := x + s x (m x x) / 100 for each percentage in use.
-Decimal catena(Decimal x, const QList<Decimal>& sconti, int quanti, int segno) {
-    for (int k = 0; k < quanti && k < sconti.size(); ++k)
-        x = x + (sconti[k] * (Decimal(segno) * x)).divide(Decimal(100));
-    return x;
-}
 
 QString numeroTesto(const Decimal& d) {
     return d.toString();
@@ -174,10 +169,7 @@ void TFVeskViewGestioneInterventi::setRowValue(const QString& field, const QVari
                 throw SilentAbort();
         }
         if ((f.name == QLatin1String("OraIni") || f.name == QLatin1String("OraFin"))) {
-            const Decimal ora = Decimal::fromVariant(value);
-            const Decimal centesimi = ora * Decimal(100);
-            if (ora < Decimal() || ora > Decimal(24) || Decimal(centesimi.toLongLong()) != centesimi ||
-                centesimi.toLongLong() % 100 >= 60)
+            if (!oraValida(Decimal::fromVariant(value)))
                 throw UserError(QStringLiteral("Indicare un'orario valido compreso tra 0  e 24"));
         }
     }
@@ -403,36 +395,27 @@ void TFVeskViewGestioneInterventi::controllaMonteValore(int i) {
 }
 
 void TFVeskViewGestioneInterventi::CalcolaImportiRigo(int i, bool soloVisualizzazione) {
-    InterventiR r = riga(i);
+    // The one amount rule of intervention rows, at the value decimals of the head's currency.
     const InterventiT t = testa();
-    const int d = m_decimaliValore;
-    const Decimal g = r.Quantita * r.Prezzo;
-    const Decimal lordo = KRound(g, d);
-    const Decimal netto = KRound(catena(g, {r.Sconto1, r.Sconto2, r.Sconto3, r.Sconto4, r.Sconto5},
-                                        m_imp.scontiRiga, m_imp.segnoSconti),
-                                 d);
-    Decimal nn = catena(netto, {t.Sconto1, t.Sconto2, t.Sconto3, t.Sconto4, t.Sconto5},
-                        m_imp.scontiTesta, m_imp.segnoSconti);
-    nn = KRound(catena(nn, {t.ScontoPagamento}, 1, m_imp.segnoSconti), d);
+    InterventiR r = riga(i);
+    ParametriImportiIntervento p;
+    p.decimaliValore = m_decimaliValore;
+    p.decimaliConto = Host::current().settings().decimals(2);
+    p.scontiRiga = m_imp.scontiRiga;
+    p.scontiTesta = m_imp.scontiTesta;
+    p.segno = m_imp.segnoSconti;
     CurrencyService& c = m_masters->currencies();
     const QString divisa = t.IdDivisa.trimmed().isEmpty() ? c.monetaConto() : t.IdDivisa;
-    const int dConto = Host::current().settings().decimals(2);
-    const auto cv = [&](const Decimal& v) {
-        return c.CalcValoreEURO(divisa, dConto, t.DataCambio, t.Cambio.isZero() ? Decimal(1) : t.Cambio, v);
-    };
-    putRowValue(i, QStringLiteral("_ImportoLordo"), QVariant::fromValue(lordo));
-    putRowValue(i, QStringLiteral("_ImportoNetto"), QVariant::fromValue(netto));
-    putRowValue(i, QStringLiteral("_ImportoNN"), QVariant::fromValue(nn));
-    putRowValue(i, QStringLiteral("_ControValNN"), QVariant::fromValue(cv(nn)));
-    if (soloVisualizzazione)
-        return;
-    r.ImportoLordo = lordo;
-    r.ImportoNetto = netto;
-    r.ImportoNN = nn;
-    r.ControValoreL = cv(lordo);
-    r.ControValoreN = cv(netto);
-    r.ControValoreNN = cv(nn);
-    scriviRiga(i, r);
+    calcolaImportiRigaIntervento(t, r, p, [&](const Decimal& v) {
+        return c.CalcValoreEURO(divisa, p.decimaliConto, t.DataCambio,
+                                t.Cambio.isZero() ? Decimal(1) : t.Cambio, v);
+    });
+    putRowValue(i, QStringLiteral("_ImportoLordo"), QVariant::fromValue(r.ImportoLordo));
+    putRowValue(i, QStringLiteral("_ImportoNetto"), QVariant::fromValue(r.ImportoNetto));
+    putRowValue(i, QStringLiteral("_ImportoNN"), QVariant::fromValue(r.ImportoNN));
+    putRowValue(i, QStringLiteral("_ControValNN"), QVariant::fromValue(r.ControValoreNN));
+    if (!soloVisualizzazione)
+        scriviRiga(i, r);
 }
 
 bool TFVeskViewGestioneInterventi::quantitaDaOrari(const InterventiR& r, int flag) const {
