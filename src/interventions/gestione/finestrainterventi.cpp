@@ -101,10 +101,11 @@ std::function<bool(const QString&)>& TFVeskViewGestioneInterventi::apriScelta() 
 }
 
 TFVeskViewGestioneInterventi::TFVeskViewGestioneInterventi()
-    : DocumentController(interventiDescription(ImpostazioniFinestraInterventi::daHost()),
-                         std::unique_ptr<DocumentStore>(
-                             nuovoStore(ImpostazioniFinestraInterventi::daHost()))),
-      m_imp(ImpostazioniFinestraInterventi::daHost()),
+    : TFVeskViewGestioneInterventi(ImpostazioniFinestraInterventi::daHost()) {}
+
+TFVeskViewGestioneInterventi::TFVeskViewGestioneInterventi(const ImpostazioniFinestraInterventi& imp)
+    : DocumentController(interventiDescription(imp), std::unique_ptr<DocumentStore>(nuovoStore(imp))),
+      m_imp(imp),
       m_servizio(creaGestioneInterventi()),
       m_masters(std::make_unique<Masters>(Host::current())) {
     Host& host = Host::current();

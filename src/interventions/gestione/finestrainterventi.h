@@ -125,7 +125,7 @@ protected:
     QString deleteQuestionText() const override;
 
 private:
-    friend class AzioniInterventi;
+    explicit TFVeskViewGestioneInterventi(const ImpostazioniFinestraInterventi& imp);
     void installaAzioni();
     /// InizializzaDati: the working rows of the intervention shown, with the window's fields.
     void InizializzaDati();

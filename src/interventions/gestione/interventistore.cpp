@@ -157,12 +157,14 @@ QVariantMap anagraficheIntervento(Masters& masters, Db& db, const InterventiT& t
     return out;
 }
 
+// The window saves and deletes through the intervention save (its doSave and doDelete), which
+// needs the window's whole working state: the document writes of the base are never reached.
 QVariantMap InterventiStore::save(const QVariantMap&, const QVariantMap&, bool, const EditingCopy&) {
-    throw UserError(QStringLiteral("Funzione non ancora disponibile"));
+    throw Error(QStringLiteral("Gli interventi si registrano con il salvataggio degli interventi"));
 }
 
 void InterventiStore::remove(const QVariantMap&) {
-    throw UserError(QStringLiteral("Funzione non ancora disponibile"));
+    throw Error(QStringLiteral("Gli interventi si eliminano con il salvataggio degli interventi"));
 }
 
 QList<LookupChoice> InterventiStore::lookupChoices(const FieldDef& field) {

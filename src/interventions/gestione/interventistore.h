@@ -19,7 +19,7 @@ public:
     InterventiStore(Db& db, DocumentDescription description);
 
     std::optional<Document> load(const QVariantMap& headKey) override;
-    /// Refused: the window saves through the intervention save service.
+    /// Never reached: the window saves and deletes through the intervention save service.
     QVariantMap save(const QVariantMap& head, const QVariantMap& originalHead, bool isNew,
                      const EditingCopy& rows) override;
     void remove(const QVariantMap& head) override;
